@@ -1,0 +1,60 @@
+#include "app/autoplay.h"
+
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+
+namespace tf::app {
+
+namespace {
+// Tiles are touched once they are well inside the lower half, as a player's eye would pick them.
+constexpr float kReachTop = 0.5f;
+constexpr float kReachBottom = -4.2f;
+}  // namespace
+
+void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
+    Engine& e = runner.engine();
+    for (int id : taps_) runner.pointerUp(id);
+    taps_.clear();
+    const long long frame = e.frameCount();
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (frame >= it->second.releaseFrame) {
+            runner.pointerUp(it->second.pointer);
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (e.timeScale() == 0) return;
+    for (BoxCollider* c : e.physics().colliders()) {
+        if (!c || !c->live() || !c->contacts || !c->pointerTarget) continue;
+        GameObject& tile = c->gameObject();
+        const bool taps = pointerHandler(&tile, kPointerEnter) == &tile && !pointerHandler(&tile, kPointerDown);
+        const bool holds = pointerHandler(&tile, kPointerDown) == &tile;
+        if (!taps && !holds) continue;
+        const Rect r = c->worldRect();
+        if (r.y > kReachTop || r.y < kReachBottom) continue;
+        // One decision per appearance of the tile.
+        auto seen = seen_.find(tile.id());
+        if (seen != seen_.end() && frame - seen->second < 30) continue;
+        seen_[tile.id()] = frame;
+        if (random_.value() > accuracy_) continue;
+        const int id = nextPointer_++;
+        const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};
+        runner.pointerDown(at, id);
+        lastTouchFrame_ = frame + 1;
+        if (taps) {
+            taps_.insert(id);
+        } else {
+            // Hold for as long as the fill takes to climb the body (1.5 times the fall speed).
+            const Rigidbody2D* body = c->attachedBody();
+            const float speed = body ? std::fabs(body->velocity.y) : 5.f;
+            const float height = std::max(0.5f, r.h - 0.65f);
+            const double seconds = height / (1.5 * std::max(0.5f, speed)) + 0.05;
+            holds_[tile.id()] = {id, frame + 1 + std::llround(seconds * 60)};
+        }
+    }
+}
+
+}  // namespace tf::app

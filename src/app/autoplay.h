@@ -1,0 +1,35 @@
+#pragma once
+// The autoplay bot: plays the song game through the same pointer path as a finger. It taps short
+// tiles as they come into reach, presses and holds long tiles until their fill reaches the top,
+// and lets a share of tiles go by so that misses happen too.
+#include <map>
+#include <set>
+
+#include "backends/headless/headless_runner.h"
+#include "platform/random.h"
+
+namespace tf::app {
+
+class AutoplayBot {
+public:
+    AutoplayBot(float accuracy, std::uint32_t seed) : accuracy_(accuracy), random_(seed ^ 0xb07u) {}
+    // Looks at the scene and queues this frame's pointer events on the runner.
+    void beforeFrame(HeadlessRunner& runner);
+    // The frame in which the bot last put a finger down on a tile (for latency measurements).
+    long long lastTouchFrame() const { return lastTouchFrame_; }
+
+private:
+    struct Hold {
+        int pointer;
+        long long releaseFrame;
+    };
+    float accuracy_;
+    Random random_;
+    std::map<std::uint64_t, Hold> holds_;      // long tiles held, by object id
+    std::map<std::uint64_t, long long> seen_;  // tiles decided on, by object id, with the frame
+    std::set<int> taps_;                        // pointers to lift next frame
+    int nextPointer_ = 1;
+    long long lastTouchFrame_ = -1;
+};
+
+}  // namespace tf::app

@@ -1,0 +1,28 @@
+// tilefall: the game. By default a window; --headless for demos, tests and benchmarks.
+#include <cstdio>
+
+#include "app/options.h"
+#include "app/run.h"
+#include "platform/log.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = tf::app::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "tilefall: %s\n%s", error.c_str(), tf::app::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(tf::app::usage(), stdout);
+        return 0;
+    }
+    try {
+        tf::app::prepare(*options);
+        if (!options->bench.empty()) return tf::app::runBenchmark(*options);
+        if (options->headless || options->autoplay || options->renderAssets) return tf::app::runHeadless(*options);
+        return tf::app::runWindow(*options);
+    } catch (const std::exception& e) {
+        tf::Log::error(std::string("tilefall stopped: ") + e.what());
+        return 1;
+    }
+}

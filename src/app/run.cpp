@@ -1,0 +1,128 @@
+#include "app/run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/autoplay.h"
+#include "backends/headless/headless_runner.h"
+#include "backends/sdl/sdl_backend.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/services.h"
+#include "progress/keys.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+#include "songgame/ready_music_game_controller.h"
+#include "soundgen/soundgen.h"
+#include "tiles/score_manager.h"
+
+namespace tf::app {
+
+void prepare(const Options& o) {
+    if (!o.dataDir.empty()) paths::overrideDataDir(o.dataDir);
+    if (!o.cacheDir.empty()) paths::overrideCacheDir(o.cacheDir);
+    registerGameScenes();
+}
+
+namespace {
+
+double wallNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The song game as the song menu would start it with the first song.
+void startSongGameLikeTheMenu(Engine& engine) {
+    ReadyMusicGameController::isReadyGame = true;
+    engine.prefs().setInt(keys::ReadyTutorials, 1);
+}
+
+}  // namespace
+
+int runWindow(const Options& o) {
+    std::string why;
+    sdl::SdlOptions so;
+    so.audioBufferFrames = o.audioBufferFrames;
+    auto backend = sdl::createWindowBackend(so, &why);
+    if (!backend) {
+        std::printf("No display available (%s): running the headless autoplay demo instead.\n", why.c_str());
+        Options demo = o;
+        demo.headless = demo.autoplay = true;
+        if (demo.screenshot.empty()) demo.screenshot = "tilefall-demo.png";
+        if (demo.seconds > 20) demo.seconds = 20;
+        return runHeadless(demo);
+    }
+    auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
+    Engine engine(EngineOptions{o.seed, true}, std::move(store), &backend->text());
+    if (!engine.prefs().persistent())
+        Log::error("Progress will not be saved this session: " + engine.prefs().problem());
+    engine.loader().loadNow(engine, o.scene.value_or(kMainMenuScene));
+    backend->startAudio(engine.mixer());
+    std::vector<PointerInput> pointers;
+    KeyInput keys;
+    double last = backend->seconds();
+    while (true) {
+        pointers.clear();
+        keys = {};
+        if (!backend->pollEvents(pointers, keys)) break;
+        const double now = backend->seconds();
+        double dt = now - last;
+        // Without vsync (a virtual display), don't spin faster than the screen could show.
+        if (dt < 1.0 / 240) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 240 - dt));
+            continue;
+        }
+        last = now;
+        engine.frame(dt, pointers, keys);
+        backend->present(engine.drawList());
+    }
+    backend->stopAudio();
+    engine.prefs().checkpoint();
+    return 0;
+}
+
+int runHeadless(const Options& o) {
+    if (o.renderAssets) {
+        const double t0 = wallNow();
+        soundgen::renderAllContent(content::dir());
+        std::printf("rendered every sound into %s in %.1f s\n", (paths::cacheDir() / "sounds").c_str(),
+                    wallNow() - t0);
+        return 0;
+    }
+    HeadlessOptions ho;
+    ho.seed = o.seed;
+    ho.render = o.render && !o.screenshot.empty() ? false : false;  // screenshots paint on demand
+    ho.mixAudio = o.mixAudio;
+    // A demo plays with a store of its own unless told where to keep one.
+    if (!o.dataDir.empty()) ho.prefsFile = paths::dataDir() / "prefs.sqlite";
+    HeadlessRunner runner(ho);
+    Engine& engine = runner.engine();
+    const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
+    if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
+    runner.loadScene(scene);
+
+    AutoplayBot bot(o.accuracy, o.seed);
+    const long long frames = std::llround(o.seconds * 60);
+    const double t0 = wallNow();
+    for (long long f = 0; f < frames; ++f) {
+        if (o.autoplay) bot.beforeFrame(runner);
+        runner.step();
+    }
+    const double wall = wallNow() - t0;
+    if (!o.screenshot.empty() && !runner.screenshot(o.screenshot))
+        Log::error("Could not write the screenshot " + o.screenshot);
+
+    const ScoreManager* sm = ScoreManager::Instance;
+    const int hits = sm ? sm->starSliderValue : 0;
+    const int lives = ScoreManager::comboScore;
+    std::printf("summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d game_over=%d\n",
+                frames, double(frames) / 60, wall, hits, sm ? 3 - lives : 0, engine.prefs().getInt(keys::Skor), lives,
+                sm && lives <= 0 ? 1 : 0);
+    return 0;
+}
+
+}  // namespace tf::app

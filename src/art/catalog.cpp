@@ -1,0 +1,141 @@
+// The catalogue: names to drawers, and the cache of what has been drawn. Drawing happens on the
+// first request, under a lock, so any thread may ask.
+#include "art/catalog.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "art/registry.h"
+
+namespace tf::art {
+namespace detail {
+
+Picture draw(int w, int h, float pixelsPerUnit, const std::function<void(Painter&)>& paint) {
+    Picture pic;
+    pic.image = std::make_shared<Image>(w, h);
+    pic.pixelsPerUnit = pixelsPerUnit;
+    Painter painter(*pic.image);
+    paint(painter);
+    pic.usesText = painter.askedForText();
+    pic.image->touch();
+    return pic;
+}
+
+}  // namespace detail
+namespace {
+
+void addCoreArt(detail::Registry& r) {
+    r.add("solid", [] {
+        return detail::draw(4, 4, kUiPixelsPerUnit, [](Painter& p) { p.clear(Color::white()); });
+    });
+    r.add("soft.dot", [] {
+        return detail::draw(64, 64, kWorldPixelsPerUnit * 2, [](Painter& p) {
+            p.fillCircle({32, 32}, 31, Fill::radial({32, 32}, 31, {{0, Color::white()}, {0.35f, withAlpha(Color::white(), 0.75f)},
+                                                                 {1, withAlpha(Color::white(), 0)}}));
+        });
+    });
+}
+
+struct Entry {
+    detail::Drawer draw;
+    std::shared_ptr<Sprite> cached;
+    bool usesText = false;
+};
+
+class Catalogue {
+public:
+    Catalogue() {
+        detail::Registry r;
+        addCoreArt(r);
+        detail::addTileArt(r);
+        detail::addFieldArt(r);
+        detail::addBirdArt(r);
+        detail::addIconArt(r);
+        detail::addUiArt(r);
+        detail::addBackgroundArt(r);
+        detail::addWarningArt(r);
+        detail::addMelodyArt(r);
+        detail::addInstrumentArt(r);
+        detail::addSheetArt(r);
+        for (auto& [name, drawer] : r.entries) {
+            order_.push_back(name);
+            entries_[name] = Entry{std::move(drawer), nullptr, false};
+        }
+    }
+
+    SpritePtr get(std::string_view name) {
+        std::lock_guard lock(mutex_);
+        Entry& e = find(name);
+        if (!e.cached) {
+            detail::Picture pic = e.draw();
+            e.usesText = pic.usesText;
+            e.cached = toSprite(name, std::move(pic));
+        }
+        return e.cached;
+    }
+
+    SpritePtr fresh(std::string_view name) {
+        detail::Drawer draw;
+        {
+            std::lock_guard lock(mutex_);
+            draw = find(name).draw;
+        }
+        return toSprite(name, draw());
+    }
+
+    std::vector<std::string> names() const { return order_; }
+
+    // Pictures keep their image object, so sprites already handed out see the new words too.
+    void redrawText() {
+        std::lock_guard lock(mutex_);
+        for (auto& [name, e] : entries_) {
+            if (!e.cached || !e.usesText) continue;
+            detail::Picture pic = e.draw();
+            Image& img = *e.cached->image;
+            if (pic.image->width() != img.width() || pic.image->height() != img.height()) continue;
+            std::copy(pic.image->pixels(), pic.image->pixels() + std::size_t(img.width()) * img.height(), img.pixels());
+            img.touch();
+        }
+    }
+
+private:
+    Entry& find(std::string_view name) {
+        auto it = entries_.find(name);
+        if (it == entries_.end()) throw std::out_of_range("no sprite named \"" + std::string(name) + "\"");
+        return it->second;
+    }
+
+    static std::shared_ptr<Sprite> toSprite(std::string_view name, detail::Picture pic) {
+        auto s = std::make_shared<Sprite>();
+        s->image = std::move(pic.image);
+        s->pixelsPerUnit = pic.pixelsPerUnit;
+        s->name = std::string(name);
+        for (int i = 0; i < 4; ++i) s->border[i] = pic.border[std::size_t(i)];
+        return s;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::vector<std::string> order_;
+};
+
+Catalogue& catalogue() {
+    static Catalogue c;
+    return c;
+}
+
+}  // namespace
+
+SpritePtr sprite(std::string_view name) { return catalogue().get(name); }
+std::vector<std::string> spriteNames() { return catalogue().names(); }
+SpritePtr renderSprite(std::string_view name) { return catalogue().fresh(name); }
+SpritePtr solid() { return sprite("solid"); }
+SpritePtr softDot() { return sprite("soft.dot"); }
+
+void setTextRasterizer(TextRasterizer* text) {
+    setActiveTextRasterizer(text);
+    catalogue().redrawText();
+}
+
+}  // namespace tf::art

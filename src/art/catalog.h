@@ -1,0 +1,38 @@
+#pragma once
+// The game's pictures, all drawn in code the first time they are asked for and kept afterwards.
+//
+// World sprites (tiles, note bodies, field lines, pop-ups, instrument icons) use 96 pixels per
+// world unit: the camera shows 10 units on the 960-pixel canvas, so they are drawn 1:1. Interface
+// sprites use 1 pixel per unit (one canvas pixel each); panels and buttons carry a nine-slice
+// border.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/image.h"
+
+namespace tf::art {
+
+inline constexpr float kWorldPixelsPerUnit = 96;
+inline constexpr float kUiPixelsPerUnit = 1;
+
+// The sprite of that name, drawn on first use. Throws std::out_of_range for an unknown name.
+SpritePtr sprite(std::string_view name);
+// Every name sprite() knows, in catalogue order.
+std::vector<std::string> spriteNames();
+// A freshly drawn copy that is not cached (for tests and tools).
+SpritePtr renderSprite(std::string_view name);
+
+SpritePtr solid();    // a small white square: tint it for solid fills
+SpritePtr softDot();  // a white dot fading to its rim: particles
+
+// Text for the pictures that bake words in ("COOL!", warnings, note names). Without one those
+// pictures are drawn without their words. Pictures with words that were already drawn are
+// redrawn in place (same image, new version). Pass nullptr before destroying the rasterizer.
+void setTextRasterizer(TextRasterizer* text);
+
+// Every sprite on one sheet with its name, for looking at the art.
+ImagePtr contactSheet();
+
+}  // namespace tf::art

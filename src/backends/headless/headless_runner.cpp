@@ -1,0 +1,132 @@
+#include "backends/headless/headless_runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl/sdl_backend.h"
+#include "backends/software/png_writer.h"
+#include "backends/software/software_renderer.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/draw.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/text_cache.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+HeadlessRunner::HeadlessRunner(HeadlessOptions options) : options_(options) {
+    if (options.text) text_ = sdl::makeTextRasterizer();
+    auto prefs = options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile);
+    engine_ = std::make_unique<Engine>(EngineOptions{options.seed, options.render}, std::move(prefs), text_.get());
+    block_.resize(Mixer::kBlockFrames * 2);
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    engine_.reset();
+}
+
+void HeadlessRunner::loadScene(int index) { engine_->loader().loadNow(*engine_, index); }
+
+long long HeadlessRunner::audioFramesMixed() const { return engine_->mixer().framesMixed(); }
+
+void HeadlessRunner::frame() {
+    engine_->frame(kFrameSeconds, queued_, keys_);
+    queued_.clear();
+    keys_ = {};
+    if (!options_.mixAudio) return;
+    // Keep the mixer level with the frame clock, one device block at a time.
+    const long long target = std::llround(double(engine_->frameCount()) * kFrameSeconds * kAudioRate);
+    Mixer& m = engine_->mixer();
+    while (m.framesMixed() < target) {
+        m.mix(block_.data(), Mixer::kBlockFrames);
+        if (options_.captureAudio) audio_.insert(audio_.end(), block_.begin(), block_.end());
+    }
+}
+
+void HeadlessRunner::step(int frames) {
+    for (int i = 0; i < frames; ++i) frame();
+}
+
+void HeadlessRunner::stepSeconds(double seconds) { step(int(std::llround(seconds / kFrameSeconds))); }
+
+void HeadlessRunner::pointerDownCanvas(Vec2 c, int id) {
+    queued_.push_back({id, PointerInput::Phase::Down, c});
+    if (std::find(down_.begin(), down_.end(), id) == down_.end()) {
+        down_.push_back(id);
+        lastPos_.push_back(c);
+    }
+    for (std::size_t i = 0; i < down_.size(); ++i)
+        if (down_[i] == id) lastPos_[i] = c;
+}
+
+void HeadlessRunner::pointerMoveCanvas(Vec2 c, int id) {
+    queued_.push_back({id, PointerInput::Phase::Move, c});
+    for (std::size_t i = 0; i < down_.size(); ++i)
+        if (down_[i] == id) lastPos_[i] = c;
+}
+
+void HeadlessRunner::pointerDown(Vec2 w, int id) { pointerDownCanvas(Camera::worldToCanvas(w), id); }
+void HeadlessRunner::pointerMove(Vec2 w, int id) { pointerMoveCanvas(Camera::worldToCanvas(w), id); }
+
+void HeadlessRunner::pointerUp(int id) {
+    for (std::size_t i = 0; i < down_.size(); ++i)
+        if (down_[i] == id) {
+            queued_.push_back({id, PointerInput::Phase::Up, lastPos_[i]});
+            down_.erase(down_.begin() + long(i));
+            lastPos_.erase(lastPos_.begin() + long(i));
+            return;
+        }
+}
+
+bool HeadlessRunner::pointerIsDown(int id) const {
+    return std::find(down_.begin(), down_.end(), id) != down_.end();
+}
+
+void HeadlessRunner::tapWorld(Vec2 w, int id) {
+    pointerDown(w, id);
+    step();
+    pointerUp(id);
+    step();
+}
+
+void HeadlessRunner::tap(const GameObject& obj, int id) {
+    Vec2 canvas;
+    if (auto* rt = obj.get<ui::RectTransform>()) {
+        const Vec2 c = rt->rect().center();
+        canvas = {c.x, kCanvasHeight - c.y};
+    } else if (auto* col = obj.get<BoxCollider>()) {
+        canvas = Camera::worldToCanvas(col->worldRect().center());
+    } else {
+        canvas = Camera::worldToCanvas(obj.transform.position());
+    }
+    pointerDownCanvas(canvas, id);
+    step();
+    pointerUp(id);
+    step();
+}
+
+void HeadlessRunner::typeText(const std::string& utf8, bool enter) {
+    keys_.text += utf8;
+    keys_.enter = enter;
+}
+
+std::shared_ptr<Image> HeadlessRunner::paint() {
+    if (!renderer_) renderer_ = std::make_unique<SoftwareRenderer>();
+    DrawList list;
+    list.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
+    paintScene(engine_->scene(), list, engine_->text());
+    renderer_->render(list);
+    return renderer_->target();
+}
+
+bool HeadlessRunner::screenshot(const std::filesystem::path& file) {
+    auto img = paint();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    return writePng(*img, file);
+}
+
+}  // namespace tf

@@ -1,0 +1,75 @@
+#pragma once
+// The headless runner: no window, a fixed 60 fps frame clock, scripted pointers, audio mixed into
+// a buffer and screenshots painted by the software renderer. Tests, demos and benchmarks run the
+// real scenes through it.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+
+namespace tf {
+
+class GameObject;
+class SoftwareRenderer;
+
+struct HeadlessOptions {
+    std::uint32_t seed = 1;
+    bool render = false;        // build a draw list every frame (screenshots build one on demand)
+    bool mixAudio = true;       // run the mixer at the frame clock
+    bool captureAudio = false;  // keep every mixed sample for inspection
+    std::filesystem::path prefsFile;  // empty: an in-memory store
+    bool text = true;                 // rasterize text with the game's font
+};
+
+class HeadlessRunner {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    explicit HeadlessRunner(HeadlessOptions options = {});
+    ~HeadlessRunner();
+
+    Engine& engine() { return *engine_; }
+    void loadScene(int buildIndex);
+
+    void step(int frames = 1);
+    void stepSeconds(double seconds);
+
+    // Pointers, by world position or by object. The event is handled in the next frame.
+    void pointerDown(Vec2 world, int id = 0);
+    void pointerMove(Vec2 world, int id = 0);
+    void pointerUp(int id = 0);
+    void pointerDownCanvas(Vec2 canvas, int id = 0);
+    void pointerMoveCanvas(Vec2 canvas, int id = 0);
+    // Down, a frame, up, a frame.
+    void tapWorld(Vec2 world, int id = 0);
+    // Taps the centre of a UI object's rectangle, or of a world object's collider.
+    void tap(const GameObject& obj, int id = 0);
+    void typeText(const std::string& utf8, bool enter = false);
+    bool pointerIsDown(int id = 0) const;
+
+    // Paints the current scene into a PNG.
+    bool screenshot(const std::filesystem::path& file);
+    std::shared_ptr<Image> paint();
+
+    // Audio mixed so far (captureAudio) as interleaved stereo.
+    const std::vector<float>& audio() const { return audio_; }
+    long long audioFramesMixed() const;
+
+private:
+    void frame();
+    std::unique_ptr<TextRasterizer> text_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SoftwareRenderer> renderer_;
+    HeadlessOptions options_;
+    std::vector<PointerInput> queued_;
+    KeyInput keys_;
+    std::vector<int> down_;
+    std::vector<Vec2> lastPos_;
+    std::vector<float> audio_;
+    std::vector<float> block_;
+};
+
+}  // namespace tf

@@ -1,0 +1,21 @@
+#pragma once
+// Where the 9:16 canvas sits in a window of any shape. Painting and input both go through
+// these functions so that a touch lands exactly on what is drawn under it.
+#include "platform/math.h"
+
+namespace tf::sdl {
+
+struct Letterbox {
+    float x = 0, y = 0;  // window position of the canvas' top-left corner
+    float scale = 1;     // window pixels per canvas pixel
+
+    // The largest canvas that fits, centred, with bars on the two spare sides.
+    static Letterbox fit(int windowWidth, int windowHeight);
+};
+
+Vec2 canvasToWindow(const Letterbox& box, Vec2 canvas);
+// Points in the bars are pulled onto the nearest canvas edge, so a finger that slides off the
+// picture keeps a usable position.
+Vec2 windowToCanvas(const Letterbox& box, Vec2 window);
+
+}  // namespace tf::sdl

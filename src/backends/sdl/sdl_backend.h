@@ -1,0 +1,31 @@
+#pragma once
+// The desktop backend: an SDL window with a GPU renderer, touch and mouse input and an audio
+// device, plus the SDL_ttf text rasterizer that the headless runner shares.
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace tf::sdl {
+
+struct SdlOptions {
+    int width = 540, height = 960;  // window size in screen coordinates
+    int audioBufferFrames = 256;    // small buffers keep hit sounds close to the touch
+    int audioRate = 48000;
+    bool vsync = true;
+    std::string title = "Tilefall";
+};
+
+// Text in DejaVu Sans from TILEFALL_FONT_DIR (the environment variable wins over the built-in
+// folder). Needs no display: only SDL_ttf is initialised.
+std::unique_ptr<TextRasterizer> makeTextRasterizer();
+
+// Opens the window, renderer and audio device. Returns nullptr and says why when there is no
+// display to open a window on, so the caller can fall back to running headless.
+std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot);
+
+// Paints `list` on a backend made by createWindowBackend, reads the window's pixels back, then
+// presents. Returns nullptr for any other backend. For tests only: reading back stalls the GPU.
+ImagePtr readBackForTest(Backend& backend, const DrawList& list);
+
+}  // namespace tf::sdl

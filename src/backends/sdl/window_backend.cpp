@@ -1,0 +1,190 @@
+// The desktop window: SDL video, renderer, input and audio behind tf::Backend.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "backends/sdl/audio_device.h"
+#include "backends/sdl/letterbox.h"
+#include "backends/sdl/pointer_tracker.h"
+#include "backends/sdl/quad_painter.h"
+#include "backends/sdl/sdl_backend.h"
+#include "platform/log.h"
+
+namespace tf::sdl {
+namespace {
+
+class WindowBackend final : public Backend {
+public:
+    WindowBackend(SDL_Window* window, SDL_Renderer* renderer, const SdlOptions& options)
+        : window_(window),
+          renderer_(renderer),
+          painter_(std::make_unique<QuadPainter>(renderer)),
+          text_(makeTextRasterizer()),
+          audio_(std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames)),
+          start_(SDL_GetPerformanceCounter()) {
+        SDL_StartTextInput();
+    }
+
+    ~WindowBackend() override {
+        audio_.reset();
+        painter_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL keeps its D-Bus connection until SDL_Quit; leak checkers flag it otherwise.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+
+    bool pollEvents(std::vector<PointerInput>& pointers, KeyInput& keys) override {
+        pointers.clear();
+        keys = KeyInput{};
+        updateLetterbox();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, pointers, keys);
+        return !closed_;
+    }
+
+    void present(const DrawList& list) override {
+        paint(list);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void startAudio(AudioSink& sink) override { audio_->start(sink); }
+    void stopAudio() override { audio_->stop(); }
+
+    double seconds() const override {
+        return double(SDL_GetPerformanceCounter() - start_) / double(SDL_GetPerformanceFrequency());
+    }
+
+    TextRasterizer& text() override { return *text_; }
+
+    ImagePtr paintAndReadBack(const DrawList& list) {
+        paint(list);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        auto image = std::make_shared<Image>(w, h);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->pixels(), w * 4) != 0) {
+            Log::error(std::string("render: could not read the window back: ") + SDL_GetError());
+            image.reset();
+        }
+        SDL_RenderPresent(renderer_);
+        return image;
+    }
+
+private:
+    void paint(const DrawList& list) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        painter_->paint(list, w, h, seconds());
+    }
+
+    // Input arrives in window coordinates, which differ from renderer pixels on high-DPI
+    // screens; the letterbox has the same proportions in both.
+    void updateLetterbox() {
+        SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+        pointers_.setLetterbox(Letterbox::fit(windowWidth_, windowHeight_));
+    }
+
+    void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointers_.releaseAll(pointers);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateLetterbox();
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vec2 at{e.tfinger.x * windowWidth_, e.tfinger.y * windowHeight_};
+                if (e.type == SDL_FINGERDOWN) pointers_.fingerDown(e.tfinger.fingerId, at, pointers);
+                if (e.type == SDL_FINGERMOTION) pointers_.fingerMove(e.tfinger.fingerId, at, pointers);
+                if (e.type == SDL_FINGERUP) pointers_.fingerUp(e.tfinger.fingerId, at, pointers);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointers_.mouseDown({float(e.button.x), float(e.button.y)}, pointers);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    pointers_.mouseMove({float(e.motion.x), float(e.motion.y)}, pointers);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointers_.mouseUp({float(e.button.x), float(e.button.y)}, pointers);
+                break;
+            case SDL_TEXTINPUT:
+                keys.text += e.text.text;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) keys.backspace = true;
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) keys.enter = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<QuadPainter> painter_;
+    std::unique_ptr<TextRasterizer> text_;
+    std::unique_ptr<AudioDevice> audio_;
+    PointerTracker pointers_;
+    Uint64 start_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool closed_ = false;
+};
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
+    const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    // Some displays (Xvfb, remote sessions) have no GPU driver; the software renderer still works.
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync)) return r;
+    Log::info(std::string("render: no GPU renderer (") + SDL_GetError() + "), drawing in software");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Backend> {
+        if (whyNot) *whyNot = why + ": " + SDL_GetError();
+        return nullptr;
+    };
+    // Touch and mouse are told apart by the pointer tracker; SDL's copies would double each tap.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        auto result = fail("no window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return result;
+    }
+    SDL_Renderer* renderer = createRenderer(window, options.vsync);
+    if (!renderer) {
+        auto result = fail("no renderer");
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return result;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    Log::info(std::string("render: ") + info.name + " renderer");
+    return std::make_unique<WindowBackend>(window, renderer, options);
+}
+
+ImagePtr readBackForTest(Backend& backend, const DrawList& list) {
+    auto* window = dynamic_cast<WindowBackend*>(&backend);
+    return window ? window->paintAndReadBack(list) : nullptr;
+}
+
+}  // namespace tf::sdl

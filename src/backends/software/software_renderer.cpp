@@ -1,0 +1,338 @@
+// The CPU painter behind screenshots and the software-rendering benchmark. Pictures are sampled
+// from premultiplied copies (cached per image version) so filtering never darkens edges, and the
+// common cases (solid rectangles, unscaled and scaled sprites) run as tight integer row loops.
+#include "backends/software/software_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "art/pixel.h"
+
+namespace tf {
+namespace {
+
+using pixel::a;
+using pixel::b;
+using pixel::div255;
+using pixel::g;
+using pixel::make;
+using pixel::r;
+
+constexpr std::uint64_t kFramesToKeepUnusedPictures = 120;
+
+// Colour multipliers from 0 to 256, already folded with the tint's alpha so that they apply to
+// premultiplied samples directly.
+struct Tint {
+    std::uint32_t r, g, b, a;
+    bool identity;
+};
+
+std::uint32_t unit256(float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 256.f)); }
+
+Tint makeTint(Color c) {
+    const float al = std::clamp(c.a, 0.f, 1.f);
+    Tint t{unit256(c.r * al), unit256(c.g * al), unit256(c.b * al), unit256(al), false};
+    t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
+    return t;
+}
+
+inline std::uint32_t tinted(std::uint32_t s, const Tint& t) {
+    return make((r(s) * t.r) >> 8, (g(s) * t.g) >> 8, (b(s) * t.b) >> 8, (a(s) * t.a) >> 8);
+}
+
+// Blends a premultiplied source over a straight-alpha destination.
+inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t sa = a(s);
+    if (sa == 255u) return s;
+    if (sa == 0u) return d;
+    const std::uint32_t da = a(d);
+    const std::uint32_t inv = 255u - sa;
+    if (da == 255u) {
+        return make(r(s) + div255(r(d) * inv), g(s) + div255(g(d) * inv), b(s) + div255(b(d) * inv), 255u);
+    }
+    const std::uint32_t dw = div255(da * inv);  // what is left of the destination's coverage
+    const std::uint32_t oa = sa + dw;
+    auto channel = [&](std::uint32_t sc, std::uint32_t dc) {
+        return std::min(255u, (sc * 255u + dc * dw + oa / 2) / oa);
+    };
+    return make(channel(r(s), r(d)), channel(g(s), g(d)), channel(b(s), b(d)), oa);
+}
+
+inline std::uint32_t add(std::uint32_t d, std::uint32_t s) {
+    return make(std::min(255u, r(d) + r(s)), std::min(255u, g(d) + g(s)), std::min(255u, b(d) + b(s)),
+                std::min(255u, a(d) + a(s)));
+}
+
+template <bool Additive>
+inline void blend(std::uint32_t& d, std::uint32_t s) {
+    if constexpr (Additive) {
+        d = add(d, s);
+    } else {
+        d = over(d, s);
+    }
+}
+
+// Lerp of all four channels at once, two per 32-bit lane; f from 0 to 256.
+inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
+    const std::uint32_t nf = 256u - f;
+    const std::uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+inline std::uint32_t scaleCoverage(std::uint32_t p, std::uint32_t cov256) { return lerpPixel(0u, p, cov256); }
+
+// The texels a quad may read: its source rectangle, clamped to the picture.
+struct Texels {
+    const std::uint32_t* px;
+    int stride;
+    int minX, minY, maxX, maxY;  // inclusive
+
+    // Bilinear sample at fixed-point 16.16 texel coordinates (texel centres at whole numbers).
+    inline std::uint32_t bilinear(std::int32_t u, std::int32_t v) const {
+        u = std::clamp(u, minX << 16, maxX << 16);
+        v = std::clamp(v, minY << 16, maxY << 16);
+        const int x0 = u >> 16, y0 = v >> 16;
+        const int x1 = x0 + (x0 < maxX), y1 = y0 + (y0 < maxY);
+        const std::uint32_t fx = (std::uint32_t(u) >> 8) & 255u, fy = (std::uint32_t(v) >> 8) & 255u;
+        const std::uint32_t* r0 = px + std::size_t(y0) * stride;
+        const std::uint32_t* r1 = px + std::size_t(y1) * stride;
+        return lerpPixel(lerpPixel(r0[x0], r0[x1], fx), lerpPixel(r1[x0], r1[x1], fx), fy);
+    }
+    inline std::uint32_t nearest(int x, int y) const {
+        return px[std::size_t(std::clamp(y, minY, maxY)) * stride + std::clamp(x, minX, maxX)];
+    }
+};
+
+struct PixelBox {
+    int x0, y0, x1, y1;  // x1, y1 exclusive
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Pixels whose centres lie inside [lo, hi).
+inline void centreSpan(float lo, float hi, int& first, int& end) {
+    first = int(std::ceil(lo - 0.5f));
+    end = int(std::ceil(hi - 0.5f));
+}
+
+template <bool Additive>
+void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
+    const bool opaqueCover = !Additive && a(colour) == 255u;
+    for (int y = box.y0; y < box.y1; ++y) {
+        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+        if (opaqueCover) {
+            std::fill(row + box.x0, row + box.x1, colour);
+        } else {
+            for (int x = box.x0; x < box.x1; ++x) blend<Additive>(row[x], colour);
+        }
+    }
+}
+
+// Unscaled sprite: every target pixel takes one texel.
+template <bool Additive>
+void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int offX, int offY, int dirX,
+                  int dirY, const Tint& tint) {
+    for (int y = box.y0; y < box.y1; ++y) {
+        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+        const int ty = std::clamp(offY + dirY * y, tex.minY, tex.maxY);
+        const std::uint32_t* src = tex.px + std::size_t(ty) * tex.stride;
+        for (int x = box.x0; x < box.x1; ++x) {
+            std::uint32_t s = src[std::clamp(offX + dirX * x, tex.minX, tex.maxX)];
+            if (!tint.identity) s = tinted(s, tint);
+            blend<Additive>(row[x], s);
+        }
+    }
+}
+
+// Scaled sprite: texel coordinates step by a constant per pixel.
+template <bool Additive, bool Bilinear>
+void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0, double du, double v0,
+                double dv, const Tint& tint) {
+    constexpr double kFixed = 65536.0;
+    const auto stepU = std::int32_t(std::lround(du * kFixed));
+    for (int y = box.y0; y < box.y1; ++y) {
+        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+        const double v = v0 + dv * (y + 0.5);
+        auto u = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
+        if constexpr (Bilinear) {
+            const auto vf = std::int32_t(std::lround((v - 0.5) * kFixed));
+            u -= 1 << 15;
+            for (int x = box.x0; x < box.x1; ++x, u += stepU) {
+                std::uint32_t s = tex.bilinear(u, vf);
+                if (!tint.identity) s = tinted(s, tint);
+                blend<Additive>(row[x], s);
+            }
+        } else {
+            const int ty = int(std::floor(v));
+            for (int x = box.x0; x < box.x1; ++x, u += stepU) {
+                std::uint32_t s = tex.nearest(u >> 16, ty);
+                if (!tint.identity) s = tinted(s, tint);
+                blend<Additive>(row[x], s);
+            }
+        }
+    }
+}
+
+// Rotated quad: each pixel is mapped back into the quad's own frame; edges are anti-aliased by
+// the pixel's distance to them.
+template <bool Additive>
+void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float scale, const Texels* tex,
+                 std::uint32_t solid, const Tint& tint, bool bilinear) {
+    const float x0 = q.dx * scale, x1 = (q.dx + q.dw) * scale;
+    const float y0 = q.dy * scale, y1 = (q.dy + q.dh) * scale;
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const float hw = std::abs(x1 - x0) / 2, hh = std::abs(y1 - y0) / 2;
+    const float flipX = x1 < x0 ? -1.f : 1.f, flipY = y1 < y0 ? -1.f : 1.f;
+    const float rad = q.rotation * 3.14159265358979f / 180.f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
+    PixelBox box{std::max(clip.x0, int(std::floor(cx - ex))), std::max(clip.y0, int(std::floor(cy - ey))),
+                 std::min(clip.x1, int(std::ceil(cx + ex)) + 1), std::min(clip.y1, int(std::ceil(cy + ey)) + 1)};
+    if (box.empty() || hw <= 0 || hh <= 0) return;
+    const float su = tex ? q.sw / (2 * hw) : 0, sv = tex ? q.sh / (2 * hh) : 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+        const float py = y + 0.5f - cy;
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float px = x + 0.5f - cx;
+            const float lx = px * cs - py * sn, ly = px * sn + py * cs;
+            const float covX = std::clamp(hw - std::abs(lx) + 0.5f, 0.f, 1.f);
+            const float covY = std::clamp(hh - std::abs(ly) + 0.5f, 0.f, 1.f);
+            const float cov = covX * covY;
+            if (cov <= 0) continue;
+            std::uint32_t s = solid;
+            if (tex) {
+                const float u = q.sx + (lx * flipX + hw) * su, v = q.sy + (ly * flipY + hh) * sv;
+                if (bilinear) {
+                    s = tex->bilinear(std::int32_t((u - 0.5f) * 65536.f), std::int32_t((v - 0.5f) * 65536.f));
+                } else {
+                    s = tex->nearest(int(std::floor(u)), int(std::floor(v)));
+                }
+                if (!tint.identity) s = tinted(s, tint);
+            }
+            if (cov < 1) s = scaleCoverage(s, std::uint32_t(cov * 256.f));
+            blend<Additive>(row[x], s);
+        }
+    }
+}
+
+bool isTurned(float degrees) { return std::abs(std::remainder(degrees, 360.f)) > 1e-3f; }
+
+}  // namespace
+
+SoftwareRenderer::SoftwareRenderer(float scale)
+    : scale_(scale > 0 ? scale : 1.f),
+      target_(std::make_shared<Image>(std::max(1, int(std::lround(kCanvasWidth * scale_))),
+                                      std::max(1, int(std::lround(kCanvasHeight * scale_))))) {}
+
+void SoftwareRenderer::render(const DrawList& list) {
+    ++frame_;
+    Color clear = list.clearColor;
+    std::fill(target_->pixels(), target_->pixels() + std::size_t(target_->width()) * target_->height(),
+              Image::pack(clear));
+    for (const DrawQuad& quad : list.quads) drawQuad(quad);
+    target_->touch();
+    forgetUnusedPictures();
+}
+
+const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
+    Premultiplied& entry = premultipliedById_[image.id()];
+    entry.lastFrame = frame_;
+    if (entry.version != image.version() || entry.pixels.size() != std::size_t(image.width()) * image.height()) {
+        entry.pixels.assign(image.pixels(), image.pixels() + std::size_t(image.width()) * image.height());
+        for (auto& p : entry.pixels) p = pixel::premultiply(p);
+        entry.version = image.version();
+    }
+    return entry.pixels.data();
+}
+
+// Pictures are known only by id; one that no frame has drawn for a while is probably gone
+// (a replaced text label, say), so its copy is dropped.
+void SoftwareRenderer::forgetUnusedPictures() {
+    if (frame_ % 60 != 0) return;
+    std::erase_if(premultipliedById_,
+                  [&](const auto& item) { return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures; });
+}
+
+void SoftwareRenderer::drawQuad(const DrawQuad& q) {
+    const int tw = target_->width(), th = target_->height();
+    PixelBox clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
+                  int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
+                  int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
+    clip = {std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, tw), std::min(clip.y1, th)};
+    if (clip.empty() || q.dw == 0 || q.dh == 0 || q.tint.a <= 0) return;
+
+    const Tint tint = makeTint(q.tint);
+    const Image* img = q.image;
+    if (img && (img->width() <= 0 || img->height() <= 0 || q.sw == 0 || q.sh == 0)) return;
+
+    Texels tex{};
+    if (img) {
+        const float sx0 = std::min(q.sx, q.sx + q.sw), sx1 = std::max(q.sx, q.sx + q.sw);
+        const float sy0 = std::min(q.sy, q.sy + q.sh), sy1 = std::max(q.sy, q.sy + q.sh);
+        tex = {premultiplied(*img),
+               img->width(),
+               std::clamp(int(std::floor(sx0)), 0, img->width() - 1),
+               std::clamp(int(std::floor(sy0)), 0, img->height() - 1),
+               std::clamp(int(std::ceil(sx1)) - 1, 0, img->width() - 1),
+               std::clamp(int(std::ceil(sy1)) - 1, 0, img->height() - 1)};
+    }
+    const std::uint32_t solid = make(tint.r * 255u >> 8, tint.g * 255u >> 8, tint.b * 255u >> 8, tint.a * 255u >> 8);
+
+    if (isTurned(q.rotation)) {
+        if (q.additive) {
+            drawRotated<true>(*target_, clip, q, scale_, img ? &tex : nullptr, solid, tint,
+                              sampling_ == Sampling::Bilinear);
+        } else {
+            drawRotated<false>(*target_, clip, q, scale_, img ? &tex : nullptr, solid, tint,
+                               sampling_ == Sampling::Bilinear);
+        }
+        return;
+    }
+
+    const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
+    const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
+    PixelBox box{};
+    centreSpan(std::min(x0, x1), std::max(x0, x1), box.x0, box.x1);
+    centreSpan(std::min(y0, y1), std::max(y0, y1), box.y0, box.y1);
+    box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
+           std::min(box.y1, clip.y1)};
+    if (box.empty()) return;
+
+    if (!img) {
+        if (q.additive) {
+            fillSolid<true>(*target_, box, solid);
+        } else {
+            fillSolid<false>(*target_, box, solid);
+        }
+        return;
+    }
+
+    // Texel coordinate of a pixel centre: u = u0 + du * (x + 0.5).
+    const double du = double(q.sw) / (double(x1) - x0), dv = double(q.sh) / (double(y1) - y0);
+    const double u0 = q.sx - x0 * du, v0 = q.sy - y0 * dv;
+    const bool unscaled = std::abs(std::abs(du) - 1) < 1e-4 && std::abs(std::abs(dv) - 1) < 1e-4;
+    if (unscaled) {
+        const int dirX = du > 0 ? 1 : -1, dirY = dv > 0 ? 1 : -1;
+        const int offX = int(std::floor(u0 + 0.5 * dirX)), offY = int(std::floor(v0 + 0.5 * dirY));
+        if (q.additive) {
+            blitUnscaled<true>(*target_, box, tex, offX, offY, dirX, dirY, tint);
+        } else {
+            blitUnscaled<false>(*target_, box, tex, offX, offY, dirX, dirY, tint);
+        }
+    } else if (sampling_ == Sampling::Bilinear) {
+        if (q.additive) {
+            blitScaled<true, true>(*target_, box, tex, u0, du, v0, dv, tint);
+        } else {
+            blitScaled<false, true>(*target_, box, tex, u0, du, v0, dv, tint);
+        }
+    } else {
+        if (q.additive) {
+            blitScaled<true, false>(*target_, box, tex, u0, du, v0, dv, tint);
+        } else {
+            blitScaled<false, false>(*target_, box, tex, u0, du, v0, dv, tint);
+        }
+    }
+}
+
+}  // namespace tf

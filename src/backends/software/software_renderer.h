@@ -1,0 +1,47 @@
+#pragma once
+// Paints a draw list into a picture on the CPU: headless screenshots, tests and the software
+// rendering benchmark. Straight-alpha "over" blending, additive glow, tint, clip and rotation.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/image.h"
+
+namespace tf {
+
+enum class Sampling {
+    Bilinear,  // smooth when a sprite is drawn larger or smaller than its pixels
+    Nearest,   // blocky but cheaper
+};
+
+class SoftwareRenderer final : public Renderer {
+public:
+    // The target is the canvas times `scale` (1 gives 540 x 960).
+    explicit SoftwareRenderer(float scale = 1.f);
+
+    void render(const DrawList& list) override;
+
+    // The picture of the last frame; the same image every frame, its version bumped per render.
+    const ImagePtr& target() const { return target_; }
+    float scale() const { return scale_; }
+    void setSampling(Sampling sampling) { sampling_ = sampling; }
+
+private:
+    struct Premultiplied {
+        std::uint64_t version = 0;
+        std::uint64_t lastFrame = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    const std::uint32_t* premultiplied(const Image& image);
+    void forgetUnusedPictures();
+    void drawQuad(const DrawQuad& quad);
+
+    float scale_;
+    Sampling sampling_ = Sampling::Bilinear;
+    ImagePtr target_;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, Premultiplied> premultipliedById_;
+};
+
+}  // namespace tf

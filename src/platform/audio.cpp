@@ -1,0 +1,132 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine.h"
+
+namespace tf {
+
+// ---- mixer ----------------------------------------------------------------------------------
+
+Mixer::VoiceId Mixer::play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float scale, bool oneShot) {
+    if (!clip || clip->frames() == 0) return {};
+    std::lock_guard lock(mutex_);
+    const double start = params->pitch < 0 ? double(clip->frames() - 1) : 0.0;
+    voices_.push_back({nextId_, std::move(clip), std::move(params), start, loop, scale, oneShot, false});
+    return {nextId_++};
+}
+
+void Mixer::stop(VoiceId v) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [&](const Voice& x) { return x.id == v.value; });
+}
+
+void Mixer::stopAll(const SourceParams* p) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [&](const Voice& x) { return x.params.get() == p; });
+}
+
+bool Mixer::playing(VoiceId v) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.id == v.value; });
+}
+
+bool Mixer::anyPlaying(const SourceParams* p) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& x) { return x.params.get() == p && !x.params->paused; });
+}
+
+double Mixer::position(VoiceId v) const {
+    std::lock_guard lock(mutex_);
+    for (auto& x : voices_)
+        if (x.id == v.value) return x.pos;
+    return 0;
+}
+
+int Mixer::voiceCount() const {
+    std::lock_guard lock(mutex_);
+    return int(voices_.size());
+}
+
+void Mixer::mix(float* out, int frames) {
+    std::memset(out, 0, sizeof(float) * std::size_t(frames) * 2);
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_) {
+        if (v.params->paused) continue;
+        const float* s = v.clip->samples.data();
+        const int n = v.clip->frames();
+        const float vol = v.params->volume * v.scale * master_;
+        const double rate = v.params->pitch;
+        double pos = v.pos;
+        bool ended = false;
+        for (int i = 0; i < frames; ++i) {
+            if (pos < 0 || pos > n - 1) {
+                if (!v.loop || rate == 0) {
+                    ended = true;
+                    break;
+                }
+                pos = rate > 0 ? pos - (n - 1) : pos + (n - 1);
+                if (pos < 0 || pos > n - 1) pos = rate > 0 ? 0 : n - 1;
+            }
+            // Linear interpolation between neighbouring frames.
+            const int i0 = int(pos);
+            const int i1 = std::min(i0 + 1, n - 1);
+            const float f = float(pos - i0);
+            out[2 * i] += vol * (s[2 * i0] + (s[2 * i1] - s[2 * i0]) * f);
+            out[2 * i + 1] += vol * (s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * f);
+            pos += rate;
+        }
+        v.pos = pos;
+        v.started = true;
+        if (ended) v.clip = nullptr;
+    }
+    std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
+    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    framesMixed_ += frames;
+}
+
+// ---- source ---------------------------------------------------------------------------------
+
+AudioSource::AudioSource() : params_(std::make_shared<SourceParams>()) {}
+AudioSource::AudioSource(const AudioSource& o)
+    : ComponentOf<AudioSource>(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake),
+      params_(std::make_shared<SourceParams>(*o.params_)) {}
+
+void AudioSource::awake() {
+    if (playOnAwake) play();
+}
+
+// Play after pause carries on where the clip stood; otherwise it starts the clip afresh.
+void AudioSource::play() {
+    Mixer& m = Engine::current().mixer();
+    if (params_->paused && m.playing(main_)) {
+        params_->paused = false;
+        return;
+    }
+    m.stop(main_);
+    params_->paused = false;
+    main_ = m.play(clip, params_, loop, 1, false);
+}
+
+void AudioSource::playOneShot(ClipPtr c, float volumeScale) {
+    params_->paused = false;
+    Engine::current().mixer().play(std::move(c), params_, false, volumeScale, true);
+}
+
+void AudioSource::pause() { params_->paused = true; }
+void AudioSource::unPause() { params_->paused = false; }
+void AudioSource::stop() {
+    Engine::current().mixer().stopAll(params_.get());
+    params_->paused = false;
+}
+
+bool AudioSource::isPlaying() const { return Engine::current().mixer().anyPlaying(params_.get()); }
+
+float AudioSource::time() const { return float(Engine::current().mixer().position(main_) / kAudioRate); }
+
+void AudioSource::onDisable() { stop(); }
+
+}  // namespace tf

@@ -1,0 +1,91 @@
+#pragma once
+// Audio: sources on objects play clips through one mixer. Each source has its own volume and
+// playback rate; a negative rate plays backwards, from the end of the clip.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio_clip.h"
+#include "platform/backend.h"
+#include "platform/object.h"
+
+namespace tf {
+
+// What a voice reads from its source while it plays; shared so a voice never outlives it.
+struct SourceParams {
+    float volume = 1;
+    float pitch = 1;
+    bool paused = false;
+};
+
+class Mixer : public AudioSink {
+public:
+    static constexpr int kBlockFrames = 256;
+
+    struct VoiceId {
+        std::uint64_t value = 0;
+    };
+    // Starts a voice; `oneShot` voices scale the source's volume and end with their clip.
+    VoiceId play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float volumeScale, bool oneShot);
+    void stop(VoiceId v);
+    void stopAll(const SourceParams* params);  // every voice of a source
+    bool playing(VoiceId v) const;
+    bool anyPlaying(const SourceParams* params) const;
+    double position(VoiceId v) const;  // in clip frames
+
+    // Mixes the next `frames` frames. Called by the audio device, or by the headless runner.
+    void mix(float* out, int frames) override;
+    long long framesMixed() const { return framesMixed_; }
+    int voiceCount() const;
+    void setMasterVolume(float v) { master_ = v; }
+    // The device is silent: voices still advance in mix(), nothing else changes.
+
+private:
+    struct Voice {
+        std::uint64_t id;
+        ClipPtr clip;
+        std::shared_ptr<SourceParams> params;
+        double pos;
+        bool loop;
+        float scale;
+        bool oneShot;
+        bool started;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::uint64_t nextId_ = 1;
+    long long framesMixed_ = 0;
+    float master_ = 1;
+};
+
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    AudioSource();
+    AudioSource(const AudioSource& o);
+
+    ClipPtr clip;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    float volume() const { return params_->volume; }
+    void setVolume(float v) { params_->volume = v; }
+    float pitch() const { return params_->pitch; }
+    void setPitch(float p) { params_->pitch = p; }
+
+    void play();
+    void playOneShot(ClipPtr clip, float volumeScale = 1);
+    void pause();
+    void unPause();
+    void stop();
+    bool isPlaying() const;
+    float time() const;  // seconds into the clip of the main voice
+
+    void awake() override;
+    void onDisable() override;
+
+private:
+    std::shared_ptr<SourceParams> params_;
+    Mixer::VoiceId main_;
+};
+
+}  // namespace tf

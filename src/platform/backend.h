@@ -1,0 +1,58 @@
+#pragma once
+// The narrow interface between the engine and a backend (the SDL window or the headless runner).
+// Nothing here names SDL; backends translate their devices into these types.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/image.h"
+#include "platform/math.h"
+
+namespace tf {
+
+// One pointer event in canvas pixels (origin top left, y down). A finger or a held mouse button
+// is one pointer; `id` tells several fingers apart.
+struct PointerInput {
+    enum class Phase { Down, Move, Up };
+    int id = 0;
+    Phase phase = Phase::Down;
+    Vec2 pos;
+};
+
+// Keyboard text for the focused text input.
+struct KeyInput {
+    std::string text;      // UTF-8 typed since the last frame
+    bool backspace = false;
+    bool enter = false;
+};
+
+// Turns a string into a white picture of the text with alpha coverage; tinted when drawn.
+class TextRasterizer {
+public:
+    virtual ~TextRasterizer() = default;
+    virtual ImagePtr render(std::string_view utf8, int pixelSize, bool bold) = 0;
+};
+
+// Fills an audio buffer: implemented by the engine's mixer, called by the audio device.
+// The SDL device calls it from its own thread; the headless runner from the main loop.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual void mix(float* interleavedStereo, int frames) = 0;
+};
+
+// A window-backed device: events in, pictures and sound out.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Collects input since the last call. Returns false once the player closed the window.
+    virtual bool pollEvents(std::vector<PointerInput>& pointers, KeyInput& keys) = 0;
+    virtual void present(const DrawList& list) = 0;
+    virtual void startAudio(AudioSink& sink) = 0;
+    virtual void stopAudio() = 0;
+    virtual double seconds() const = 0;  // a monotonic clock
+    virtual TextRasterizer& text() = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,247 @@
+#include "platform/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/camera.h"
+#include "platform/scene.h"
+#include "platform/sprite.h"
+#include "platform/text_cache.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+namespace {
+
+ClipRect toClip(const Rect& uiRect) {
+    ClipRect c;
+    c.x = int(std::floor(uiRect.x));
+    c.y = int(std::floor(kCanvasHeight - (uiRect.y + uiRect.h)));
+    c.w = int(std::ceil(uiRect.w));
+    c.h = int(std::ceil(uiRect.h));
+    return c;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// A quad from a UI rectangle (y up) and an image region.
+void uiQuad(DrawList& out, const Image* img, float sx, float sy, float sw, float sh, Rect r, Color tint,
+            const Rect& clip) {
+    if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
+    DrawQuad q;
+    q.image = img;
+    q.sx = sx, q.sy = sy, q.sw = sw, q.sh = sh;
+    q.dx = r.x;
+    q.dy = kCanvasHeight - (r.y + r.h);
+    q.dw = r.w;
+    q.dh = r.h;
+    q.tint = tint;
+    q.clip = toClip(clip);
+    out.quads.push_back(q);
+}
+
+void paintImage(DrawList& out, const ui::Image& im, Rect r, const Rect& clip) {
+    const Image* img = im.sprite ? im.sprite->image.get() : nullptr;
+    const float iw = img ? float(img->width()) : 0, ih = img ? float(img->height()) : 0;
+    if (im.type == ui::Image::Type::Filled) {
+        const float f = std::clamp(im.fillAmount, 0.f, 1.f);
+        if (f <= 0) return;
+        if (im.fillMethod == ui::Image::FillMethod::Horizontal)
+            uiQuad(out, img, 0, 0, iw * f, ih, {r.x, r.y, r.w * f, r.h}, im.color, clip);
+        else
+            uiQuad(out, img, 0, ih * (1 - f), iw, ih * f, {r.x, r.y, r.w, r.h * f}, im.color, clip);
+        return;
+    }
+    if (im.type == ui::Image::Type::Sliced && img && im.sprite->sliced()) {
+        const float* b = im.sprite->border;  // left, bottom, right, top in image pixels
+        const float l = b[0], bo = b[1], rr = b[2], t = b[3];
+        const float scale = std::min({1.f, r.w / std::max(1.f, l + rr), r.h / std::max(1.f, t + bo)});
+        const float xs[4] = {r.x, r.x + l * scale, r.x + r.w - rr * scale, r.x + r.w};
+        const float ys[4] = {r.y + r.h, r.y + r.h - t * scale, r.y + bo * scale, r.y};  // top to bottom
+        const float us[4] = {0, l, iw - rr, iw};
+        const float vs[4] = {0, t, ih - bo, ih};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                uiQuad(out, img, us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j],
+                       {xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]}, im.color, clip);
+        return;
+    }
+    if (im.preserveAspect && img && iw > 0 && ih > 0) {
+        const float k = std::min(r.w / iw, r.h / ih);
+        const Vec2 c = r.center();
+        r = Rect::centered(c, {iw * k, ih * k});
+    }
+    uiQuad(out, img, 0, 0, iw, ih, r, im.color, clip);
+}
+
+void paintText(DrawList& out, TextCache& cache, const ui::Text& t, Rect r, const Rect& clip) {
+    const Image* img = cache.get(t.text, t.fontSize, t.bold);
+    if (!img) return;
+    float w = float(img->width()), h = float(img->height());
+    // Labels shrink to fit their box rather than spill out of it.
+    const float k = std::min({1.f, r.w / std::max(1.f, w), r.h / std::max(1.f, h)});
+    w *= k;
+    h *= k;
+    float x = r.x;
+    if (t.align == ui::Text::Align::Center) x = r.x + (r.w - w) / 2;
+    if (t.align == ui::Text::Align::Right) x = r.x + r.w - w;
+    const float y = r.y + (r.h - h) / 2;
+    if (t.shadow.a > 0) {
+        Color s = t.shadow;
+        s.a *= t.color.a;
+        uiQuad(out, img, 0, 0, float(img->width()), float(img->height()), {x + 2, y - 2, w, h}, s, clip);
+    }
+    uiQuad(out, img, 0, 0, float(img->width()), float(img->height()), {x, y, w, h}, t.color, clip);
+}
+
+Rect scaledAboutCentre(Rect r, Vec2 s) {
+    if (s.x == 1 && s.y == 1) return r;
+    return Rect::centered(r.center(), {r.w * s.x, r.h * s.y});
+}
+
+struct UiItem {
+    GameObject* obj;
+    Rect rect;
+    Rect clip;
+};
+
+// Every active UI object of every canvas, in drawing order, with its rectangle and clip.
+void collectUi(Scene& scene, std::vector<UiItem>& items) {
+    std::vector<std::pair<ui::Canvas*, GameObject*>> canvases;
+    scene.forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (auto* c = o.get<ui::Canvas>(); c && c->enabled()) {
+            // Nested canvases draw with their parents.
+            for (GameObject* p = o.parent(); p; p = p->parent())
+                if (p->get<ui::Canvas>()) return;
+            canvases.push_back({c, &o});
+        }
+    });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+    const Rect screen{0, 0, float(kCanvasWidth), float(kCanvasHeight)};
+    std::function<void(GameObject&, Rect)> walk = [&](GameObject& o, Rect clip) {
+        if (!o.activeInHierarchy()) return;
+        Rect r = screen;
+        if (auto* rt = o.get<ui::RectTransform>()) r = rt->rect();
+        r = scaledAboutCentre(r, o.transform.localScale);
+        items.push_back({&o, r, clip});
+        if (o.get<ui::Mask>()) clip = intersect(clip, r);
+        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), clip);
+    };
+    for (auto& [c, o] : canvases) walk(*o, screen);
+}
+
+}  // namespace
+
+void paintScene(Scene& scene, DrawList& out, TextCache& text) {
+    text.nextFrame();
+    // World: sprites and particles by sorting order, then hierarchy order.
+    struct WorldItem {
+        int order;
+        int seq;
+        SpriteRenderer* sprite;
+        ParticleSystem* particles;
+    };
+    std::vector<WorldItem> world;
+    int seq = 0;
+    scene.forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components()) {
+            if (!c->enabled()) continue;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()); s && s->sprite)
+                world.push_back({s->sortingOrder, seq++, s, nullptr});
+            else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !p->particles().empty())
+                world.push_back({p->sortingOrder, seq++, nullptr, p});
+        }
+    });
+    std::sort(world.begin(), world.end(),
+              [](auto& a, auto& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+    const float ppu = Camera::pixelsPerUnit;
+    for (auto& w : world) {
+        if (w.sprite) {
+            const SpriteRenderer& s = *w.sprite;
+            const Image* img = s.sprite->image.get();
+            const Vec2 scale = s.transform().lossyScale();
+            const Vec2 size = s.size() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
+            const Vec2 c = Camera::worldToCanvas(s.transform().position());
+            DrawQuad q;
+            q.image = img;
+            q.tint = s.color;
+            q.rotation = s.transform().localRotation;
+            q.additive = s.additive;
+            if (s.drawMode == SpriteRenderer::DrawMode::Simple) {
+                q.sx = 0, q.sy = 0, q.sw = float(img->width()), q.sh = float(img->height());
+                q.dw = size.x * ppu, q.dh = size.y * ppu;
+                q.dx = c.x - q.dw / 2, q.dy = c.y - q.dh / 2;
+                out.quads.push_back(q);
+            } else {
+                // Tiled: repeat the picture at its own size from the bottom up, cutting the last row.
+                const Vec2 tile = s.sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
+                const float left = c.x - size.x * ppu / 2, bottom = c.y + size.y * ppu / 2;
+                for (float y = 0; y < size.y - 1e-4f; y += tile.y) {
+                    const float th = std::min(tile.y, size.y - y);
+                    for (float x = 0; x < size.x - 1e-4f; x += tile.x) {
+                        const float tw = std::min(tile.x, size.x - x);
+                        q.sx = 0;
+                        q.sw = float(img->width()) * tw / tile.x;
+                        q.sh = float(img->height()) * th / tile.y;
+                        q.sy = float(img->height()) - q.sh;
+                        q.dx = left + x * ppu;
+                        q.dw = tw * ppu;
+                        q.dh = th * ppu;
+                        q.dy = bottom - (y + th) * ppu;
+                        out.quads.push_back(q);
+                    }
+                }
+            }
+        } else {
+            const ParticleSystem& p = *w.particles;
+            const Image* img = p.sprite ? p.sprite->image.get() : nullptr;
+            for (auto& part : p.particles()) {
+                const float k = part.age / part.life;
+                const float sz = lerp(p.sizeStart, p.sizeEnd, k) * ppu;
+                const Vec2 c = Camera::worldToCanvas(part.pos);
+                DrawQuad q;
+                q.image = img;
+                if (img) q.sw = float(img->width()), q.sh = float(img->height());
+                q.dx = c.x - sz / 2, q.dy = c.y - sz / 2, q.dw = sz, q.dh = sz;
+                q.tint = lerp(p.startColor, p.endColor, k);
+                q.additive = true;
+                out.quads.push_back(q);
+            }
+        }
+    }
+
+    std::vector<UiItem> items;
+    collectUi(scene, items);
+    for (auto& it : items) {
+        for (auto& c : it.obj->components()) {
+            if (!c->enabled()) continue;
+            if (auto* im = dynamic_cast<ui::Image*>(c.get()))
+                paintImage(out, *im, it.rect, it.clip);
+            else if (auto* t = dynamic_cast<ui::Text*>(c.get()))
+                paintText(out, text, *t, it.rect, it.clip);
+        }
+    }
+}
+
+GameObject* uiHitTest(Scene& scene, Vec2 canvasPos) {
+    std::vector<UiItem> items;
+    collectUi(scene, items);
+    const Vec2 p{canvasPos.x, kCanvasHeight - canvasPos.y};
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!it->rect.contains(p) || !it->clip.contains(p)) continue;
+        for (auto& c : it->obj->components())
+            if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
+                return it->obj;
+    }
+    return nullptr;
+}
+
+}  // namespace tf

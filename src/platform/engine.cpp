@@ -1,0 +1,267 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/audio.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/text_cache.h"
+
+namespace tf {
+
+namespace {
+Engine* currentEngine = nullptr;
+detail::Clocks theClocks;
+}  // namespace
+
+const detail::Clocks& detail::clocks() { return theClocks; }
+
+Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasterizer* text)
+    : options_(options), random_(options.seed), effectsRandom_(options.seed ^ 0x5eedu) {
+    assert(!currentEngine && "one engine at a time");
+    currentEngine = this;
+    prefs_ = prefs ? std::move(prefs) : Prefs::inMemory();
+    physics_ = std::make_unique<Physics>();
+    input_ = std::make_unique<PointerInputSystem>();
+    mixer_ = std::make_unique<Mixer>();
+    loader_ = std::make_unique<SceneLoader>();
+    text_ = std::make_unique<TextCache>(text);
+    scene_ = std::make_unique<Scene>(-1, "empty");
+    scene_->activate();
+}
+
+Engine::~Engine() {
+    if (scene_) {
+        for (GameObject* r : scene_->roots()) r->markDestroyed();
+        pruneComponents();
+        routines_.clear();
+        scene_.reset();
+    }
+    currentEngine = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(currentEngine);
+    return *currentEngine;
+}
+bool Engine::exists() { return currentEngine != nullptr; }
+
+void Engine::replaceScene(std::unique_ptr<Scene> next) {
+    for (GameObject* r : scene_->roots()) r->markDestroyed();
+    pruneComponents();
+    std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
+    input_->reset();
+    physics_->reset();
+    scene_ = std::move(next);
+    scene_->activate();
+}
+
+// ---- registry -------------------------------------------------------------------------------
+
+void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+
+void Engine::unregisterComponent(Component& c) {
+    for (auto& p : components_)
+        if (p == &c) p = nullptr;
+    componentsDirty_ = true;
+    stopRoutines(c);
+    cancelInvokes(c);
+}
+
+void Engine::pruneComponents() {
+    if (!componentsDirty_) return;
+    std::erase(components_, nullptr);
+    std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
+    componentsDirty_ = false;
+}
+
+// ---- routines and delayed calls ---------------------------------------------------------------
+
+void Engine::startRoutine(Component& owner, Routine routine) {
+    if (routine.done() || !owner.isActiveAndEnabled()) return;
+    theClocks = {gameTime_, realTime_, frameCount_};
+    routine.resume();  // runs to its first wait now
+    if (routine.done() || !owner.isActiveAndEnabled()) return;
+    routines_.push_back({&owner, std::move(routine), seq_++});
+}
+
+void Engine::stopRoutines(const Component& owner) {
+    // Destroying a coroutine frame mid-walk is unsafe; mark and sweep later.
+    for (auto& r : routines_)
+        if (r.owner == &owner) {
+            r.owner = nullptr;
+            componentsDirty_ = true;
+        }
+}
+
+void Engine::addInvoke(Component& owner, std::string method, double delay) {
+    if (!owner.isActiveAndEnabled()) return;
+    invokes_.push_back({&owner, std::move(method), gameTime_ + std::max(0.0, delay), seq_++});
+}
+
+bool Engine::hasInvoke(const Component& owner, std::string_view method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(),
+                       [&](auto& i) { return i.owner == &owner && i.method == method; });
+}
+
+void Engine::cancelInvokes(const Component& owner) {
+    for (auto& i : invokes_)
+        if (i.owner == &owner) i.owner = nullptr;
+}
+
+// Game-time waits and delayed calls come due in the order of their times; ties in the order in
+// which they were made. Frame and real-time waits resume in start order.
+void Engine::runTimers() {
+    theClocks = {gameTime_, realTime_, frameCount_};
+    struct Due {
+        double at;
+        std::uint64_t seq;
+        bool isInvoke;
+        std::size_t index;
+    };
+    std::vector<Due> due;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        auto& r = routines_[i];
+        if (!r.owner) continue;
+        const WaitState& w = r.routine.wait();
+        switch (w.kind) {
+            case WaitKind::GameSeconds:
+                if (gameTime_ >= w.until - 1e-9) due.push_back({w.until, r.seq, false, i});
+                break;
+            case WaitKind::RealSeconds:
+                if (realTime_ >= w.until - 1e-9) due.push_back({-1, r.seq, false, i});
+                break;
+            case WaitKind::NextFrame:
+                if (frameCount_ > w.frame) due.push_back({-1, r.seq, false, i});
+                break;
+            default: break;
+        }
+    }
+    for (std::size_t i = 0; i < invokes_.size(); ++i)
+        if (invokes_[i].owner && invokes_[i].due <= gameTime_ + 1e-9)
+            due.push_back({invokes_[i].due, invokes_[i].seq, true, i});
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+    });
+    // Work on stable ids: handlers may start routines and calls, which grows the lists.
+    std::vector<std::uint64_t> invokeSeqs, routineSeqs;
+    for (const Due& d : due) (d.isInvoke ? invokeSeqs : routineSeqs).push_back(d.seq);
+    std::size_t ri = 0, ii = 0;
+    for (const Due& d : due) {
+        if (d.isInvoke) {
+            const std::uint64_t seq = invokeSeqs[ii++];
+            auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](auto& v) { return v.seq == seq; });
+            if (it == invokes_.end() || !it->owner) continue;
+            Component* owner = it->owner;
+            std::string method = it->method;
+            it->owner = nullptr;
+            if (!owner->isActiveAndEnabled()) continue;
+            for (auto& [name, fn] : owner->methods_)
+                if (name == method) {
+                    fn(*owner);
+                    break;
+                }
+        } else {
+            const std::uint64_t seq = routineSeqs[ri++];
+            auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+            if (it == routines_.end() || !it->owner) continue;
+            it->routine.wait().kind = WaitKind::None;
+            Routine::Handle h = it->routine.handle();
+            h.resume();
+            // The list may have grown; find the entry again.
+            it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+            if (it != routines_.end() && it->routine.done()) {
+                it->owner = nullptr;
+                componentsDirty_ = true;
+            }
+        }
+    }
+    std::erase_if(invokes_, [](auto& i) { return i.owner == nullptr; });
+}
+
+void Engine::runEndOfFrame() {
+    theClocks = {gameTime_, realTime_, frameCount_};
+    std::vector<std::uint64_t> seqs;
+    for (auto& r : routines_)
+        if (r.owner && r.routine.wait().kind == WaitKind::EndOfFrame) seqs.push_back(r.seq);
+    for (std::uint64_t seq : seqs) {
+        auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+        if (it == routines_.end() || !it->owner) continue;
+        it->routine.wait().kind = WaitKind::None;
+        it->routine.handle().resume();
+        it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+        if (it != routines_.end() && it->routine.done()) {
+            it->owner = nullptr;
+            componentsDirty_ = true;
+        }
+    }
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+void Engine::runStarts() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::runFixedSteps() {
+    fixedAccumulator_ += deltaTime_;
+    while (fixedAccumulator_ >= kFixedStep - 1e-7) {
+        fixedAccumulator_ -= kFixedStep;
+        fixedTime_ += kFixedStep;
+        runStarts();
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        }
+        physics_->step(kFixedStep);
+        if (afterFixedStep) afterFixedStep();
+    }
+}
+
+void Engine::runUpdates() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+}
+
+void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    loader_->performPending(*this);
+
+    ++frameCount_;
+    unscaledDeltaTime_ = float(realDt);
+    deltaTime_ = float(std::min(realDt, 0.1)) * timeScale_;
+    realTime_ += realDt;
+    gameTime_ += deltaTime_;
+
+    runFixedSteps();
+    runStarts();
+    input_->process(*this, pointers, keys);
+    runStarts();
+    runUpdates();
+    runTimers();
+    pruneComponents();
+    scene_->purgeDestroyed();
+    if (options_.render) buildDrawList();
+    runEndOfFrame();
+    pruneComponents();
+    scene_->purgeDestroyed();
+}
+
+void Engine::buildDrawList() {
+    drawList_.clear();
+    drawList_.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
+    paintScene(*scene_, drawList_, *text_);
+}
+
+}  // namespace tf

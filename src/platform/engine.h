@@ -1,0 +1,129 @@
+#pragma once
+// The engine: one main thread runs the frame loop over the current scene. It owns time,
+// routines and delayed calls, physics, pointer input, audio, the preference store, the scene
+// loader and the draw list. Game code reaches it through the small facades (time.h, ...).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/draw_list.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+
+namespace tf {
+
+class Physics;
+class PointerInputSystem;
+class Mixer;
+class Prefs;
+class SceneLoader;
+class Renderer2D;
+class TextCache;
+
+struct EngineOptions {
+    std::uint32_t seed = 1;
+    bool render = true;  // build the draw list each frame
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasterizer* text);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    // One frame of `realDeltaSeconds` with the input gathered since the last frame.
+    void frame(double realDeltaSeconds, const std::vector<PointerInput>& pointers = {},
+               const KeyInput& keys = {});
+    const DrawList& drawList() const { return drawList_; }
+    void setRendering(bool on) { options_.render = on; }
+
+    Scene& scene() { return *scene_; }
+    // Replaces the current scene with a freshly built one (used by the loader and by tests).
+    void replaceScene(std::unique_ptr<Scene> next);
+
+    // Time.
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s; }
+    double gameTime() const { return gameTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    long long frameCount() const { return frameCount_; }
+    static constexpr float kFixedStep = 0.02f;
+
+    Physics& physics() { return *physics_; }
+    PointerInputSystem& input() { return *input_; }
+    Mixer& mixer() { return *mixer_; }
+    Prefs& prefs() { return *prefs_; }
+    SceneLoader& loader() { return *loader_; }
+    Random& random() { return random_; }
+    Random& effectsRandom() { return effectsRandom_; }  // particles: never disturbs the game's draws
+    TextCache& text() { return *text_; }
+
+    // Components register here when they become part of the running scene.
+    void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
+
+    // Routines and delayed calls (see Component::startRoutine / invoke).
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(const Component& owner);
+    void addInvoke(Component& owner, std::string method, double delay);
+    bool hasInvoke(const Component& owner, std::string_view method) const;
+    void cancelInvokes(const Component& owner);
+
+    // Called around fixed steps, for tests and tools that need to see each physics step.
+    std::function<void()> afterFixedStep;
+
+private:
+    void runFixedSteps();
+    void runStarts();
+    void runUpdates();
+    void runTimers();
+    void runEndOfFrame();
+    void buildDrawList();
+    void pruneComponents();
+
+    EngineOptions options_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<PointerInputSystem> input_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<SceneLoader> loader_;
+    std::unique_ptr<TextCache> text_;
+    Random random_;
+    Random effectsRandom_;
+    DrawList drawList_;
+
+    float timeScale_ = 1;
+    double gameTime_ = 0, realTime_ = 0, fixedTime_ = 0;
+    double fixedAccumulator_ = 0;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    long long frameCount_ = 0;
+
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+
+    struct RunningRoutine {
+        Component* owner;
+        Routine routine;
+        std::uint64_t seq;
+    };
+    std::vector<RunningRoutine> routines_;
+    struct PendingInvoke {
+        Component* owner;
+        std::string method;
+        double due;
+        std::uint64_t seq;
+    };
+    std::vector<PendingInvoke> invokes_;
+    std::uint64_t seq_ = 0;
+};
+
+}  // namespace tf

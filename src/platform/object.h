@@ -1,0 +1,216 @@
+#pragma once
+// The scene graph: objects with an active flag, a tag, a name, ordered children, a transform and
+// components. Components receive lifecycle hooks from the engine.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/routine.h"
+
+namespace tf {
+
+class GameObject;
+class Component;
+class Scene;
+class BoxCollider;
+struct PointerEvent;
+
+// Translates references inside a copied subtree from the template's parts to the copy's parts.
+class CloneMap {
+public:
+    void add(const void* from, void* to) { map_[from] = to; }
+    template <class T>
+    void operator()(T*& ref) const {
+        if (!ref) return;
+        auto it = map_.find(static_cast<const void*>(ref));
+        if (it != map_.end()) ref = static_cast<T*>(it->second);
+    }
+
+private:
+    std::unordered_map<const void*, void*> map_;
+};
+
+// Position, scale and rotation relative to the parent. Rotation turns only the drawing; the game
+// keeps its tiles upright.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Vec2 localPosition;
+    Vec2 localScale{1, 1};
+    float localRotation = 0;  // degrees
+
+    Vec2 position() const;  // world
+    void setPosition(Vec2 world);
+    Vec2 lossyScale() const;
+    // Moves by a world distance along the object's own axes.
+    void translate(Vec2 delta);
+    GameObject& gameObject() const { return owner_; }
+
+private:
+    GameObject& owner_;
+};
+
+enum PointerEventKind : unsigned {
+    kPointerDown = 1,
+    kPointerUp = 2,
+    kPointerEnter = 4,
+    kPointerLeave = 8,
+    kPointerClick = 16,
+    kPointerDrag = 32,
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle hooks, in the engine's order: awake when the object first becomes active,
+    // onEnable/onDisable when the effective active state changes, start before the first update.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(BoxCollider& /*other*/) {}
+    virtual void onTriggerExit(BoxCollider& /*other*/) {}
+
+    // Pointer events, delivered to the nearest object up the hierarchy with a component that
+    // declares the event in pointerEvents().
+    virtual unsigned pointerEvents() const { return 0; }
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onPointerEnter(const PointerEvent&) {}
+    virtual void onPointerLeave(const PointerEvent&) {}
+    virtual void onPointerClick(const PointerEvent&) {}
+    virtual void onPointerDrag(const PointerEvent&) {}
+
+    // Routines run until their first wait right here, then from the engine's frame loop.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+    // A delayed call of one of this component's operations by name (registered with `method`).
+    void invoke(std::string_view method, double delaySeconds);
+    bool isInvoking(std::string_view method) const;
+    void cancelInvoke();
+
+    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual void remap(const CloneMap&) {}
+
+protected:
+    Component() = default;
+    Component(const Component&) = default;
+    // Registers an operation under a name for invoke().
+    template <class T>
+    void method(std::string name, void (T::*fn)()) {
+        methods_.push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;
+};
+
+// Gives a component its copy operation; derive game and engine components from this.
+template <class Derived>
+class ComponentOf : public Component {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag;
+    Transform transform{*this};
+
+    std::uint64_t id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool on);
+
+    GameObject* parent() const { return parent_; }
+    int childCount() const { return int(children_.size()); }
+    GameObject* child(int i) const { return children_[std::size_t(i)].get(); }
+    int siblingIndex() const;
+    // Re-parents; keeps the world position unless told otherwise. nullptr moves to the scene root.
+    void setParent(GameObject* parent, bool keepWorldPosition = true);
+    GameObject* findChild(std::string_view childName) const;  // direct children only
+    bool isAncestorOf(const GameObject& other) const;
+
+    template <class T, class... A>
+    T& add(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy_)
+            if (T* t = get<T>()) return t;
+        for (auto& ch : children_)
+            if (T* t = ch->getInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Component;
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+    void markDestroyed();
+
+    Scene* scene_;
+    std::uint64_t id_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace tf

@@ -1,0 +1,126 @@
+#pragma once
+// The preference store: everything the game remembers between launches, as int or string values by
+// key. Reads come from a copy held in memory, so the game may read many keys every frame; every write
+// goes straight through to an SQLite file, so a value written is safe once the call returns, even if
+// the process is killed a moment later.
+//
+// Main thread only, like the rest of the game.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/prefs_value.h"
+
+namespace tf {
+
+class PrefsDatabase;
+
+class Prefs {
+public:
+    // Opens or creates the store file, creating its folders as needed. Never fails:
+    //  - a damaged file (or one that is no database at all) is moved aside to a new name next to it,
+    //    "<name>.damaged-YYYYMMDD-HHMMSS" (plus "-2", "-3"... if taken), one error is logged, and the
+    //    game starts with a fresh store at the original path; nothing is ever overwritten or deleted;
+    //  - when the folder or file can't be written, the store runs in memory for this session, the
+    //    reason is logged, persistent() is false and problem() says why, for the interface to show.
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& file);
+    // A store that lives only as long as this object; for tests and tools.
+    static std::unique_ptr<Prefs> inMemory();
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // A key holds an int or a string. Asking for the other type reads as the absent value (0 or "")
+    // and is logged as an error once per key; writing the other type replaces the value and its type.
+    int getInt(std::string_view key) const;  // absent → 0
+    void setInt(std::string_view key, int value);
+    std::string getString(std::string_view key) const;  // absent → ""
+    void setString(std::string_view key, std::string_view value);
+    bool hasKey(std::string_view key) const;  // a value of either type is stored
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Groups writes into one transaction: either all of them reach the file or none do, even if the
+    // process dies halfway. Batches nest; only the outermost one commits. While a batch is open, reads
+    // see its writes at once.
+    //
+    // A batch left by an exception rolls back its own writes (in memory and on file) and leaves
+    // everything written before it in place, including the writes of an enclosing batch, which still
+    // commits normally if its own scope ends without an exception. A booking that failed halfway must
+    // not leave one balance credited and the other not.
+    //
+    // Batches must end in the reverse order they were opened, and before the store is destroyed.
+    class Batch {
+    public:
+        Batch(Batch&& other) noexcept;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        Batch& operator=(Batch&&) = delete;
+        ~Batch();
+
+    private:
+        friend class Prefs;
+        Batch(Prefs& prefs, std::size_t depth);
+        Prefs* prefs_;
+        std::size_t depth_;
+        int exceptionsAtStart_;
+    };
+    [[nodiscard]] Batch batch();
+
+    // Folds the journal back into the main file now and waits for it (a few milliseconds): call it at
+    // a quiet moment, such as a scene change. The store folds by itself on a thread of its own, so
+    // play does not wait for the disk; but a fold can only catch up while nothing is written, and
+    // after this call everything written so far would survive even a power cut. Does nothing while a
+    // batch is open.
+    void checkpoint();
+
+    // False when the store runs in memory only (for this session, or made by inMemory()).
+    bool persistent() const { return persistent_; }
+    // Why the store could not be kept on disk; empty when persistent or made by inMemory().
+    const std::string& problem() const { return problem_; }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    template <class V>
+    using KeyMap = std::unordered_map<std::string, V, KeyHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+    // Values a batch level overwrote, by key: what to put back if the level rolls back. Only the first
+    // overwrite of a key in a level is remembered.
+    struct BatchLevel {
+        KeyMap<std::optional<PrefsValue>> previous;
+        bool inFile = false;  // a transaction or savepoint was opened for this level
+    };
+
+    Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent, std::string problem);
+    static std::unique_ptr<Prefs> inMemoryAfterProblem(std::string problem);
+
+    const PrefsValue* find(std::string_view key) const;
+    void reportWrongType(std::string_view key, const char* stored, const char* asked) const;
+    void write(std::string_view key, PrefsValue value);
+    void rememberBeforeWrite(std::string_view key);
+    void restore(BatchLevel& level);
+    void endBatch(std::size_t depth, bool succeeded);
+    void commitOutermost();
+
+    std::unique_ptr<PrefsDatabase> db_;
+    KeyMap<PrefsValue> values_;
+    mutable KeySet wrongTypeReported_;
+    std::vector<BatchLevel> levels_;
+    // The file's transaction broke inside the open batch (a write or the transaction itself failed):
+    // the batch can no longer reach the file whole, so it is undone in memory as it ends.
+    bool batchBroken_ = false;
+    bool persistent_;
+    std::string problem_;
+};
+
+}  // namespace tf

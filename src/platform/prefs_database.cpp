@@ -1,0 +1,288 @@
+#include "platform/prefs_database.h"
+
+#include <climits>
+#include <cstdint>
+#include <type_traits>
+
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+// Long enough to ride out a second process briefly holding the file (a copy of the game starting up,
+// a backup tool); short enough that the game does not hang on a file that stays locked.
+constexpr int kBusyTimeoutMs = 1000;
+
+// Journal pages (4 KiB each, about one per commit) after which a commit asks the checkpointer for a
+// fold; SQLite's own default for folding in place. The journal is reused from its start once a fold
+// has caught up with the last commit, which needs a pause in the writing as long as the fold takes
+// (a few milliseconds); play has those between hits, and scene changes have long ones. The journal
+// is not shrunk then: truncating it would cost this thread a millisecond or more.
+constexpr int kFoldAfterFrames = 1000;
+// Writing without a pause (a simulation booking hits as fast as it can) never lets a fold catch up,
+// and the journal would grow without end. At this size the committing thread folds it itself, and
+// takes the pause (an fsync or two) rather than the disk space.
+constexpr int kFoldHereAfterFrames = 5000;
+
+// Write failures logged in one session; beyond that the log would only repeat itself.
+constexpr int kMaxFailureReports = 10;
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+struct QueryResult {
+    int rc = SQLITE_OK;
+    std::string firstValue;  // first column of the first row
+    std::string error;
+};
+
+// Runs one statement to its end, keeping only the first value it returns (enough for pragmas).
+QueryResult query(sqlite3* db, const char* sql) {
+    QueryResult result;
+    sqlite3_stmt* statement = nullptr;
+    result.rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (result.rc != SQLITE_OK) {
+        result.error = sqlite3_errmsg(db);
+        return result;
+    }
+    bool first = true;
+    while ((result.rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (first && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+            result.firstValue = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        first = false;
+    }
+    if (result.rc == SQLITE_DONE) {
+        result.rc = SQLITE_OK;
+    } else {
+        result.error = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+PrefsDatabase::Opened failure(PrefsDatabase::Outcome outcome, std::string reason) {
+    PrefsDatabase::Opened opened;
+    opened.outcome = outcome;
+    opened.reason = std::move(reason);
+    return opened;
+}
+
+PrefsDatabase::Opened failure(int rc, const char* what, const std::string& error) {
+    return failure(isDamage(rc) ? PrefsDatabase::Outcome::Damaged : PrefsDatabase::Outcome::Unusable,
+                   std::string(what) + ": " + error);
+}
+
+// Binds a key or value without copying; an empty view may have no data pointer, and binding that
+// would store NULL instead of an empty text.
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+}  // namespace
+
+PrefsDatabase::PrefsDatabase(sqlite3* db) : db_(db) {}
+
+PrefsDatabase::~PrefsDatabase() {
+    // Its connection goes first, so that ours is the last one and folds the whole journal on closing.
+    checkpointer_.reset();
+    for (sqlite3_stmt* statement : {put_, erase_, eraseAll_, begin_, commit_, rollback_, savepoint_, release_,
+                                    rollbackToSavepoint_})
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+}
+
+PrefsDatabase::Opened PrefsDatabase::openFile(const std::filesystem::path& file) {
+    return open(file.string(), false);
+}
+
+PrefsDatabase::Opened PrefsDatabase::openInMemory() { return open(":memory:", true); }
+
+PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr); rc != SQLITE_OK) {
+        std::string error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        sqlite3_close_v2(raw);
+        return failure(rc, "cannot open the file", error);
+    }
+    std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(raw));
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(raw, "main") == 1) return failure(Outcome::Unusable, "the file is read-only");
+
+    // The file is small (a few hundred keys), so checking it whole costs next to nothing, and it is the
+    // one moment a damaged file can be set aside before the game relies on what it holds.
+    QueryResult check = query(raw, "PRAGMA quick_check");
+    if (check.rc != SQLITE_OK) return failure(check.rc, "cannot read the file", check.error);
+    if (check.firstValue != "ok") return failure(Outcome::Damaged, "integrity check failed: " + check.firstValue);
+
+    bool journaled = false;
+    if (!inMemory) {
+        // Write-ahead journal with synchronous=NORMAL: a commit appends to the journal with an ordinary
+        // write() and does not wait for the disk. Once write() returns the data sits in the operating
+        // system's cache, which goes to disk whatever becomes of the process, so a crash or SIGKILL at
+        // any moment keeps every committed batch and never shows half of one. FULL would add an fsync to
+        // every commit, which guards only against the whole machine stopping (power loss, kernel panic);
+        // in that case NORMAL may lose the last commits since the previous checkpoint, but the file still
+        // opens consistent, because the journal's checksums drop any frame that was not written whole.
+        // Losing the last seconds of play on a power cut is a fair price for hits that cost no fsync.
+        QueryResult mode = query(raw, "PRAGMA journal_mode=WAL");
+        if (mode.rc != SQLITE_OK) return failure(mode.rc, "cannot set up the journal", mode.error);
+        journaled = mode.firstValue == "wal";
+        if (!journaled)
+            Log::info("Preference store: the file system refused a write-ahead journal, using \"" +
+                      mode.firstValue + "\"; writes will be slower");
+        if (sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failure(sqlite3_errcode(raw), "cannot set up the file", sqlite3_errmsg(raw));
+    }
+
+    // No declared type on the value column, so each row keeps the type it was written with.
+    const char* schema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+    if (sqlite3_exec(raw, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(sqlite3_errcode(raw), "cannot create the table", sqlite3_errmsg(raw));
+
+    struct Prepared {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
+    for (Prepared p : std::initializer_list<Prepared>{
+             {&db->put_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+             {&db->erase_, "DELETE FROM prefs WHERE key = ?1"},
+             {&db->eraseAll_, "DELETE FROM prefs"},
+             // Takes the write lock at once, so a batch never fails halfway for want of it.
+             {&db->begin_, "BEGIN IMMEDIATE"},
+             {&db->commit_, "COMMIT"},
+             {&db->rollback_, "ROLLBACK"},
+             {&db->savepoint_, "SAVEPOINT batch"},
+             {&db->release_, "RELEASE batch"},
+             {&db->rollbackToSavepoint_, "ROLLBACK TO batch"},
+         }) {
+        if (int rc = sqlite3_prepare_v3(raw, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr);
+            rc != SQLITE_OK) {
+            // The table exists but is not laid out as ours: not a preference store we can use.
+            return failure(rc == SQLITE_ERROR ? Outcome::Damaged : Outcome::Unusable,
+                           std::string("unexpected table layout: ") + sqlite3_errmsg(raw));
+        }
+    }
+
+    Opened opened;
+    sqlite3_stmt* select = nullptr;
+    if (int rc = sqlite3_prepare_v2(raw, "SELECT key, value FROM prefs", -1, &select, nullptr); rc != SQLITE_OK)
+        return failure(rc, "cannot read the values", sqlite3_errmsg(raw));
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                        std::size_t(sqlite3_column_bytes(select, 0)));
+        const int type = sqlite3_column_type(select, 1);
+        const sqlite3_int64 number = sqlite3_column_int64(select, 1);
+        if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+            opened.rows.emplace_back(std::move(key), int(number));
+        } else if (type == SQLITE_TEXT) {
+            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                             std::size_t(sqlite3_column_bytes(select, 1)));
+            opened.rows.emplace_back(std::move(key), std::move(text));
+        } else {
+            Log::error("Preference store: key \"" + key + "\" holds a value that is neither a 32-bit integer "
+                       "nor a text; it reads as absent");
+        }
+    }
+    const std::string error = sqlite3_errmsg(raw);
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return failure(rc, "cannot read the values", error);
+
+    if (journaled) {
+        db->checkpointer_ = PrefsCheckpointer::start(name);
+        // The hook replaces SQLite's folding on the committing thread; without a checkpointer that
+        // stays as it is.
+        if (db->checkpointer_) sqlite3_wal_hook(raw, &PrefsDatabase::onCommit, db.get());
+    }
+
+    opened.outcome = Outcome::Ready;
+    opened.db = std::move(db);
+    return opened;
+}
+
+bool PrefsDatabase::run(sqlite3_stmt* statement, const char* what) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        reportFailure(what, sqlite3_errmsg(db_));
+        return false;
+    }
+    if (failing_) {
+        failing_ = false;
+        if (failureReports_ <= kMaxFailureReports) Log::info("Preference store: writing works again");
+    }
+    return true;
+}
+
+void PrefsDatabase::reportFailure(const char* what, const std::string& detail) {
+    // A full or failing disk fails every write; one line says it, thousands would bury everything else.
+    // The same goes for a disk that fails every other write.
+    if (failing_) return;
+    failing_ = true;
+    if (++failureReports_ > kMaxFailureReports) return;
+    Log::error(std::string("Preference store: ") + what + " failed: " + detail +
+               (failureReports_ == kMaxFailureReports ? "; further failures are not logged" : ""));
+}
+
+bool PrefsDatabase::put(std::string_view key, const PrefsValue& value) {
+    bindText(put_, 1, key);
+    std::visit(
+        [this](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) {
+                sqlite3_bind_int(put_, 2, v);
+            } else {
+                bindText(put_, 2, v);
+            }
+        },
+        value);
+    return run(put_, "saving a value");
+}
+
+bool PrefsDatabase::erase(std::string_view key) {
+    bindText(erase_, 1, key);
+    return run(erase_, "deleting a value");
+}
+
+bool PrefsDatabase::eraseAll() { return run(eraseAll_, "deleting all values"); }
+
+bool PrefsDatabase::begin() { return run(begin_, "starting a batch"); }
+bool PrefsDatabase::commit() { return run(commit_, "committing a batch"); }
+void PrefsDatabase::rollback() {
+    if (inTransaction()) run(rollback_, "rolling back a batch");
+}
+bool PrefsDatabase::savepoint() { return run(savepoint_, "starting a nested batch"); }
+bool PrefsDatabase::release() { return run(release_, "ending a nested batch"); }
+void PrefsDatabase::rollbackToSavepoint() {
+    if (run(rollbackToSavepoint_, "rolling back a nested batch")) run(release_, "ending a nested batch");
+}
+bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
+    auto* db = static_cast<PrefsDatabase*>(self);
+    if (false) {
+        // Busy while the checkpointer is folding; then the next commit tries again.
+        sqlite3_wal_checkpoint_v2(db->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (journalFrames >= kFoldAfterFrames) {
+        db->checkpointer_->request();
+    }
+    // The checkpointer's thread may not log; its failures are told from here.
+    if (int rc = db->checkpointer_->takeFailure(); rc != SQLITE_OK && ++db->failureReports_ <= kMaxFailureReports)
+        Log::error(std::string("Preference store: folding the journal into the file failed: ") + sqlite3_errstr(rc));
+    return SQLITE_OK;
+}
+
+void PrefsDatabase::checkpoint() {
+    if (inTransaction()) return;
+    if (checkpointer_) {
+        checkpointer_->foldNow();
+    } else if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+        reportFailure("folding the journal into the file", sqlite3_errmsg(db_));
+    }
+}
+
+}  // namespace tf

@@ -1,0 +1,77 @@
+#pragma once
+// The preference store's SQLite file: one connection, set up for many tiny transactions, with the few
+// statements the store runs prepared once. Knows nothing of the in-memory copy kept by Prefs.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/prefs_checkpointer.h"
+#include "platform/prefs_value.h"
+
+namespace tf {
+
+class PrefsDatabase {
+public:
+    enum class Outcome {
+        Ready,     // open, set up, rows read
+        Damaged,   // the file is not a database, or a corrupt one
+        Unusable,  // the file or its folder can't be opened or written (permissions, locks, I/O)
+    };
+    struct Opened {
+        Outcome outcome = Outcome::Unusable;
+        std::unique_ptr<PrefsDatabase> db;  // set when Ready
+        std::vector<PrefsRow> rows;         // every stored value, when Ready
+        std::string reason;                 // why, when not Ready
+    };
+    static Opened openFile(const std::filesystem::path& file);
+    static Opened openInMemory();
+
+    ~PrefsDatabase();
+    PrefsDatabase(const PrefsDatabase&) = delete;
+    PrefsDatabase& operator=(const PrefsDatabase&) = delete;
+
+    // Each returns false when the statement failed; the failure is logged (once, not for every write
+    // while the disk keeps failing).
+    bool put(std::string_view key, const PrefsValue& value);
+    bool erase(std::string_view key);
+    bool eraseAll();
+
+    bool begin();
+    bool commit();
+    void rollback();
+    bool savepoint();
+    bool release();
+    void rollbackToSavepoint();
+    // True while a transaction is open; SQLite ends one by itself after some errors (a full disk).
+    bool inTransaction() const;
+
+    // Folds the journal into the main file now, and waits for it.
+    void checkpoint();
+
+private:
+    explicit PrefsDatabase(sqlite3* db);
+    static Opened open(const std::string& name, bool inMemory);
+    bool run(sqlite3_stmt* statement, const char* what);
+    void reportFailure(const char* what, const std::string& detail);
+    static int onCommit(void* self, sqlite3* db, const char* name, int journalFrames);
+
+    sqlite3* db_;
+    std::unique_ptr<PrefsCheckpointer> checkpointer_;  // null in memory, or when no thread could start
+    sqlite3_stmt* put_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* eraseAll_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* savepoint_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
+    sqlite3_stmt* rollbackToSavepoint_ = nullptr;
+    bool failing_ = false;  // the last statement failed
+    int failureReports_ = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,56 @@
+#pragma once
+// The engine's services as the game calls them: time, scenes, the preference store, random
+// numbers, resources and the device.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+
+namespace tf {
+
+struct Time {
+    static float timeScale() { return Engine::current().timeScale(); }
+    static void setTimeScale(float s) { Engine::current().setTimeScale(s); }
+    static float deltaTime() { return Engine::current().deltaTime(); }
+    static double time() { return Engine::current().gameTime(); }
+    static float fixedDeltaTime() { return Engine::kFixedStep; }
+    static long long frameCount() { return Engine::current().frameCount(); }
+};
+
+struct SceneManager {
+    static std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) {
+        return Engine::current().loader().loadAsync(buildIndex);
+    }
+    static const std::string& activeSceneName() { return Engine::current().scene().name(); }
+    static int activeSceneIndex() { return Engine::current().scene().buildIndex(); }
+};
+
+inline Prefs& prefs() { return Engine::current().prefs(); }
+inline Random& random() { return Engine::current().random(); }
+
+// Named templates the game loads from its resources: each is built once per scene, out of play.
+class Resources {
+public:
+    using Builder = std::function<void(GameObject& root)>;
+    static void registerTemplate(std::string name, Builder build);
+    // The scene's template of that name, built on first use; nullptr for an unknown name.
+    static GameObject* load(const std::string& name);
+};
+
+struct Device {
+    static void vibrate(int milliseconds);
+    static std::string uniqueIdentifier();
+    static int vibrations();  // how many vibrations were asked for, for tests
+};
+
+}  // namespace tf
+
+namespace tf {
+// Class-wide values live as long as the process. Tests start each case from process start:
+// every class with such values registers how to put them back.
+bool registerClassWideReset(std::function<void()> reset);
+void resetClassWide();
+}  // namespace tf

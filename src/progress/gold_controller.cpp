@@ -1,0 +1,89 @@
+#include "progress/gold_controller.h"
+
+#include "platform/services.h"
+#include "progress/keys.h"
+#include "songgame/ready_music_game_controller.h"
+#include "tiles/object_pooler.h"
+
+namespace tf {
+
+namespace {
+const bool registered = registerClassWideReset([] {
+    GoldController::InstanceGold = nullptr;
+    GoldController::bestScore = false;
+});
+
+ReadyMusicGameController* controllerOf(GameObject* obj) {
+    return obj ? obj->get<ReadyMusicGameController>() : nullptr;
+}
+}  // namespace
+
+void GoldController::show(ui::Text* label, int value) {
+    if (label) label->text = std::to_string(value);
+}
+
+void GoldController::awake() {
+    InstanceGold = this;
+    bestScore = false;
+    _GameController = gameObject().scene().findWithTag("ReadyMusicGameController");
+    show(goldTextInfo, prefs().getInt(keys::EnYuksekSkor));
+    show(diaTextInfo, prefs().getInt(keys::diaSkor));
+}
+
+void GoldController::onDestroy() {
+    if (InstanceGold == this) InstanceGold = nullptr;
+}
+
+void GoldController::AddScore() {
+    ReadyMusicGameController* game = controllerOf(_GameController);
+    const int points = game ? game->AddScore() : 0;
+    {
+        auto booking = prefs().batch();
+        prefs().setInt(keys::Skor, prefs().getInt(keys::Skor) + points);
+        prefs().setInt(keys::EnYuksekSkor, prefs().getInt(keys::EnYuksekSkor) + points);
+        BestScoreController();
+    }
+    show(scoreText, prefs().getInt(keys::Skor));
+    show(goldTextInfo, prefs().getInt(keys::EnYuksekSkor));
+}
+
+void GoldController::BestScoreController() {
+    const int skor = prefs().getInt(keys::Skor);
+    if (skor <= prefs().getInt(keys::BestSkor)) return;
+    prefs().setInt(keys::BestSkor, skor);
+    if (bestScore) return;
+    if (skor > 200) GetObjectPool::GameObjectPoolingController(Vec2{0, 3.14f}, "BestScorePartical");
+    bestScore = true;
+}
+
+void GoldController::AddScoreBonus(float bonus) {
+    const int n = int(bonus);  // truncation toward zero
+    {
+        auto booking = prefs().batch();
+        prefs().setInt(keys::Skor, prefs().getInt(keys::Skor) + n);
+        prefs().setInt(keys::EnYuksekSkor, prefs().getInt(keys::EnYuksekSkor) + n);
+    }
+    show(scoreText, prefs().getInt(keys::Skor));
+    show(goldTextInfo, prefs().getInt(keys::EnYuksekSkor));
+}
+
+void GoldController::bookDiamonds(int d) {
+    {
+        auto booking = prefs().batch();
+        prefs().setInt(keys::diaSkor, prefs().getInt(keys::diaSkor) + d);
+        prefs().setInt(keys::diaSkorEksiltme, prefs().getInt(keys::diaSkorEksiltme) + d);
+    }
+    show(diaTextInfo, prefs().getInt(keys::diaSkor));
+}
+
+void GoldController::AddDiaReadyGame() {
+    ReadyMusicGameController* game = controllerOf(_GameController);
+    bookDiamonds(game ? game->ReadySceneAddDia() : 0);
+}
+
+void GoldController::AddDiaScore() {
+    ReadyMusicGameController* game = controllerOf(_GameController);
+    bookDiamonds(game ? game->AddDiaBonusScore() : 0);
+}
+
+}  // namespace tf

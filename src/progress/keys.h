@@ -1,0 +1,41 @@
+#pragma once
+// Every key and key family of the preference store, named once.
+#include <string>
+
+namespace tf::keys {
+
+inline constexpr const char* EnYuksekSkor = "EnYuksekSkor";  // gold balance
+inline constexpr const char* diaSkor = "diaSkor";            // diamond balance
+inline constexpr const char* Skor = "Skor";                  // run score (= gold earned this run)
+inline constexpr const char* diaSkorEksiltme = "diaSkorEksiltme";  // diamonds earned this run
+inline constexpr const char* BestSkor = "BestSkor";
+inline constexpr const char* LastMusic = "LastMusic";
+inline constexpr const char* LastButton = "LastButton";
+inline constexpr const char* oyun1menu = "oyun1menu";
+inline constexpr const char* oyun2menu = "oyun2menu";
+inline constexpr const char* TSplash = "TSplash";
+inline constexpr const char* T1 = "T1";
+inline constexpr const char* T2 = "T2";
+inline constexpr const char* T3 = "T3";
+inline constexpr const char* T4 = "T4";
+inline constexpr const char* T5 = "T5";
+inline constexpr const char* BeatTutorial = "BeatTutorial";
+inline constexpr const char* ReadyTutorials = "ReadyTutorials";
+inline constexpr const char* listemizCount = "listemizCount";
+inline constexpr const char* DisplayName = "DisplayName";
+inline constexpr const char* DisplayScore = "DisplayScore";
+
+// Unlock values.
+inline constexpr const char* Acik = "Acik";
+inline constexpr const char* Kapali = "Kapali";
+inline constexpr const char* Yes = "Yes";
+inline constexpr const char* No = "No";
+
+// Families: a stem and a decimal index, no separator, no leading zeros.
+inline std::string med(int n) { return "med" + std::to_string(n); }
+inline std::string menu1Ens(int n) { return "menu1Ens" + std::to_string(n); }
+inline std::string listemizNote(int slot, int i) { return "listemiz" + std::to_string(slot) + std::to_string(i); }
+inline std::string listemizCountOf(int slot) { return "listemiz" + std::to_string(slot) + "Count"; }
+inline std::string sonKayit(int i) { return "sonKayit" + std::to_string(i); }
+
+}  // namespace tf::keys

@@ -1,0 +1,15 @@
+#pragma once
+// The loading screen: every scene change goes through OpenScene.
+#include "platform/object.h"
+
+namespace tf {
+
+class LoadingController : public ComponentOf<LoadingController> {
+public:
+    void OpenScene(int sceneNumber);
+
+private:
+    Routine LoadRoutine(int sceneNumber);
+};
+
+}  // namespace tf

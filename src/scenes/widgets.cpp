@@ -1,0 +1,127 @@
+#include "scenes/widgets.h"
+
+#include "art/catalog.h"
+#include "progress/loading_controller.h"
+#include "progress/sound_manager.h"
+#include "progress/warning_panel_controller.h"
+
+namespace tf::widgets {
+
+namespace {
+SpritePtr spriteOrNull(std::string_view name) { return name.empty() ? nullptr : art::sprite(name); }
+}  // namespace
+
+GameObject& overlayCanvas(Scene& scene, std::string name, int sortingOrder) {
+    GameObject& o = scene.create(std::move(name));
+    o.add<ui::Canvas>().sortingOrder = sortingOrder;
+    return o;
+}
+
+ui::Image& image(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+                 std::string_view sprite, Color color) {
+    GameObject& o = ui::rectObject(scene, std::move(name), parent, anchor, pos, size);
+    auto& img = o.add<ui::Image>();
+    img.sprite = spriteOrNull(sprite);
+    img.color = color;
+    if (img.sprite && img.sprite->sliced()) img.type = ui::Image::Type::Sliced;
+    return img;
+}
+
+ui::Image& fill(Scene& scene, GameObject* parent, std::string name, std::string_view sprite, Color color) {
+    ui::Image& img = image(scene, parent, std::move(name), {0.5f, 0.5f}, {}, {0, 0}, sprite, color);
+    img.gameObject().get<ui::RectTransform>()->stretch();
+    return img;
+}
+
+ui::Text& text(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+               std::string value, int fontSize, Color color, bool bold) {
+    GameObject& o = ui::rectObject(scene, std::move(name), parent, anchor, pos, size);
+    auto& t = o.add<ui::Text>();
+    t.text = std::move(value);
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    t.shadow = Color{0, 0, 0, 0.45f};
+    return t;
+}
+
+ui::Button& button(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+                   std::string label, std::string_view sprite, std::string_view icon, Color tint) {
+    ui::Image& bg = image(scene, parent, std::move(name), anchor, pos, size, sprite, tint);
+    GameObject& o = bg.gameObject();
+    auto& b = o.add<ui::Button>();
+    b.tint.target = &bg;
+    b.tint.normal = tint;
+    b.tint.pressed = Color{tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
+    if (!icon.empty()) {
+        const float s = std::min(size.x, size.y) * 0.62f;
+        auto& ic = image(scene, &o, "Icon", {0.5f, 0.5f}, {label.empty() ? 0.f : -size.x / 2 + s * 0.8f, 0}, {s, s},
+                         icon);
+        ic.raycastTarget = false;
+        ic.preserveAspect = true;
+    }
+    if (!label.empty()) {
+        auto& t = text(scene, &o, "Text", {0.5f, 0.5f}, {icon.empty() ? 0.f : size.y * 0.3f, 0},
+                       {size.x - 24 - (icon.empty() ? 0 : size.y * 0.6f), size.y - 12}, std::move(label),
+                       int(std::min(30.f, size.y * 0.42f)), Color::white(), true);
+        t.raycastTarget = false;
+    }
+    return b;
+}
+
+ui::Text* buttonLabel(ui::Button& b) {
+    GameObject* t = b.gameObject().findChild("Text");
+    return t ? t->get<ui::Text>() : nullptr;
+}
+
+GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 boxSize, std::string title) {
+    GameObject& panel = ui::rectObject(scene, std::move(name), canvas, {0.5f, 0.5f}, {}, {0, 0});
+    panel.get<ui::RectTransform>()->stretch();
+    fill(scene, &panel, "Dim", "", Color{0, 0, 0.02f, 0.72f});
+    ui::Image& box = image(scene, &panel, "Box", {0.5f, 0.5f}, {}, boxSize, "ui.panel");
+    if (!title.empty())
+        text(scene, &box.gameObject(), "Title", {0.5f, 1}, {0, -44}, {boxSize.x - 40, 56}, std::move(title), 34,
+             Color::hex(0xFFE08A), true);
+    panel.setActive(false);
+    return panel;
+}
+
+GameObject& panelBox(GameObject& panel) { return *panel.findChild("Box"); }
+
+LoadingController& loadingScreen(Scene& scene, GameObject* canvas) {
+    GameObject& o = ui::rectObject(scene, "Loading Screen", canvas, {0.5f, 0.5f}, {}, {0, 0});
+    o.get<ui::RectTransform>()->stretch();
+    fill(scene, &o, "Backdrop", "ui.bg.menu", Color::white());
+    image(scene, &o, "Art", {0.5f, 0.5f}, {0, 60}, {360, 360}, "ui.loading").preserveAspect = true;
+    text(scene, &o, "Label", {0.5f, 0.5f}, {0, -190}, {400, 50}, "Loading...", 30, Color::hex(0xBFE9FF), true);
+    auto& lc = o.add<LoadingController>();
+    o.setActive(false);
+    return lc;
+}
+
+WarningPanelController& warningPanel(Scene& scene, GameObject* canvas) {
+    GameObject& panel = modalPanel(scene, canvas, "Warning Panel", {440, 360}, "");
+    GameObject& box = panelBox(panel);
+    ui::Image& picture = image(scene, &box, "Picture", {0.5f, 0.5f}, {0, 30}, {400, 220}, "warning.0");
+    picture.preserveAspect = true;
+    auto& w = panel.add<WarningPanelController>();
+    w.mainImage = &picture;
+    w.warningPanel = &panel;
+    for (int id = 0; id <= 6; ++id) w.warningIdImage.push_back(art::sprite("warning." + std::to_string(id)));
+    auto& ok = button(scene, &box, "Close", {0.5f, 0}, {0, 60}, {200, 70}, "OK", "ui.button.cyan");
+    ok.onClick.bind(&w, &WarningPanelController::OnClickClosePanel);
+    return w;
+}
+
+ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
+                       std::string_view icon) {
+    ui::Image& chip = image(scene, parent, name + " Chip", anchor, pos, {170, 52}, "ui.panel", Color{1, 1, 1, 0.9f});
+    chip.raycastTarget = false;
+    image(scene, &chip.gameObject(), "Icon", {0, 0.5f}, {28, 0}, {40, 40}, icon).preserveAspect = true;
+    auto& t = text(scene, &chip.gameObject(), std::move(name), {0.5f, 0.5f}, {18, 0}, {110, 44}, "0", 26,
+                   Color::white(), true);
+    t.align = ui::Text::Align::Right;
+    return t;
+}
+
+}  // namespace tf::widgets

@@ -1,0 +1,50 @@
+#pragma once
+// Builders for the pieces every scene has: canvases, pictures, labels, buttons, panels, the
+// loading screen, the warning panel and the balance labels.
+#include <string>
+#include <string_view>
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace tf {
+class LoadingController;
+class WarningPanelController;
+}
+
+namespace tf::widgets {
+
+// A screen-covering canvas drawn above lower sorting orders.
+GameObject& overlayCanvas(Scene& scene, std::string name, int sortingOrder);
+
+// An image with a catalogue sprite ("" for a solid rectangle of `color`).
+ui::Image& image(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+                 std::string_view sprite, Color color = Color::white());
+// A full-parent picture (backgrounds, dimmers).
+ui::Image& fill(Scene& scene, GameObject* parent, std::string name, std::string_view sprite, Color color);
+
+ui::Text& text(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+               std::string value, int fontSize, Color color = Color::white(), bool bold = false);
+
+// A button picture with a centred label (label "" for an icon button with `icon`).
+ui::Button& button(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+                   std::string label, std::string_view sprite = "ui.button", std::string_view icon = "",
+                   Color tint = Color::white());
+ui::Text* buttonLabel(ui::Button& b);
+
+// A hidden panel with a dimmed backdrop that swallows touches, and a framed box in the middle.
+// Returns the panel object; its box is child "Box".
+GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 boxSize, std::string title);
+GameObject& panelBox(GameObject& panel);
+
+// The loading screen object (hidden until a change starts) with its controller.
+LoadingController& loadingScreen(Scene& scene, GameObject* canvas);
+
+// The warning panel: hidden, with the pictures for reasons 0 to 6 and a close button.
+WarningPanelController& warningPanel(Scene& scene, GameObject* canvas);
+
+// A coin or gem icon with a number beside it.
+ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
+                       std::string_view icon);
+
+}  // namespace tf::widgets

@@ -1,0 +1,117 @@
+#include "soundgen/soundgen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/log.h"
+#include "soundgen/content_tables.h"
+#include "soundgen/render.h"
+#include "soundgen/score.h"
+#include "soundgen/sound_cache.h"
+
+namespace tf::soundgen {
+namespace {
+
+constexpr float kExcerptFadeInSeconds = 0.005f;
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ClipPtr renderScoreFile(const std::filesystem::path& notesFile) {
+    std::string text = readText(notesFile);
+    // Parsing is cheap and keeps bad note data an error even when an old render is cached.
+    auto score = std::make_shared<Score>(parseScore(text, notesFile.filename().string()));
+    if (score->title.empty()) score->title = notesFile.stem().string();
+    return cachedClip(soundCacheKey("score\n" + text), notesFile.stem().string(),
+                      [score] { return renderScoreSamples(*score); });
+}
+
+ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int bank) {
+    if (program < 0 || program > 127 || midiKey < 0 || midiKey > 127 || velocity < 1 || velocity > 127 ||
+        !(seconds > 0) || (bank != 0 && bank != 128))
+        throw std::invalid_argument("renderTone: program, key, velocity, seconds or bank out of range");
+    char what[128];
+    std::snprintf(what, sizeof what, "tone program=%d bank=%d key=%d velocity=%d seconds=%.6f", program, bank,
+                  midiKey, velocity, double(seconds));
+    char name[64];
+    std::snprintf(name, sizeof name, "tone-%d-%d", program, midiKey);
+    Score score;
+    score.title = name;
+    score.tempo = 60;  // one beat per second
+    score.parts.push_back({"tone", program, bank, velocity, 40, 0, 64});
+    score.notes.push_back({0, midiKey, velocity, 0.0, double(seconds)});
+    score.lengthBeats = seconds;
+    return cachedClip(soundCacheKey(what), name, [score] { return renderScoreSamples(score); });
+}
+
+ClipPtr renderInstrumentTone(const InstrumentEntry& instrument) {
+    return renderTone(instrument.program, instrument.key, kToneVelocity, instrument.seconds);
+}
+
+ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fadeSeconds) {
+    auto out = std::make_shared<AudioClip>();
+    out->name = clip->name + "-preview";
+    int total = clip->frames();
+    int first = std::clamp(int(std::lround(double(startSeconds) * kAudioRate)), 0, total);
+    int count = std::clamp(int(std::lround(double(seconds) * kAudioRate)), 0, total - first);
+    out->samples.assign(clip->samples.begin() + ptrdiff_t(first) * 2,
+                        clip->samples.begin() + ptrdiff_t(first + count) * 2);
+    int fadeIn = std::min(count, int(kExcerptFadeInSeconds * kAudioRate));
+    for (int i = 0; i < fadeIn; ++i) {
+        float g = float(i) / float(fadeIn);
+        out->samples[size_t(i) * 2] *= g;
+        out->samples[size_t(i) * 2 + 1] *= g;
+    }
+    int fade = std::min(count, int(std::lround(double(std::max(fadeSeconds, 0.0f)) * kAudioRate)));
+    for (int i = 0; i < fade; ++i) {
+        // Equal steps in loudness rather than in amplitude: sounds like a smooth fade to the ear.
+        float t = float(i + 1) / float(fade);
+        float g = (1 - t) * (1 - t);
+        size_t f = size_t(count - fade + i);
+        out->samples[f * 2] *= g;
+        out->samples[f * 2 + 1] *= g;
+    }
+    return out;
+}
+
+void renderAllContent(const std::filesystem::path& contentDir) {
+    auto started = std::chrono::steady_clock::now();
+    CacheStats before = cacheStats();
+    std::set<std::filesystem::path> files;
+    for (const auto& song : loadSongs(contentDir)) files.insert(song.file);
+    for (const auto& hit : loadHitSounds(contentDir)) files.insert(hit.file);
+    for (const auto& inst : loadInstruments(contentDir)) {
+        files.insert(inst.preview);
+        renderInstrumentTone(inst);
+    }
+    for (const char* folder : {"songs", "sfx"}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(contentDir / folder, ec))
+            if (entry.path().extension() == ".notes") files.insert(entry.path());
+    }
+    for (const auto& file : files) renderScoreFile(file);
+
+    CacheStats after = cacheStats();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "sounds ready: %d rendered, %d from cache, in %.2f s",
+                  after.renders - before.renders,
+                  (after.diskHits - before.diskHits) + (after.memoryHits - before.memoryHits), seconds);
+    Log::info(line);
+}
+
+}  // namespace tf::soundgen

@@ -1,0 +1,42 @@
+#pragma once
+// Every sound of the game, rendered with FluidSynth from note data and cached on disk in
+// tf::paths::cacheDir() / "sounds". Clips are interleaved stereo at kAudioRate, peak -1 dBFS.
+#include <filesystem>
+
+#include "platform/audio_clip.h"
+#include "soundgen/content_tables.h"
+
+namespace tf::soundgen {
+
+// Parses and renders a .notes file (format: content/README.md). Throws ScoreError (a
+// std::runtime_error reading "file:line: problem") for bad note data, std::runtime_error when
+// the file cannot be read or the soundfont cannot be loaded. Songs marked `loop` last exactly a
+// whole number of bars and loop seamlessly.
+ClipPtr renderScoreFile(const std::filesystem::path& notesFile);
+
+// One note of one instrument, held for `seconds`, then its release. Long enough to be played
+// an octave up (half the length) and still ring.
+ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int bank = 0);
+
+// The melody-maker clip of an instrument row: renderTone(program, key, kToneVelocity, seconds).
+ClipPtr renderInstrumentTone(const InstrumentEntry& instrument);
+
+// A copy of [startSeconds, startSeconds + seconds) of `clip` (clamped to the clip), faded in
+// over a few milliseconds and out over the last `fadeSeconds`. For song previews.
+ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fadeSeconds);
+
+// Renders every clip that the tables and folders of `contentDir` name, so later runs load them
+// from the cache. Throws on the first clip that cannot be rendered.
+void renderAllContent(const std::filesystem::path& contentDir);
+
+// Counts since the process started; for tests and timing.
+struct CacheStats {
+    int renders = 0;     // clips synthesised
+    int diskHits = 0;    // clips read from cache files
+    int memoryHits = 0;  // clips still held in memory from an earlier call
+};
+CacheStats cacheStats();
+// Drops the in-memory references, so the next request reads the cache file.
+void forgetClipsInMemory();
+
+}  // namespace tf::soundgen

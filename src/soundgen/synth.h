@@ -1,0 +1,31 @@
+#pragma once
+// The one FluidSynth instance of the process. Loading the soundfont takes far longer than
+// rendering a short clip, so it is loaded once and the synth is reset between renders.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "soundgen/score.h"
+
+namespace tf::soundgen {
+
+struct SynthEvent {
+    enum Kind { Off = 0, On = 1 };  // offs sort before ons at the same frame
+    int64_t frame = 0;
+    Kind kind = On;
+    int channel = 0;
+    int key = 60;
+    int velocity = 0;
+};
+
+// $TILEFALL_SOUNDFONT if set, else the General MIDI soundfont of the timgm6mb-soundfont package.
+std::filesystem::path soundFontPath();
+// Part of every cache key, so a different soundfont never reuses old renders.
+std::uintmax_t soundFontSize();
+
+// Renders `frames` frames of interleaved stereo at kAudioRate. Part i plays on channel i.
+// `events` must be sorted by frame. Thread-safe (renders one at a time).
+std::vector<float> synthesize(const std::vector<ScorePart>& parts, const std::vector<SynthEvent>& events,
+                              int64_t frames);
+
+}  // namespace tf::soundgen

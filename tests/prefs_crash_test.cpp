@@ -1,0 +1,153 @@
+// A booking killed at any moment: a child copy of this test binary books hits in a tight loop and
+// is SIGKILLed at random moments; after each kill the store must hold whole bookings only.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "prefs_test_support.h"
+
+extern char** environ;
+
+namespace tf {
+namespace {
+
+constexpr const char* kChildVariable = "TILEFALL_PREFS_BOOKING_CHILD";
+
+// Booking number i (from 0) adds this much to both balances; varied so that a lost or repeated
+// booking shows in the totals.
+int amountOf(int booking) { return 1 + booking % 7; }
+
+long long expectedTotal(int bookings) {
+    long long total = 0;
+    for (int i = 0; i < bookings; ++i) total += amountOf(i);
+    return total;
+}
+
+// Runs in the child: books hits as the bank does, one batch each, until killed. Tells the parent
+// on stdout once the first booking is in the file.
+[[noreturn]] void bookHitsUntilKilled(const char* file) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that died
+    auto prefs = Prefs::open(file);
+    if (!prefs->persistent()) _exit(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int n = 0;; ++n) {
+        {
+            auto batch = prefs->batch();
+            const int booking = prefs->getInt("Bookings");
+            const int amount = amountOf(booking);
+            prefs->setInt("Skor", prefs->getInt("Skor") + amount);
+            prefs->setInt("Bookings", booking + 1);
+            prefs->setInt("EnYuksekSkor", prefs->getInt("EnYuksekSkor") + amount);
+        }
+        if (n == 0 && write(STDOUT_FILENO, "r", 1) != 1) _exit(4);
+        if (n % 1024 == 0 && std::chrono::steady_clock::now() > deadline) _exit(5);
+    }
+}
+
+// The child is this same binary, started with the variable set: it books before the test framework
+// even starts, and never returns.
+const bool childStarted = [] {
+    if (const char* file = std::getenv(kChildVariable)) bookHitsUntilKilled(file);
+    return false;
+}();
+
+class BookingChild {
+public:
+    explicit BookingChild(const std::filesystem::path& file) {
+        if (pipe(ready_) != 0) ADD_FAILURE() << "no pipe";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back(std::string(kChildVariable) + "=" + file.string());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready_[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready_[0]);
+        if (posix_spawn(&pid_, self, &actions, nullptr, argv, envp.data()) != 0) ADD_FAILURE() << "no child";
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready_[1]);
+    }
+    ~BookingChild() {
+        kill();
+        close(ready_[0]);
+    }
+
+    // True once the child has booked its first hit.
+    bool waitUntilBooking(std::chrono::milliseconds timeout) {
+        pollfd fd{ready_[0], POLLIN, 0};
+        char byte;
+        return poll(&fd, 1, int(timeout.count())) == 1 && read(ready_[0], &byte, 1) == 1;
+    }
+
+    // Returns true when the child was still running, that is, killed rather than gone by itself.
+    bool kill() {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1};
+};
+
+TEST(PrefsCrash, AKilledBookingLeavesOnlyWholeBatches) {
+    test::PrefsTempDir dir;
+    const auto file = dir / "prefs.sqlite";
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    int previousBookings = 0;
+    int roundsThatBooked = 0;
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            BookingChild child(file);
+            // Every third round is killed without waiting, often while the store is still opening.
+            if (round % 3 == 2) {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+            } else {
+                ASSERT_TRUE(child.waitUntilBooking(std::chrono::seconds(20)));
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+            }
+            EXPECT_TRUE(child.kill()) << "the child stopped before it was killed";
+        }
+
+        Log::Capture log;
+        auto prefs = Prefs::open(file);
+        ASSERT_TRUE(prefs->persistent());
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+        const int bookings = prefs->getInt("Bookings");
+        EXPECT_GE(bookings, previousBookings);
+        EXPECT_EQ(prefs->getInt("Skor"), prefs->getInt("EnYuksekSkor"));
+        EXPECT_EQ(prefs->getInt("Skor"), expectedTotal(bookings));
+        if (bookings > previousBookings) ++roundsThatBooked;
+        previousBookings = bookings;
+    }
+    EXPECT_GE(roundsThatBooked, kRounds / 2) << "too few rounds got to book anything to test";
+}
+
+}  // namespace
+}  // namespace tf

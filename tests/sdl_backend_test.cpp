@@ -1,0 +1,158 @@
+// Opens a real window, so it runs only where there is a display (for example under Xvfb).
+#include "backends/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backends/sdl/letterbox.h"
+
+// SDL's X11 video start opens a D-Bus connection whose buffers libdbus never frees; that is
+// not ours to fix, so leak-checking builds are told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace tf::sdl {
+namespace {
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        SdlOptions options;
+        options.width = 800;  // landscape, so the canvas gets bars left and right
+        options.height = 600;
+        options.vsync = false;
+        std::string why;
+        backend = createWindowBackend(options, &why);
+        if (!backend) GTEST_SKIP() << "no window: " << why;
+    }
+
+    static DrawQuad solid(float x, float y, float w, float h, Color c) {
+        DrawQuad q;
+        q.dx = x, q.dy = y, q.dw = w, q.dh = h;
+        q.tint = c;
+        return q;
+    }
+
+    // Colour of the window pixel under a canvas point.
+    static Color under(const Image& shot, Vec2 canvas) {
+        const Vec2 w = canvasToWindow(Letterbox::fit(shot.width(), shot.height()), canvas);
+        return Image::unpack(shot.at(int(w.x), int(w.y)));
+    }
+
+    static void expectColour(Color got, Color want, const char* what) {
+        EXPECT_NEAR(got.r, want.r, 0.02f) << what;
+        EXPECT_NEAR(got.g, want.g, 0.02f) << what;
+        EXPECT_NEAR(got.b, want.b, 0.02f) << what;
+    }
+
+    std::unique_ptr<Backend> backend;
+};
+
+TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
+    DrawList list;
+    list.clearColor = {0, 0, 1, 1};
+    list.quads.push_back(solid(100, 200, 40, 40, Color::red()));
+    DrawQuad clipped = solid(300, 100, 200, 40, Color::green());
+    clipped.clip = {300, 0, 50, kCanvasHeight};  // only the first 50 pixels show
+    list.quads.push_back(clipped);
+    DrawQuad glow = solid(100, 600, 40, 40, {1, 0, 0, 1});
+    glow.additive = true;  // red light on the blue background gives magenta
+    list.quads.push_back(glow);
+    DrawQuad turned = solid(400, 500, 100, 10, Color::white());
+    turned.rotation = 90;  // now 10 wide and 100 tall about (450, 505)
+    list.quads.push_back(turned);
+    DrawQuad diamond = solid(300, 300, 100, 100, Color::white());
+    diamond.rotation = 45;  // a diamond about (350, 350), cut by its clip at y = 350
+    diamond.clip = {0, 0, kCanvasWidth, 350};
+    list.quads.push_back(diamond);
+    // A white picture is tinted by the quad colour and spills nothing into the bars.
+    auto white = std::make_shared<Image>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) white->set(x, y, Image::pack(Color::white()));
+    DrawQuad picture = solid(-100, 800, 200, 40, Color::yellow());
+    picture.image = white.get();
+    picture.sw = picture.sh = 4;
+    list.quads.push_back(picture);
+
+    const ImagePtr shot = readBackForTest(*backend, list);
+    ASSERT_TRUE(shot);
+    ASSERT_GT(shot->width(), shot->height());
+    const Letterbox box = Letterbox::fit(shot->width(), shot->height());
+
+    expectColour(under(*shot, {120, 220}), Color::red(), "red quad");
+    expectColour(under(*shot, {90, 220}), Color::blue(), "left of the red quad");
+    expectColour(under(*shot, {320, 120}), Color::green(), "inside the clip");
+    expectColour(under(*shot, {400, 120}), Color::blue(), "outside the clip");
+    expectColour(under(*shot, {120, 620}), {1, 0, 1, 1}, "additive");
+    expectColour(under(*shot, {450, 460}), Color::white(), "rotated, above the centre");
+    expectColour(under(*shot, {480, 505}), Color::blue(), "rotated, beside the centre");
+    expectColour(under(*shot, {350, 300}), Color::white(), "rotated and clipped, kept half");
+    expectColour(under(*shot, {350, 360}), Color::blue(), "rotated and clipped, cut half");
+    expectColour(under(*shot, {310, 310}), Color::blue(), "corner beside the diamond");
+    expectColour(under(*shot, {50, 820}), Color::yellow(), "tinted picture");
+    const Color bar = Image::unpack(shot->at(int(box.x) / 2, int(canvasToWindow(box, {0, 820}).y)));
+    expectColour(bar, {0, 0, 0, 1}, "bar beside the picture");
+
+    // The pixel found for the red quad maps back onto it.
+    const Vec2 back = windowToCanvas(box, canvasToWindow(box, {120, 220}));
+    EXPECT_NEAR(back.x, 120, 1e-3f);
+    EXPECT_NEAR(back.y, 220, 1e-3f);
+}
+
+TEST_F(SdlWindow, PicturesAreUploadedAgainWhenTheyChange) {
+    auto img = std::make_shared<Image>(2, 2);
+    auto fill = [&](Color c) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) img->set(x, y, Image::pack(c));
+        img->touch();
+    };
+    DrawList list;
+    DrawQuad q = solid(0, 0, kCanvasWidth, kCanvasHeight, Color::white());
+    q.image = img.get();
+    q.sw = q.sh = 2;
+    list.quads.push_back(q);
+    fill(Color::red());
+    expectColour(under(*readBackForTest(*backend, list), {270, 480}), Color::red(), "first upload");
+    fill(Color::green());
+    expectColour(under(*readBackForTest(*backend, list), {270, 480}), Color::green(), "after touch()");
+}
+
+TEST_F(SdlWindow, AudioCallsTheMixerWithTheRequestedBufferUntilStopped) {
+    struct CountingSink : AudioSink {
+        std::atomic<int> calls{0}, wrongSize{0};
+        void mix(float* out, int frames) override {
+            if (frames != 256) ++wrongSize;
+            for (int i = 0; i < frames * 2; ++i) out[i] = 0;
+            ++calls;
+        }
+    } sink;
+    backend->startAudio(sink);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sink.calls < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    backend->stopAudio();
+    const int afterStop = sink.calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(afterStop, 3);
+    EXPECT_EQ(sink.calls, afterStop);
+    EXPECT_EQ(sink.wrongSize, 0);
+}
+
+TEST_F(SdlWindow, ClockRunsAndAnIdleWindowStaysOpen) {
+    const double t0 = backend->seconds();
+    std::vector<PointerInput> pointers{{}};
+    KeyInput keys{"stale", true, true};
+    EXPECT_TRUE(backend->pollEvents(pointers, keys));
+    EXPECT_TRUE(pointers.empty());
+    EXPECT_TRUE(keys.text.empty());
+    EXPECT_FALSE(keys.backspace || keys.enter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(backend->seconds() - t0, 0.015);
+}
+
+}  // namespace
+}  // namespace tf::sdl

@@ -1,0 +1,41 @@
+// Every test process keeps its files in a temporary folder (sounds in the shared cache that ctest
+// names), registers the game's scenes, and never touches the real user's folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+class TilefallEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        home_ = fs::temp_directory_path() / ("tilefall-test-" + std::to_string(::getpid()));
+        fs::create_directories(home_);
+        setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+        setenv("HOME", home_.c_str(), 1);
+        tf::paths::overrideDataDir(home_ / "data" / "tilefall");
+        const char* shared = std::getenv("TILEFALL_TEST_CACHE");
+        tf::paths::overrideCacheDir(shared && *shared ? fs::path(shared) : home_ / "cache" / "tilefall");
+        tf::Log::setPrintLevel(tf::LogLevel::Error);
+        tf::registerGameScenes();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+
+private:
+    std::filesystem::path home_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new TilefallEnvironment);
+
+}  // namespace
