@@ -1,6 +1,7 @@
 // Opening a store whose file is damaged, or whose folder can't be written: the game must still start,
 // keep the damaged bytes, and say what went wrong.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,19 @@ std::string realStoreBytes(const test::PrefsTempDir& dir) {
     return bytes;
 }
 
+// A sound database, but not laid out as a preference store.
+std::string foreignDatabaseBytes(const test::PrefsTempDir& dir) {
+    const auto file = dir / "foreign.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('Skor', x'01')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::string bytes = test::readFileBytes(file);
+    std::filesystem::remove(file);
+    return bytes;
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::string(const test::PrefsTempDir&)> bytes;
@@ -56,6 +70,7 @@ const DamageCase kDamageCases[] = {
          std::string bytes = realStoreBytes(dir);
          return bytes.substr(0, 4096 * 3);
      }},
+    {"database of another layout", foreignDatabaseBytes},
     {"database with a scrambled page",
      [](const test::PrefsTempDir& dir) {
          std::string bytes = realStoreBytes(dir);
@@ -88,7 +103,7 @@ TEST_F(PrefsDamagedFile, IsKeptAsideAndAFreshStoreStarts) {
 
         const auto aside = caseDir.namesStartingWith(kAsidePrefix);
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(test::readFileBytes(caseDir / aside[0]), damaged);
+        EXPECT_TRUE(test::readFileBytes(caseDir / aside[0]) == damaged) << "the copy differs from the file";
         EXPECT_EQ(log.count(LogLevel::Error, aside[0]), 1) << "the log names where the file went";
 
         EXPECT_FALSE(prefs->hasKey("med0"));
@@ -166,6 +181,7 @@ std::vector<UnwritableCase> unwritableCases() {
              test::writeFileBytes(dir / "plain", "x");
              return dir / "plain/tilefall/data" / kStoreName;
          }},
+        {"no file name", [](const test::PrefsTempDir&) { return std::filesystem::path(); }},
         {"the store path is a folder",
          [](const test::PrefsTempDir& dir) {
              std::filesystem::create_directory(dir / kStoreName);
@@ -184,6 +200,17 @@ std::vector<UnwritableCase> unwritableCases() {
                              chmod((dir / kStoreName).c_str(), 0400);
                              return dir / kStoreName;
                          }});
+        cases.push_back({"writable file in a read-only folder", [](const test::PrefsTempDir& dir) {
+                             Prefs::open(dir / "locked" / kStoreName)->setInt("Skor", 1);
+                             chmod((dir / "locked").c_str(), 0500);
+                             return dir / "locked" / kStoreName;
+                         }});
+        cases.push_back({"damaged file in a read-only folder", [](const test::PrefsTempDir& dir) {
+                             std::filesystem::create_directory(dir / "locked");
+                             test::writeFileBytes(dir / "locked" / kStoreName, "not a database");
+                             chmod((dir / "locked").c_str(), 0500);
+                             return dir / "locked" / kStoreName;
+                         }});
     }
     return cases;
 }
@@ -199,7 +226,8 @@ TEST(PrefsUnwritableFolder, RunsInMemoryAndSaysWhy) {
         EXPECT_FALSE(prefs->persistent());
         ASSERT_FALSE(prefs->problem().empty());
         EXPECT_EQ(log.count(LogLevel::Error, prefs->problem()), 1) << prefs->problem();
-        EXPECT_TRUE(dir.namesStartingWith(kAsidePrefix).empty()) << "nothing is damaged, nothing moves";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(kAsidePrefix)) << "nothing can move";
 
         prefs->setInt("EnYuksekSkor", 40);
         {

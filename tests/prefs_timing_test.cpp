@@ -27,10 +27,11 @@ struct Timings {
         for (double m : micros) sum += m;
         auto at = [&](double q) { return micros[std::size_t(q * double(micros.size() - 1))]; };
         const auto over1ms = std::count_if(micros.begin(), micros.end(), [](double m) { return m >= 1000; });
-        std::printf("%s: %zu runs, mean %.1f us, median %.1f us, p99 %.1f us, p99.9 %.1f us, max %.1f us, "
-                    "%ld at 1 ms or more\n",
-                    title, micros.size(), sum / double(micros.size()), at(0.5), at(0.99), at(0.999),
-                    micros.back(), long(over1ms));
+        std::printf(
+            "%s: %zu runs, mean %.1f us, median %.1f us, p99 %.1f us, p99.9 %.1f us, max %.1f us, "
+            "%ld at 1 ms or more\n",
+            title, micros.size(), sum / double(micros.size()), at(0.5), at(0.99), at(0.999), micros.back(),
+            long(over1ms));
     }
 };
 

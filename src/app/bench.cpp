@@ -1,11 +1,195 @@
-#include "app/run.h"
-
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/autoplay.h"
+#include "app/run.h"
+#include "backends/headless/headless_runner.h"
+#include "melody/move_control.h"
+#include "melody/notes_menu_spawn_controls.h"
+#include "melody/on_click_create_note.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "progress/gold_controller.h"
+#include "progress/keys.h"
+#include "scenes/scenes.h"
+#include "songgame/ready_music_game_controller.h"
 
 namespace tf::app {
 
+namespace {
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void songGameLikeTheMenu(HeadlessRunner& r) {
+    ReadyMusicGameController::isReadyGame = true;
+    r.engine().prefs().setInt(keys::ReadyTutorials, 1);
+    r.engine().prefs().setInt(keys::EnYuksekSkor, 1000000);
+    r.loadScene(kSongGameScene);
+}
+
+void melodyGameLikeTheMenu(HeadlessRunner& r) {
+    // Do Re Mi Fa Sol La Si and a rest, as the composer would save them.
+    NotesMenuSpawnControls::createUserNota = {1, 3, 5, 6, 8, 10, 12, 0};
+    ReadyMusicGameController::isTimeActive = false;
+    ReadyMusicGameController::isReadyGame = false;
+    OnClickCreateNote::isLoseGameScene = false;  // the free game never ends: a long steady run
+    MoveControl::speed = 2;
+    r.loadScene(kFreeMelodyScene);
+}
+
+// Plays with the bot and reports simulated frames per wall-clock second.
+int fps(const Options& o, bool melody) {
+    HeadlessOptions ho;
+    ho.seed = o.seed;
+    ho.mixAudio = o.mixAudio;
+    ho.text = false;
+    HeadlessRunner r(ho);
+    melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
+    AutoplayBot bot(o.accuracy, o.seed);
+    const long long frames = std::llround(o.seconds * 60);
+    const double t0 = now();
+    for (long long f = 0; f < frames; ++f) {
+        bot.beforeFrame(r);
+        r.step();
+    }
+    const double wall = now() - t0;
+    std::printf("bench %s: %lld frames (%.0f s simulated) in %.3f s wall = %.0f frames/s (rendering off, audio %s)\n",
+                melody ? "melody-fps" : "fps", frames, o.seconds, wall, double(frames) / wall,
+                o.mixAudio ? "mixed" : "off");
+    return 0;
+}
+
+// CPU per frame with the software renderer painting every frame.
+int cpu(const Options& o) {
+    HeadlessOptions ho;
+    ho.seed = o.seed;
+    HeadlessRunner r(ho);
+    songGameLikeTheMenu(r);
+    AutoplayBot bot(o.accuracy, o.seed);
+    r.stepSeconds(3);  // let every column fill
+    const long long frames = std::llround(std::min(o.seconds, 20.0) * 60);
+    double simulate = 0, paint = 0, worst = 0;
+    for (long long f = 0; f < frames; ++f) {
+        bot.beforeFrame(r);
+        const double t0 = now();
+        r.step();
+        const double t1 = now();
+        r.paint();
+        const double t2 = now();
+        simulate += t1 - t0;
+        paint += t2 - t1;
+        worst = std::max(worst, t2 - t0);
+    }
+    std::printf("bench cpu: %lld frames, mean %.3f ms per frame (simulate %.3f ms + draw list and software paint %.3f "
+                "ms), worst %.3f ms\n",
+                frames, 1e3 * (simulate + paint) / frames, 1e3 * simulate / frames, 1e3 * paint / frames, 1e3 * worst);
+    return 0;
+}
+
+// Audio frames from the start of the first block mixed after the frame that handled a touch to
+// the first audible sample of the sound it started. Looping music is muted so only the touch's
+// own sound is heard.
+int latency(const Options& o, bool melody) {
+    HeadlessOptions ho;
+    ho.seed = o.seed;
+    ho.captureAudio = true;
+    ho.text = false;
+    HeadlessRunner r(ho);
+    melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
+    r.step();
+    r.engine().scene().forEach([](GameObject& obj) {
+        for (AudioSource* s : obj.getAll<AudioSource>())
+            if (s->loop) s->setVolume(0);
+    });
+    AutoplayBot bot(1.0f, o.seed);
+    const long long frames = std::llround(std::min(o.seconds, 60.0) * 60);
+    long long measured = 0, sum = 0, worst = 0, inFirstBlock = 0;
+    const float threshold = 1e-4f;
+    for (long long f = 0; f < frames; ++f) {
+        bot.beforeFrame(r);
+        const bool touching = bot.lastTouchFrame() == r.engine().frameCount() + 1;
+        const long long start = r.audioFramesMixed();
+        r.step();
+        if (!touching) continue;
+        const auto& a = r.audio();
+        // Only touches that start from silence tell where their own sound begins.
+        bool quietBefore = true;
+        for (long long i = std::max(0LL, start - 512); i < start && quietBefore; ++i)
+            quietBefore = std::fabs(a[2 * i]) < threshold && std::fabs(a[2 * i + 1]) < threshold;
+        if (!quietBefore) continue;
+        r.step(3);
+        const long long end = std::min<long long>(r.audioFramesMixed(), start + 4096);
+        for (long long i = start; i < end; ++i)
+            if (std::fabs(a[2 * i]) >= threshold || std::fabs(a[2 * i + 1]) >= threshold) {
+                const long long d = i - start;
+                ++measured;
+                sum += d;
+                worst = std::max(worst, d);
+                if (d < Mixer::kBlockFrames) ++inFirstBlock;
+                break;
+            }
+        f += 3;
+    }
+    std::printf("bench %s: %lld touches from silence, touch-to-sound mean %.1f audio frames, worst %lld frames; %lld of "
+                "%lld began in the first %d-frame block mixed after the touch frame\n",
+                melody ? "melody-latency" : "latency", measured, measured ? double(sum) / measured : 0.0, worst,
+                inFirstBlock, measured, Mixer::kBlockFrames);
+    return 0;
+}
+
+// The store's cost of booking one hit: AddScore and AddDiaReadyGame with their transactions.
+int store(const Options& o) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        HeadlessOptions ho;
+        ho.seed = o.seed;
+        ho.text = false;
+        ho.prefsFile = dir / "prefs.sqlite";
+        HeadlessRunner r(ho);
+        songGameLikeTheMenu(r);
+        r.step(2);
+        GoldController* bank = GoldController::InstanceGold;
+        if (!bank) {
+            std::printf("bench store: no bank in the song game\n");
+            return 1;
+        }
+        const int n = 20000;
+        double sum = 0, worst = 0;
+        for (int i = 0; i < n; ++i) {
+            const double t0 = now();
+            bank->AddScore();
+            bank->AddDiaReadyGame();
+            const double d = now() - t0;
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        std::printf("bench store: %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore + "
+                    "AddDiaReadyGame\n",
+                    n, 1e6 * sum / n, 1e6 * worst);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}
+
+}  // namespace
+
 int runBenchmark(const Options& o) {
-    std::fprintf(stderr, "unknown benchmark %s\n", o.bench.c_str());
+    if (o.bench == "fps") return fps(o, false);
+    if (o.bench == "melody-fps") return fps(o, true);
+    if (o.bench == "cpu") return cpu(o);
+    if (o.bench == "latency") return latency(o, false);
+    if (o.bench == "melody-latency") return latency(o, true);
+    if (o.bench == "store") return store(o);
+    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency)\n", o.bench.c_str());
     return 2;
 }
 

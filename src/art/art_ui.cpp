@@ -1,9 +1,11 @@
 // Interface kit: glass panels, glossy buttons, toggles, sliders, scroll bars, the text field, the
 // lock cover, the vignette, the logo and the loading art.
+#include <algorithm>
 #include <cmath>
 
 #include "art/catalog.h"
 #include "art/figures.h"
+#include "art/pixel.h"
 #include "art/palette.h"
 #include "art/registry.h"
 
@@ -125,14 +127,19 @@ void lockCover(Painter& p) {
     inBox(p, {20, 28}, 60, figures::padlock);
 }
 
+// Written straight into the picture: it is a full-screen shade and worth keeping quick.
 void vignette(Painter& p) {
-    p.shade({0, 0, 270, 480}, [](Vec2 q) {
-        const float dx = (q.x - 135) / 135, dy = (q.y - 240) / 240;
-        const float r = std::sqrt(dx * dx * 0.85f + dy * dy);
-        float t = std::clamp((r - 0.55f) / 0.75f, 0.f, 1.f);
-        t = t * t * (3 - 2 * t);
-        return Color{0.f, 0.f, 0.02f, 0.78f * t};
-    });
+    Image& img = p.image();
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const float dy = (y + 0.5f - h / 2.f) / (h / 2.f);
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f - w / 2.f) / (w / 2.f);
+            float t = std::clamp((std::sqrt(dx * dx * 0.85f + dy * dy) - 0.55f) / 0.75f, 0.f, 1.f);
+            t = t * t * (3 - 2 * t);
+            img.set(x, y, pixel::make(0, 0, 5, std::uint32_t(0.78f * t * 255.f + 0.5f)));
+        }
+    }
 }
 
 // The mark: three columns of tiles caught falling, with trails of light above them.
@@ -141,14 +148,15 @@ void logoMark(Painter& p) {
         float x, y, h;
         Color color;
     };
-    const Column columns[] = {{8, 30, 40, palette::kCyan}, {38, 50, 42, palette::kGold}, {68, 14, 38, Color::hex(0xE9D5FF)}};
+    const Column columns[] = {{6, 34, 46, palette::kCyan}, {37, 50, 46, palette::kGold}, {68, 20, 46, Color::hex(0xD8B4FE)}};
+    constexpr float w = 26;
     for (const Column& c : columns) {
-        p.fillRoundRect({c.x + 4, c.y - 34, 16, 34}, 4,
-                        Fill::linear({0, c.y - 34}, {0, c.y}, withAlpha(c.color, 0), withAlpha(c.color, 0.55f)));
-        p.glow({c.x + 12, c.y + c.h / 2}, 30, withAlpha(c.color, 0.35f));
-        p.fillRoundRect({c.x, c.y, 24, c.h}, 6, Fill::linear({0, c.y}, {0, c.y + c.h}, lighter(c.color, 0.45f), darker(c.color, 0.15f)));
-        p.fillRoundRect({c.x + 3, c.y + 3, 18, c.h * 0.4f}, 4, withAlpha(palette::kWhite, 0.35f));
-        p.strokeRoundRect({c.x, c.y, 24, c.h}, 6, 1.5f, withAlpha(palette::kWhite, 0.8f));
+        p.fillRoundRect({c.x + 5, c.y - 30, w - 10, 32}, 4,
+                        Fill::linear({0, c.y - 30}, {0, c.y}, withAlpha(c.color, 0), withAlpha(c.color, 0.6f)));
+        p.glow({c.x + w / 2, c.y + c.h / 2}, 32, withAlpha(c.color, 0.35f));
+        p.fillRoundRect({c.x, c.y, w, c.h}, 7, Fill::linear({0, c.y}, {0, c.y + c.h}, lighter(c.color, 0.45f), darker(c.color, 0.2f)));
+        p.fillRoundRect({c.x + 3, c.y + 3, w - 6, c.h * 0.4f}, 5, withAlpha(palette::kWhite, 0.35f));
+        p.strokeRoundRect({c.x, c.y, w, c.h}, 7, 1.5f, withAlpha(palette::kWhite, 0.85f));
     }
 }
 
@@ -162,10 +170,10 @@ const TextStyle kLogoText{.size = 78,
                           .glowRadius = 12};
 
 void logo(Painter& p) {
-    inBox(p, {14, 30}, 120, logoMark);
-    p.setTransform({284, 92}, 1);
+    inBox(p, {10, 22}, 136, logoMark);
+    p.setTransform({294, 92}, 1);
     TextStyle style = kLogoText;
-    style.maxWidth = 290;
+    style.maxWidth = 275;
     p.text("Tilefall", {0, 0}, style);
     p.resetTransform();
 }
@@ -230,8 +238,7 @@ void addUiArt(Registry& r) {
     r.add("ui.scroll.handle", [] { return draw(16, 64, kUiPixelsPerUnit, scrollHandle).sliced(8); });
     r.add("ui.input", [] { return draw(320, 72, kUiPixelsPerUnit, textField).sliced(24); });
     r.add("ui.lockcover", [] { return draw(200, 120, kUiPixelsPerUnit, lockCover).sliced(100, 22, 22, 22); });
-    // Drawn at half size: a smooth shade loses nothing when scaled, and it spans the canvas.
-    r.add("ui.vignette", [] { return draw(270, 480, kUiPixelsPerUnit / 2, vignette); });
+    r.add("ui.vignette", [] { return draw(540, 960, kUiPixelsPerUnit, vignette); });
     r.add("ui.logo", [] { return draw(440, 180, kUiPixelsPerUnit, logo); });
     r.add("ui.loading", [] { return draw(360, 360, kUiPixelsPerUnit, loading); });
 }

@@ -224,6 +224,10 @@ Painter::PixelBounds Painter::clipBounds(Rect px) const {
 void Painter::paintPixel(std::uint32_t& dst, Color c, float coverage) const {
     const float sa = std::clamp(c.a, 0.f, 1.f) * coverage * opacity_;
     if (sa <= 0.f) return;
+    if (sa >= 1.f && blend_ == Blend::Over) {
+        dst = pixel::make(toByte(c.r), toByte(c.g), toByte(c.b), 255u);
+        return;
+    }
     const float dr = kUnit.v[pixel::r(dst)], dg = kUnit.v[pixel::g(dst)], db = kUnit.v[pixel::b(dst)];
     const float da = kUnit.v[pixel::a(dst)];
     switch (blend_) {
@@ -247,8 +251,11 @@ void Painter::paintPixel(std::uint32_t& dst, Color c, float coverage) const {
 }
 
 // Paints every pixel near `bounds` (pixel space) by its distance to the shape, in pixels.
+// The picture is walked in 8 x 8 blocks: one distance at a block's centre tells whether the whole
+// block is outside the shape or inside it, which spares most per-pixel work. That needs a
+// distance that changes no faster than `slope` times the distance moved.
 template <class Distance>
-void Painter::cover(Rect bounds, const Fill& fill, Distance&& distance) {
+void Painter::cover(Rect bounds, const Fill& fill, Distance&& distance, float slope) {
     const PixelBounds b = clipBounds(grow(bounds, feather_ / 2 + 1));
     if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
     const Fill f = fill.mapped(offset_, scale_);
@@ -256,16 +263,29 @@ void Painter::cover(Rect bounds, const Fill& fill, Distance&& distance) {
     const Color solidColor = solid ? f.at({0, 0}) : Color{};
     const float invFeather = 1.f / feather_;
     const bool soft = feather_ > 1.5f;
-    for (int y = b.y0; y < b.y1; ++y) {
-        std::uint32_t* row = target_.pixels() + std::size_t(y) * target_.width();
-        const float py = y + 0.5f;
-        for (int x = b.x0; x < b.x1; ++x) {
-            const float px = x + 0.5f;
-            const float d = distance(px, py);
-            float cov = std::clamp(0.5f - d * invFeather, 0.f, 1.f);
-            if (cov <= 0.f) continue;
-            if (soft) cov = cov * cov * (3 - 2 * cov);
-            paintPixel(row[x], solid ? solidColor : f.at({px, py}), cov);
+    constexpr int kBlock = 8;
+    const float reach = (kBlock * 0.7072f + 0.5f) * slope + feather_ / 2;
+    for (int by = b.y0; by < b.y1; by += kBlock) {
+        const int ey = std::min(by + kBlock, b.y1);
+        for (int bx = b.x0; bx < b.x1; bx += kBlock) {
+            const int ex = std::min(bx + kBlock, b.x1);
+            const float dc = distance(bx + kBlock / 2.f, by + kBlock / 2.f);
+            if (dc > reach) continue;
+            const bool inside = dc < -reach;
+            for (int y = by; y < ey; ++y) {
+                std::uint32_t* row = target_.pixels() + std::size_t(y) * target_.width();
+                const float py = y + 0.5f;
+                for (int x = bx; x < ex; ++x) {
+                    const float px = x + 0.5f;
+                    float cov = 1;
+                    if (!inside) {
+                        cov = std::clamp(0.5f - distance(px, py) * invFeather, 0.f, 1.f);
+                        if (cov <= 0.f) continue;
+                        if (soft) cov = cov * cov * (3 - 2 * cov);
+                    }
+                    paintPixel(row[x], solid ? solidColor : f.at({px, py}), cov);
+                }
+            }
         }
     }
 }
@@ -330,7 +350,7 @@ void Painter::fillEllipse(Vec2 centre, Vec2 radii, const Fill& fill, float rotat
         const float k1 = std::sqrt((lx / (rx * rx)) * (lx / (rx * rx)) + (ly / (ry * ry)) * (ly / (ry * ry)));
         if (k1 <= 0) return -std::min(rx, ry);
         return k0 * (k0 - 1) / k1;
-    });
+    }, 2.f);
 }
 
 void Painter::fillPolygon(std::span<const Vec2> points, const Fill& fill) {
@@ -340,17 +360,43 @@ void Painter::fillPolygon(std::span<const Vec2> points, const Fill& fill) {
     cover(boundsOf(px), fill, [&](float x, float y) { return polygonDistance(px, {x, y}); });
 }
 
+// Each segment marks its own neighbourhood in a coverage buffer, keeping the strongest value, so
+// joints are painted once and long curves cost no more than their length.
 void Painter::strokePolyline(std::span<const Vec2> points, float width, const Fill& fill, bool closed) {
     if (points.size() < 2) return;
     std::vector<Vec2> px(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) px[i] = map(points[i]);
     const float half = width * scale_ / 2;
+    const float margin = half + feather_ / 2 + 1;
+    const PixelBounds b = clipBounds(grow(boundsOf(px), margin));
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+    const int bw = b.x1 - b.x0;
+    std::vector<float> coverage(std::size_t(bw) * (b.y1 - b.y0), 0.f);
+    const float invFeather = 1.f / feather_;
+    const bool soft = feather_ > 1.5f;
     const std::size_t segments = closed ? px.size() : px.size() - 1;
-    cover(grow(boundsOf(px), half), fill, [&](float x, float y) {
-        float d = 1e30f;
-        for (std::size_t i = 0; i < segments; ++i) d = std::min(d, segmentDistance({x, y}, px[i], px[(i + 1) % px.size()]));
-        return d - half;
-    });
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vec2 a = px[i], e = px[(i + 1) % px.size()];
+        const int x0 = std::max(b.x0, int(std::floor(std::min(a.x, e.x) - margin)));
+        const int x1 = std::min(b.x1, int(std::ceil(std::max(a.x, e.x) + margin)));
+        const int y0 = std::max(b.y0, int(std::floor(std::min(a.y, e.y) - margin)));
+        const int y1 = std::min(b.y1, int(std::ceil(std::max(a.y, e.y) + margin)));
+        for (int y = y0; y < y1; ++y) {
+            float* row = coverage.data() + std::size_t(y - b.y0) * bw - b.x0;
+            for (int x = x0; x < x1; ++x) {
+                float cov = std::clamp(0.5f - (segmentDistance({x + 0.5f, y + 0.5f}, a, e) - half) * invFeather, 0.f, 1.f);
+                if (soft) cov = cov * cov * (3 - 2 * cov);
+                row[x] = std::max(row[x], cov);
+            }
+        }
+    }
+    const Fill f = fill.mapped(offset_, scale_);
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint32_t* row = target_.pixels() + std::size_t(y) * target_.width();
+        const float* cov = coverage.data() + std::size_t(y - b.y0) * bw - b.x0;
+        for (int x = b.x0; x < b.x1; ++x)
+            if (cov[x] > 0) paintPixel(row[x], f.at({x + 0.5f, y + 0.5f}), cov[x]);
+    }
 }
 
 void Painter::line(Vec2 from, Vec2 to, float width, const Fill& fill) {
@@ -374,9 +420,11 @@ void Painter::arc(Vec2 centre, float radius, float width, float fromDegrees, flo
     const float outer = rad + half;
     cover({c.x - outer, c.y - outer, 2 * outer, 2 * outer}, fill, [=](float x, float y) {
         const float dx = x - c.x, dy = y - c.y;
+        const float ring = std::abs(std::sqrt(dx * dx + dy * dy) - rad) - half;
+        if (ring > 2 * half + 16) return ring;  // far from the ring: close enough, and no angle needed
         float ang = std::atan2(dy, dx) - mid;
         ang = std::remainder(ang, 2 * kPi);
-        if (std::abs(ang) <= halfSpan) return std::abs(std::sqrt(dx * dx + dy * dy) - rad) - half;
+        if (std::abs(ang) <= halfSpan) return ring;
         return std::min(length(Vec2{x, y} - e0), length(Vec2{x, y} - e1)) - half;
     });
 }
@@ -453,7 +501,7 @@ void Painter::drawMask(const Image& mask, Rect dst, const Fill& fill) {
     });
 }
 
-// Renders text and finds its ink: the box of pixels with any coverage.
+// Renders text and finds the box it is placed by.
 ImagePtr Painter::renderText(std::string_view utf8, const TextStyle& style, Rect& ink) {
     askedForText_ = true;
     TextRasterizer* r = rasterizer();
@@ -468,7 +516,9 @@ ImagePtr Painter::renderText(std::string_view utf8, const TextStyle& style, Rect
                 y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
     if (x1 < 0) return nullptr;
-    ink = {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+    // Across, the ink is centred; up and down the whole line box is, so that words with and
+    // without descenders share a baseline.
+    ink = {float(x0), 0, float(x1 - x0 + 1), float(img->height())};
     return img;
 }
 

@@ -117,9 +117,10 @@ public:
     // Paints each pixel of `r` with the colour `shader` gives for its centre in drawing space.
     void shade(Rect r, const std::function<Color(Vec2)>& shader);
 
-    // Draws text centred on `centre` by its ink. Returns false (drawing nothing) without a rasterizer.
+    // Draws text centred on `centre` (across by its ink, up and down by its line). Returns false,
+    // drawing nothing, without a rasterizer.
     bool text(std::string_view utf8, Vec2 centre, const TextStyle& style);
-    // Ink size of a text in drawing units, or {0, 0} without a rasterizer.
+    // Width of the ink and height of the line in drawing units, or {0, 0} without a rasterizer.
     Vec2 measureText(std::string_view utf8, const TextStyle& style);
 
     // Draws a picture into a rectangle in drawing space, filtered, tinted.
@@ -132,7 +133,7 @@ private:
         int x0, y0, x1, y1;
     };
     template <class Distance>
-    void cover(Rect bounds, const Fill& fill, Distance&& distance);
+    void cover(Rect bounds, const Fill& fill, Distance&& distance, float slope = 1.f);
     void paintPixel(std::uint32_t& dst, Color c, float coverage) const;
     PixelBounds clipBounds(Rect pixelRect) const;
     Vec2 map(Vec2 p) const { return offset_ + p * scale_; }

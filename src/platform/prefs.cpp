@@ -9,11 +9,20 @@
 
 namespace tf {
 
-std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file) {
+std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
+    // SQLite gives an empty name and ":memory:" meanings of their own (a temporary file, a store in
+    // memory); neither would be kept, so both are taken as plain file names or refused.
+    if (given.empty()) return inMemoryAfterProblem("no file name was given for the preference store");
+    std::error_code absoluteError;
+    const std::filesystem::path file = std::filesystem::absolute(given, absoluteError);
+    if (absoluteError)
+        return inMemoryAfterProblem("cannot locate " + given.string() + ": " + absoluteError.message());
     if (file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) return inMemoryAfterProblem("cannot create the folder " + file.parent_path().string() + ": " + ec.message());
+        if (ec)
+            return inMemoryAfterProblem("cannot create the folder " + file.parent_path().string() + ": " +
+                                        ec.message());
     }
     PrefsDatabase::Opened opened = PrefsDatabase::openFile(file);
     if (opened.outcome == PrefsDatabase::Outcome::Damaged) {
@@ -45,7 +54,8 @@ std::unique_ptr<Prefs> Prefs::inMemoryAfterProblem(std::string problem) {
 
 // Without a database (SQLite could not even open one in memory) the store still works from its
 // in-memory copy alone; every use of db_ below allows for that.
-Prefs::Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent, std::string problem)
+Prefs::Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent,
+             std::string problem)
     : db_(std::move(db)), persistent_(persistent), problem_(std::move(problem)) {
     values_.reserve(rows.size());
     for (PrefsRow& row : rows) values_.insert_or_assign(std::move(row.first), std::move(row.second));
@@ -207,7 +217,9 @@ Prefs::Batch::Batch(Prefs& prefs, std::size_t depth)
     : prefs_(&prefs), depth_(depth), exceptionsAtStart_(std::uncaught_exceptions()) {}
 
 Prefs::Batch::Batch(Batch&& other) noexcept
-    : prefs_(std::exchange(other.prefs_, nullptr)), depth_(other.depth_), exceptionsAtStart_(other.exceptionsAtStart_) {}
+    : prefs_(std::exchange(other.prefs_, nullptr)),
+      depth_(other.depth_),
+      exceptionsAtStart_(other.exceptionsAtStart_) {}
 
 Prefs::Batch::~Batch() {
     if (prefs_) prefs_->endBatch(depth_, std::uncaught_exceptions() <= exceptionsAtStart_);

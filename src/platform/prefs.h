@@ -1,12 +1,13 @@
 #pragma once
 // The preference store: everything the game remembers between launches, as int or string values by
 // key. Reads come from a copy held in memory, so the game may read many keys every frame; every write
-// goes straight through to an SQLite file, so a value written is safe once the call returns, even if
-// the process is killed a moment later.
+// goes straight through to an SQLite file, so a value written is safe once the call returns (inside a
+// batch, once the batch ends), even if the process is killed a moment later.
 //
 // Main thread only, like the rest of the game.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@ class PrefsDatabase;
 
 class Prefs {
 public:
-    // Opens or creates the store file, creating its folders as needed. Never fails:
+    // Opens or creates the store file, creating its folders as needed (a relative path is taken from
+    // the current folder). Never fails:
     //  - a damaged file (or one that is no database at all) is moved aside to a new name next to it,
     //    "<name>.damaged-YYYYMMDD-HHMMSS" (plus "-2", "-3"... if taken), one error is logged, and the
     //    game starts with a fresh store at the original path; nothing is ever overwritten or deleted;
@@ -101,7 +103,8 @@ private:
         bool inFile = false;  // a transaction or savepoint was opened for this level
     };
 
-    Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent, std::string problem);
+    Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent,
+          std::string problem);
     static std::unique_ptr<Prefs> inMemoryAfterProblem(std::string problem);
 
     const PrefsValue* find(std::string_view key) const;
@@ -110,7 +113,6 @@ private:
     void rememberBeforeWrite(std::string_view key);
     void restore(BatchLevel& level);
     void endBatch(std::size_t depth, bool succeeded);
-    void commitOutermost();
 
     std::unique_ptr<PrefsDatabase> db_;
     KeyMap<PrefsValue> values_;

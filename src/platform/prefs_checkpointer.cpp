@@ -8,7 +8,8 @@ std::unique_ptr<PrefsCheckpointer> PrefsCheckpointer::start(const std::string& f
     sqlite3* db = nullptr;
     // Its own connection, used only on its own thread. A connection finds out that the file is
     // journaled when it first reads; until then checkpoints on it do nothing.
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;

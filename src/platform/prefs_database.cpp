@@ -20,8 +20,9 @@ constexpr int kBusyTimeoutMs = 1000;
 // is not shrunk then: truncating it would cost this thread a millisecond or more.
 constexpr int kFoldAfterFrames = 1000;
 // Writing without a pause (a simulation booking hits as fast as it can) never lets a fold catch up,
-// and the journal would grow without end. At this size the committing thread folds it itself, and
-// takes the pause (an fsync or two) rather than the disk space.
+// and the journal would grow without end. At this size the committing thread waits for a fold that
+// starts after its commit, and takes the pause (about a millisecond on a quiet disk) rather than the
+// disk space.
 constexpr int kFoldHereAfterFrames = 5000;
 
 // Write failures logged in one session; beyond that the log would only repeat itself.
@@ -80,15 +81,89 @@ void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
     sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), int(text.size()), SQLITE_STATIC);
 }
 
+const char* const kPutSql =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+const char* const kSelectAllSql = "SELECT key, value FROM prefs";
+
+// Why an existing "prefs" table can't be used by this store, or "" when it can. Sets `exists`.
+std::string layoutProblem(sqlite3* db, bool& exists) {
+    QueryResult tables =
+        query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+    if (tables.rc != SQLITE_OK) return "cannot read the table list: " + tables.error;
+    exists = tables.firstValue != "0";
+    if (!exists) return {};
+    for (const char* sql : {kPutSql, kSelectAllSql}) {
+        sqlite3_stmt* probe = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) return std::string("unexpected table layout: ") + sqlite3_errmsg(db);
+    }
+    return {};
+}
+
+// A text column with every byte, a NUL in the middle included.
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, std::size_t(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// Every row of an existing store. Fails as the damage check does when a row can't be read.
+bool readRows(sqlite3* raw, std::vector<PrefsRow>& rows, int& rc, std::string& error) {
+    sqlite3_stmt* select = nullptr;
+    if ((rc = sqlite3_prepare_v2(raw, kSelectAllSql, -1, &select, nullptr)) != SQLITE_OK) {
+        error = sqlite3_errmsg(raw);
+        return false;
+    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = columnText(select, 0);
+        const int type = sqlite3_column_type(select, 1);
+        const sqlite3_int64 number = sqlite3_column_int64(select, 1);
+        if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+            rows.emplace_back(std::move(key), int(number));
+        } else if (type == SQLITE_TEXT) {
+            rows.emplace_back(std::move(key), columnText(select, 1));
+        } else {
+            Log::error("Preference store: key \"" + key + "\" holds neither a 32-bit integer nor a text; " +
+                       "it reads as absent");
+        }
+    }
+    error = sqlite3_errmsg(raw);
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE;
+}
+
 }  // namespace
 
 PrefsDatabase::PrefsDatabase(sqlite3* db) : db_(db) {}
 
+bool PrefsDatabase::prepareStatements() {
+    struct Prepared {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
+    for (Prepared p : std::initializer_list<Prepared>{
+             {&put_, kPutSql},
+             {&erase_, "DELETE FROM prefs WHERE key = ?1"},
+             {&eraseAll_, "DELETE FROM prefs"},
+             // Takes the write lock at once, so a batch never fails halfway for want of it.
+             {&begin_, "BEGIN IMMEDIATE"},
+             {&commit_, "COMMIT"},
+             {&rollback_, "ROLLBACK"},
+             {&savepoint_, "SAVEPOINT batch"},
+             {&release_, "RELEASE batch"},
+             {&rollbackToSavepoint_, "ROLLBACK TO batch"},
+         }) {
+        if (sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
 PrefsDatabase::~PrefsDatabase() {
     // Its connection goes first, so that ours is the last one and folds the whole journal on closing.
     checkpointer_.reset();
-    for (sqlite3_stmt* statement : {put_, erase_, eraseAll_, begin_, commit_, rollback_, savepoint_, release_,
-                                    rollbackToSavepoint_})
+    for (sqlite3_stmt* statement :
+         {put_, erase_, eraseAll_, begin_, commit_, rollback_, savepoint_, release_, rollbackToSavepoint_})
         sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
 }
@@ -116,7 +191,20 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
     // one moment a damaged file can be set aside before the game relies on what it holds.
     QueryResult check = query(raw, "PRAGMA quick_check");
     if (check.rc != SQLITE_OK) return failure(check.rc, "cannot read the file", check.error);
-    if (check.firstValue != "ok") return failure(Outcome::Damaged, "integrity check failed: " + check.firstValue);
+    if (check.firstValue != "ok")
+        return failure(Outcome::Damaged, "integrity check failed: " + check.firstValue);
+
+    // All that can show damage comes before anything is written, so that a damaged file is set aside
+    // byte for byte as it was. A table of that name laid out otherwise is not a store of ours.
+    bool tableExists = false;
+    if (std::string problem = layoutProblem(raw, tableExists); !problem.empty())
+        return failure(Outcome::Damaged, problem);
+    Opened opened;
+    if (tableExists) {
+        int rc = SQLITE_OK;
+        std::string error;
+        if (!readRows(raw, opened.rows, rc, error)) return failure(rc, "cannot read the values", error);
+    }
 
     bool journaled = false;
     if (!inMemory) {
@@ -139,59 +227,13 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
     }
 
     // No declared type on the value column, so each row keeps the type it was written with.
-    const char* schema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
     if (sqlite3_exec(raw, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(sqlite3_errcode(raw), "cannot create the table", sqlite3_errmsg(raw));
 
-    struct Prepared {
-        sqlite3_stmt** statement;
-        const char* sql;
-    };
-    for (Prepared p : std::initializer_list<Prepared>{
-             {&db->put_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-             {&db->erase_, "DELETE FROM prefs WHERE key = ?1"},
-             {&db->eraseAll_, "DELETE FROM prefs"},
-             // Takes the write lock at once, so a batch never fails halfway for want of it.
-             {&db->begin_, "BEGIN IMMEDIATE"},
-             {&db->commit_, "COMMIT"},
-             {&db->rollback_, "ROLLBACK"},
-             {&db->savepoint_, "SAVEPOINT batch"},
-             {&db->release_, "RELEASE batch"},
-             {&db->rollbackToSavepoint_, "ROLLBACK TO batch"},
-         }) {
-        if (int rc = sqlite3_prepare_v3(raw, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr);
-            rc != SQLITE_OK) {
-            // The table exists but is not laid out as ours: not a preference store we can use.
-            return failure(rc == SQLITE_ERROR ? Outcome::Damaged : Outcome::Unusable,
-                           std::string("unexpected table layout: ") + sqlite3_errmsg(raw));
-        }
-    }
-
-    Opened opened;
-    sqlite3_stmt* select = nullptr;
-    if (int rc = sqlite3_prepare_v2(raw, "SELECT key, value FROM prefs", -1, &select, nullptr); rc != SQLITE_OK)
-        return failure(rc, "cannot read the values", sqlite3_errmsg(raw));
-    int rc;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                        std::size_t(sqlite3_column_bytes(select, 0)));
-        const int type = sqlite3_column_type(select, 1);
-        const sqlite3_int64 number = sqlite3_column_int64(select, 1);
-        if (type == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
-            opened.rows.emplace_back(std::move(key), int(number));
-        } else if (type == SQLITE_TEXT) {
-            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
-                             std::size_t(sqlite3_column_bytes(select, 1)));
-            opened.rows.emplace_back(std::move(key), std::move(text));
-        } else {
-            Log::error("Preference store: key \"" + key + "\" holds a value that is neither a 32-bit integer "
-                       "nor a text; it reads as absent");
-        }
-    }
-    const std::string error = sqlite3_errmsg(raw);
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return failure(rc, "cannot read the values", error);
+    if (!db->prepareStatements())
+        return failure(Outcome::Unusable, std::string("cannot prepare statements: ") + sqlite3_errmsg(raw));
 
     if (journaled) {
         db->checkpointer_ = PrefsCheckpointer::start(name);
@@ -264,15 +306,16 @@ bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) =
 
 int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
     auto* db = static_cast<PrefsDatabase*>(self);
-    if (false) {
-        // Busy while the checkpointer is folding; then the next commit tries again.
-        sqlite3_wal_checkpoint_v2(db->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (journalFrames >= kFoldHereAfterFrames) {
+        db->checkpointer_->foldNow();
     } else if (journalFrames >= kFoldAfterFrames) {
         db->checkpointer_->request();
     }
     // The checkpointer's thread may not log; its failures are told from here.
-    if (int rc = db->checkpointer_->takeFailure(); rc != SQLITE_OK && ++db->failureReports_ <= kMaxFailureReports)
-        Log::error(std::string("Preference store: folding the journal into the file failed: ") + sqlite3_errstr(rc));
+    if (int rc = db->checkpointer_->takeFailure();
+        rc != SQLITE_OK && ++db->failureReports_ <= kMaxFailureReports)
+        Log::error(std::string("Preference store: folding the journal into the file failed: ") +
+                   sqlite3_errstr(rc));
     return SQLITE_OK;
 }
 
@@ -280,7 +323,8 @@ void PrefsDatabase::checkpoint() {
     if (inTransaction()) return;
     if (checkpointer_) {
         checkpointer_->foldNow();
-    } else if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+    } else if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+               SQLITE_OK) {
         reportFailure("folding the journal into the file", sqlite3_errmsg(db_));
     }
 }

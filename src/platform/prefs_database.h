@@ -55,6 +55,7 @@ public:
 private:
     explicit PrefsDatabase(sqlite3* db);
     static Opened open(const std::string& name, bool inMemory);
+    bool prepareStatements();
     bool run(sqlite3_stmt* statement, const char* what);
     void reportFailure(const char* what, const std::string& detail);
     static int onCommit(void* self, sqlite3* db, const char* name, int journalFrames);

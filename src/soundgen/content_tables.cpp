@@ -1,5 +1,6 @@
 #include "soundgen/content_tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -33,7 +34,7 @@ public:
                                  std::to_string(fields.size()));
             rows_.push_back({lineNo, std::move(fields)});
         }
-        if (!sawHeader) fail(lineNo, "empty table (header must be: " + join(header) + ")");
+        if (!sawHeader) fail(std::max(lineNo, 1), "empty table (header must be: " + join(header) + ")");
     }
 
     template <typename Entry>

@@ -66,6 +66,11 @@ std::vector<float> renderScoreSamples(const Score& score) {
         events.push_back({off, SynthEvent::Off, n.part, n.key, 0});
         lastOff = std::max(lastOff, off);
     }
+    for (const ScorePedal& p : score.pedals) {
+        int64_t at = frameAtBeat(score, p.beat);
+        events.push_back({at, p.down ? SynthEvent::PedalDown : SynthEvent::PedalUp, p.part, 0, 0});
+        lastOff = std::max(lastOff, at);
+    }
     std::stable_sort(events.begin(), events.end(), [](const SynthEvent& a, const SynthEvent& b) {
         return a.frame != b.frame ? a.frame < b.frame : a.kind < b.kind;
     });

@@ -40,11 +40,12 @@ public:
             parseLine(stripComment(text_.substr(pos, end - pos)), lineNo);
             pos = end + 1;
         }
-        if (!tempo_) fail(lineNo, "missing 'tempo' line");
-        if (score_.parts.empty()) fail(lineNo, "no 'part' declared");
+        // Problems of the whole file are reported at its first line.
+        if (!tempo_) fail(1, "missing 'tempo' line");
+        if (score_.parts.empty()) fail(1, "no 'part' declared");
         score_.tempo = *tempo_;
         for (size_t p = 0; p < score_.parts.size(); ++p) play(int(p));
-        if (score_.notes.empty()) fail(lineNo, "no notes");
+        if (score_.notes.empty()) fail(1, "no notes");
         std::stable_sort(score_.notes.begin(), score_.notes.end(),
                          [](const ScoreNote& a, const ScoreNote& b) { return a.startBeat < b.startBeat; });
         return std::move(score_);
@@ -98,7 +99,9 @@ private:
                 if (close == std::string_view::npos) fail(line, "chord '[' without ']'");
                 i = close + 1;
             }
-            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != '[')
+            if (c == ')') ++i;  // ")x2" is one token, but "C4)x2" is two
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != '[' &&
+                   s[i] != ')')
                 ++i;
             out.push_back({std::string(s.substr(start, i - start)), line, {}});
         }
@@ -206,7 +209,10 @@ private:
         for (size_t i = 2; i < w.size(); i += 2) {
             const std::string& key = w[i];
             if (key == "program") part.program = intArg(w, i + 1, lineNo, 0, 127);
-            else if (key == "bank") part.bank = intArg(w, i + 1, lineNo, 0, 128);
+            else if (key == "bank") {
+                part.bank = intArg(w, i + 1, lineNo, 0, 128);
+                if (part.bank != 0 && part.bank != 128) fail(lineNo, "bank must be 0 (instruments) or 128 (drum kits)");
+            }
             else if (key == "velocity") part.velocity = intArg(w, i + 1, lineNo, 1, 127);
             else if (key == "reverb") part.reverb = intArg(w, i + 1, lineNo, 0, 127);
             else if (key == "chorus") part.chorus = intArg(w, i + 1, lineNo, 0, 127);
@@ -276,6 +282,8 @@ private:
 
         double cursor = 0, length = 1;
         int velocity = part.velocity;
+        int transpose = 0;
+        bool pedalDown = false;
         std::map<int, std::pair<size_t, const Token*>> openTies;  // key -> note index, token that tied it
 
         auto closeUnusedTies = [&](const std::vector<int>& keys) {
@@ -293,6 +301,25 @@ private:
                     fail(t, "bar line at beat " + formatBeat(cursor) + " of part '" + part.name +
                                 "' is not on a bar boundary (bars have " + formatBeat(score_.beatsPerBar) +
                                 " beats)");
+                continue;
+            }
+            if (s == "Ped") {
+                // Pressing again while down lifts and presses in one moment, as pianists re-pedal.
+                if (pedalDown) score_.pedals.push_back({partIdx, cursor, false});
+                score_.pedals.push_back({partIdx, cursor, true});
+                pedalDown = true;
+                continue;
+            }
+            if (s == "*") {
+                if (!pedalDown) fail(t, "'*' lifts the pedal, but it is not down (press it with 'Ped')");
+                score_.pedals.push_back({partIdx, cursor, false});
+                pedalDown = false;
+                continue;
+            }
+            if (s[0] == 't' && s.size() > 1) {
+                auto v = integer(std::string_view(s).substr(s[1] == '+' ? 2 : 1));
+                if (!v || *v < -48 || *v > 48) fail(t, "transpose must be t-48 to t+48, not '" + s + "'");
+                transpose = *v;
                 continue;
             }
             if (s[0] == 'v' && s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1]))) {
@@ -321,20 +348,24 @@ private:
             }
 
             std::vector<int> keys;
+            auto addKey = [&](std::string_view name, bool inChord) {
+                int key = parseNoteName(name);
+                if (key < 0) {
+                    if (inChord) fail(t, "bad note '" + std::string(name) + "' in chord '" + s + "'");
+                    fail(t, "bad note '" + std::string(name) + "' (notes look like C4, F#3, Bb5; r is a rest)");
+                }
+                key += transpose;
+                if (key < 0 || key > 127) fail(t, "'" + std::string(name) + "' transposed is outside the MIDI range");
+                keys.push_back(key);
+            };
             if (pitchPart == "r") {
                 if (tie) fail(t, "a rest cannot be tied");
             } else if (!pitchPart.empty() && pitchPart.front() == '[') {
                 if (pitchPart.back() != ']') fail(t, "bad chord '" + s + "'");
-                for (const auto& n : words(pitchPart.substr(1, pitchPart.size() - 2))) {
-                    int key = parseNoteName(n);
-                    if (key < 0) fail(t, "bad note '" + n + "' in chord '" + s + "'");
-                    keys.push_back(key);
-                }
+                for (const auto& n : words(pitchPart.substr(1, pitchPart.size() - 2))) addKey(n, true);
                 if (keys.empty()) fail(t, "empty chord '" + s + "'");
             } else {
-                int key = parseNoteName(pitchPart);
-                if (key < 0) fail(t, "bad note '" + std::string(pitchPart) + "' (notes look like C4, F#3, Bb5; r is a rest)");
-                keys.push_back(key);
+                addKey(pitchPart, false);
             }
 
             closeUnusedTies(keys);
@@ -358,6 +389,7 @@ private:
             const Token* tok = openTies.begin()->second.second;
             fail(*tok, "tie '~' on " + tok->text + " at the end of part '" + part.name + "'");
         }
+        if (pedalDown) score_.pedals.push_back({partIdx, cursor, false});
         score_.lengthBeats = std::max(score_.lengthBeats, cursor);
     }
 

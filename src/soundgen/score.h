@@ -26,6 +26,13 @@ struct ScoreNote {
     double lengthBeats = 1;
 };
 
+// The sustain pedal of a part going down or up (MIDI controller 64).
+struct ScorePedal {
+    int part = 0;
+    double beat = 0;
+    bool down = true;
+};
+
 struct Score {
     std::string title;
     double tempo = 120;       // beats per minute
@@ -34,6 +41,7 @@ struct Score {
     double maxSeconds = 0;    // 0 = no limit; otherwise the clip is faded out to end there
     std::vector<ScorePart> parts;
     std::vector<ScoreNote> notes;  // sorted by start
+    std::vector<ScorePedal> pedals;
     double lengthBeats = 0;        // where the last part's last note or rest ends
 
     double secondsPerBeat() const { return 60.0 / tempo; }

@@ -119,8 +119,12 @@ public:
             // time, and exactly on time when the note grid is a multiple of 64 frames.
             int64_t at = (e.frame + kBlock / 2) / kBlock * kBlock;
             writeTo(at);
-            if (e.kind == SynthEvent::On) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
-            else fluid_synth_noteoff(synth, e.channel, e.key);
+            switch (e.kind) {
+                case SynthEvent::On: fluid_synth_noteon(synth, e.channel, e.key, e.velocity); break;
+                case SynthEvent::Off: fluid_synth_noteoff(synth, e.channel, e.key); break;
+                case SynthEvent::PedalDown: fluid_synth_cc(synth, e.channel, 64, 127); break;
+                case SynthEvent::PedalUp: fluid_synth_cc(synth, e.channel, 64, 0); break;
+            }
         }
         writeTo(padded);
         out.resize(size_t(frames) * 2);

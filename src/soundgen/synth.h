@@ -10,7 +10,8 @@
 namespace tf::soundgen {
 
 struct SynthEvent {
-    enum Kind { Off = 0, On = 1 };  // offs sort before ons at the same frame
+    // At the same frame: the pedal lifts, notes end, the pedal goes down, notes start.
+    enum Kind { PedalUp = 0, Off = 1, PedalDown = 2, On = 3 };
     int64_t frame = 0;
     Kind kind = On;
     int channel = 0;

@@ -155,10 +155,29 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
         const double v = v0 + dv * (y + 0.5);
         auto u = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
         if constexpr (Bilinear) {
-            const auto vf = std::int32_t(std::lround((v - 0.5) * kFixed));
+            // The row pair and its weight are fixed along a target row; only x varies.
+            const auto vf = std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
+            const int ty0 = vf >> 16, ty1 = ty0 + (ty0 < tex.maxY);
+            const std::uint32_t fy = (std::uint32_t(vf) >> 8) & 255u;
+            const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
+            const std::uint32_t* r1 = tex.px + std::size_t(ty1) * tex.stride;
+            const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
             u -= 1 << 15;
+            // When enlarging, neighbouring pixels share their texel columns: blend each column
+            // pair down the rows once and reuse it.
+            int column = -1;
+            std::uint32_t left = 0, right = 0;
             for (int x = box.x0; x < box.x1; ++x, u += stepU) {
-                std::uint32_t s = tex.bilinear(u, vf);
+                const std::int32_t uc = std::clamp(u, lo, hi);
+                const int x0 = uc >> 16;
+                if (x0 != column) {
+                    const int x1 = x0 + (x0 < tex.maxX);
+                    left = lerpPixel(r0[x0], r1[x0], fy);
+                    right = lerpPixel(r0[x1], r1[x1], fy);
+                    column = x0;
+                }
+                const std::uint32_t fx = (std::uint32_t(uc) >> 8) & 255u;
+                std::uint32_t s = lerpPixel(left, right, fx);
                 if (!tint.identity) s = tinted(s, tint);
                 blend<Additive>(row[x], s);
             }

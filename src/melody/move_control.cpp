@@ -1,0 +1,19 @@
+#include "melody/move_control.h"
+
+#include "platform/physics.h"
+#include "platform/services.h"
+
+namespace tf {
+
+namespace {
+const bool registered = registerClassWideReset([] { MoveControl::speed = 0; });
+constexpr float kUnitsPerSecondPerSpeed = 1.5f;
+}  // namespace
+
+void MoveControl::onEnable() {
+    rb = gameObject().get<Rigidbody2D>();
+    if (speed == 0) speed = 1;
+    if (rb) rb->velocity = {0, -kUnitsPerSecondPerSpeed * speed};
+}
+
+}  // namespace tf

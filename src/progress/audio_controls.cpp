@@ -1,0 +1,19 @@
+#include "progress/audio_controls.h"
+
+#include "platform/audio.h"
+#include "tiles/score_manager.h"
+
+namespace tf {
+
+void AudioControls::onEnable() {
+    if (mainAudioSource && mainAudioSource->isPlaying()) mainAudioSource->pause();
+}
+
+void AudioControls::onDisable() {
+    if (mainAudioSource && !mainAudioSource->isPlaying()) mainAudioSource->play();
+}
+
+// Not stored: vibration is on again at the next launch.
+void AudioControls::OnClickVibrateControls() { ScoreManager::isActiveVibrate = !ScoreManager::isActiveVibrate; }
+
+}  // namespace tf

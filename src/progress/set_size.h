@@ -1,0 +1,46 @@
+#pragma once
+// Screen fitting: stretch an object so it spans the same share of the screen width on any screen
+// shape, and size a mask to the sprite it covers.
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/object.h"
+
+namespace tf {
+
+class SpriteRenderer;
+
+// The horizontal scale that makes an object `designHalfWidth` world units wide at half width fit
+// the screen: S × w / h / designHalfWidth, in single precision.
+float screenWidthScale(float orthographicSize, int screenWidth, int screenHeight, float designHalfWidth);
+
+class SetSize : public ComponentOf<SetSize> {
+public:
+    void awake() override;
+};
+
+class SetBackgroundSize : public ComponentOf<SetBackgroundSize> {
+public:
+    SpriteRenderer* mainBG = nullptr;
+    std::vector<SpritePtr> backgroundSprite;  // by instrument
+
+    void awake() override;
+    void onEnable() override;
+    void remap(const CloneMap& m) override { m(mainBG); }
+};
+
+class SetSpriteMask : public ComponentOf<SetSpriteMask> {
+public:
+    Transform* mainParentTransform = nullptr;
+    Transform* parentTransform = nullptr;
+    SpriteRenderer* parentSprite = nullptr;
+
+    void start() override;
+    void remap(const CloneMap& m) override {
+        m(mainParentTransform);
+        m(parentTransform);
+        m(parentSprite);
+    }
+};
+
+}  // namespace tf

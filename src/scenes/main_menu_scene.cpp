@@ -1,0 +1,117 @@
+// Scene 0, the main menu: the logo, the two ways to play, the balances with the balance button,
+// the first-launch tutorial and the loading screen.
+#include "art/palette.h"
+#include "platform/services.h"
+#include "progress/keys.h"
+#include "progress/scene_controller.h"
+#include "progress/tutorial_controls.h"
+#include "scenes/scenes.h"
+#include "scenes/widgets.h"
+
+namespace tf {
+
+namespace {
+
+// Shows the balances as the store held them when the menu opened.
+class MainMenuBalances : public ComponentOf<MainMenuBalances> {
+public:
+    ui::Text* gold = nullptr;
+    ui::Text* diamonds = nullptr;
+    void awake() override {
+        gold->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
+        diamonds->text = std::to_string(prefs().getInt(keys::diaSkor));
+    }
+    void remap(const CloneMap& m) override {
+        m(gold);
+        m(diamonds);
+    }
+};
+
+const Vec2 kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0};
+
+// A few tiles drifting behind the logo, as the game itself looks.
+void decorate(Scene& scene, GameObject* canvas) {
+    struct Deco {
+        const char* sprite;
+        Vec2 pos;
+        Vec2 size;
+        float alpha;
+    };
+    const Deco tiles[] = {
+        {"tile.short.0", {-205, 300}, {96, 150}, 0.35f}, {"tile.short.1", {215, 250}, {96, 150}, 0.3f},
+        {"tile.short.2", {-215, -330}, {96, 150}, 0.25f}, {"tile.long.fill.0", {210, -300}, {90, 240}, 0.28f},
+    };
+    for (const Deco& d : tiles) {
+        auto& img = widgets::image(scene, canvas, "Deco", kCentre, d.pos, d.size, d.sprite, Color{1, 1, 1, d.alpha});
+        img.raycastTarget = false;
+        img.preserveAspect = true;
+    }
+}
+
+GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
+    GameObject& panel = widgets::modalPanel(scene, canvas, "Tutorial Main", {470, 560}, "Welcome to Tilefall!");
+    GameObject& box = widgets::panelBox(panel);
+    const char* lines[] = {"Tiles fall in time with the music.", "Touch each one before it gets away;",
+                           "hold the long ones until they fill.", "",
+                           "Every hit earns gold, streaks earn", "diamonds: spend them on new songs,",
+                           "music buttons and instruments.", "",
+                           "Three misses and the run is over."};
+    float y = 170;
+    for (const char* line : lines) {
+        if (*line) widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
+        y -= *line ? 34 : 18;
+    }
+    auto& tutorial = panel.add<TutorialControls>();
+    tutorial.PPInfo = keys::TSplash;
+    auto& ok = widgets::button(scene, &box, "Close", kBottom, {0, 62}, {260, 80}, "LET'S PLAY", "ui.button.gold");
+    ok.onClick.bind(&tutorial, &TutorialControls::OnClickPanelController, static_cast<GameObject*>(nullptr));
+    return panel;
+}
+
+}  // namespace
+
+void buildMainMenuScene(Scene& scene) {
+    GameObject& canvas = widgets::overlayCanvas(scene, "Menu Canvas", 0);
+    widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
+    decorate(scene, &canvas);
+
+    // Balances, and the balance button beside them.
+    ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {105, -46}, "coin");
+    ui::Text& diamonds = widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {290, -46}, "diamond");
+    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-58, -46}, {64, 56}, "",
+                                       "ui.button.gold", "plus");
+
+    auto& logo = widgets::image(scene, &canvas, "Logo", kTop, {0, -250}, {460, 250}, "ui.logo");
+    logo.preserveAspect = true;
+    logo.raycastTarget = false;
+    widgets::text(scene, &canvas, "Tagline", kTop, {0, -400}, {460, 40}, "Tap the tiles. Feel the beat.", 26,
+                  Color::hex(0xBFE9FF));
+
+    GameObject& controllerObject = scene.create("Scene Controller", &canvas);
+    auto& controller = controllerObject.add<SceneController>();
+
+    ui::Button& songs = widgets::button(scene, &canvas, "Songs Button", kCentre, {0, -60}, {400, 116}, "SONGS",
+                                        "ui.button.gold", "music.note");
+    songs.onClick.bind(&controller, &SceneController::OnClickMusicSetScene);
+    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in tunes", 22,
+                  Color::hex(0xFFE8A3));
+    ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
+                                         "MELODY MAKER", "ui.button.cyan", "instrument.0");
+    melody.onClick.bind(&controller, &SceneController::OnClickNoteMakingScene);
+    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a tune, then play it", 22,
+                  Color::hex(0xBFE9FF));
+
+    auto& balances = canvas.add<MainMenuBalances>();
+    balances.gold = &gold;
+    balances.diamonds = &diamonds;
+
+    GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
+    GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);
+
+    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", 40);
+    controller._loadingController = &widgets::loadingScreen(scene, &loadingCanvas);
+    controller.tutorialMain = &tutorial;
+    controller.hackButton = &hack;
+}
+
+}  // namespace tf

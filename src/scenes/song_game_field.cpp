@@ -1,0 +1,264 @@
+// The play field of the song game: four columns shared by short and long tiles, over the
+// background picture of the chosen music button.
+#include <string>
+
+#include "art/catalog.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "scenes/song_game_parts.h"
+#include "songgame/hud_effects.h"
+#include "songmenu/music_menu_controller.h"
+#include "songmenu/music_button_table.h"
+#include "tiles/destroy_controller.h"
+#include "tiles/long_tile_hold_area.h"
+#include "tiles/lose_game_controller.h"
+#include "tiles/spawner_controls.h"
+#include "tiles/spawner_long_controls.h"
+#include "tiles/tile_controller.h"
+#include "tiles/tile_controller_short.h"
+
+namespace tf::song_game {
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr float kFieldWidth = 2 * 2.8125f;
+constexpr float kColumnWidth = kFieldWidth / kColumns;
+// Both spawners stand above the top edge (y = 5) far enough that a new tile starts out of sight.
+constexpr float kShortColumnY = 6.2f;
+constexpr float kLongColumnY = 6.8f;
+constexpr Vec2 kShortTileSize{1.28f, 2.0f};
+// Low enough that a tile is out of sight before it counts as missed.
+constexpr float kMissZoneY = -9;
+
+// Sorting orders of the world pictures.
+constexpr int kBackgroundOrder = -100;
+constexpr int kFieldOrder = -90;
+constexpr int kShortTileOrder = 10;
+constexpr int kLongTileOrder = 12;
+
+float columnX(int i) { return -kFieldWidth / 2 + kColumnWidth * (float(i) + 0.5f); }
+
+SpriteRenderer& worldSprite(GameObject& o, SpritePtr sprite, int order, Vec2 size) {
+    auto& r = o.add<SpriteRenderer>();
+    r.sprite = std::move(sprite);
+    r.sortingOrder = order;
+    r.setSize(size);
+    return r;
+}
+
+SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, Vec2 size) {
+    return worldSprite(o, art::sprite(sprite), order, size);
+}
+
+ParticleSystem& sparks(GameObject& o, Color colour) {
+    auto& p = o.add<ParticleSystem>();
+    p.sprite = art::softDot();
+    p.startColor = colour;
+    p.endColor = Color{colour.r, colour.g, colour.b, 0};
+    return p;
+}
+
+void buildBackdrop(Scene& scene, Field& field, const Look& look) {
+    GameObject& bg = scene.create("Background");
+    field.background = &worldSprite(bg, "bg.song." + std::to_string(look.theme), kBackgroundOrder,
+                                    {kFieldWidth, 2 * Camera::orthographicSize});
+    GameObject& shade = scene.create("Vignette");
+    worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize}).color =
+        Color{1, 1, 1, 0.55f};
+    for (int i = 1; i < kColumns; ++i) {
+        GameObject& line = scene.create("Column Line " + std::to_string(i));
+        line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
+        worldSprite(line, "field.column.line", kFieldOrder, {0.08f, 2 * Camera::orthographicSize}).color =
+            Color{1, 1, 1, 0.5f};
+    }
+    GameObject& missLine = scene.create("Miss Line");
+    missLine.transform.localPosition = {0, -Camera::orthographicSize + 0.25f};
+    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});
+}
+
+GameObject& shortTile(Scene& scene, GameObject& column, const Look& look) {
+    GameObject& tile = scene.create("Short Tile", &column);
+    tile.tag = "ShortTile";
+    worldSprite(tile, "tile.short.0", kShortTileOrder, kShortTileSize);
+    tile.add<BoxCollider>().size = kShortTileSize;
+    tile.add<Rigidbody2D>();
+    auto& controller = tile.add<TileControllerShort>();
+    GameObject& burst = scene.create("Hit Sparks", &tile);
+    auto& p = sparks(burst, look.sparks);
+    p.burst = 22;
+    p.lifetime = 0.45f;
+    p.speedMin = 2.5f;
+    p.speedMax = 6;
+    p.sizeStart = 0.32f;
+    p.sizeEnd = 0.04f;
+    p.emitBox = {kShortTileSize.x * 0.8f, kShortTileSize.y * 0.6f};
+    controller.myPartical = &p;
+    tile.setActive(false);
+    return tile;
+}
+
+GameObject& longTile(Scene& scene, GameObject& column, const Look& look) {
+    GameObject& tile = scene.create("Long Tile", &column);
+    tile.tag = "PianoTile";
+    auto& body = worldSprite(tile, "tile.long.body.0", kLongTileOrder, {1, 2.4f});
+    body.drawMode = SpriteRenderer::DrawMode::Tiled;
+    auto& box = tile.add<BoxCollider>();
+    box.size = {0.7f, 2.4f + 0.65f};
+    tile.add<Rigidbody2D>();
+    auto& controller = tile.add<TileController>();
+    controller.mainSprite = &body;
+
+    // The tile's first child is its fill. We have no sprite masks, so the fill's own renderer
+    // only carries the picture and colour, and the bar below draws it cut to the body.
+    GameObject& fill = scene.create("Fill", &tile);
+    auto& fillSprite = worldSprite(fill, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1, {1, 1});
+    fillSprite.setEnabled(false);
+    controller.childSprite = &fillSprite;
+
+    GameObject& barObject = scene.create("Fill Bar", &tile);
+    auto& view = barObject.add<LongTileFillView>();
+    view.bar = &worldSprite(barObject, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1, {0.84f, 0});
+    view.bar->drawMode = SpriteRenderer::DrawMode::Tiled;
+    view.fill = &fillSprite;
+    view.body = &body;
+
+    GameObject& holdObject = scene.create("Hold Area", &tile);
+    auto& hold = holdObject.add<LongTileHoldArea>();
+    hold.area = &holdObject.add<BoxCollider>();
+    hold.area->contacts = false;
+    hold.tile = &controller;
+    hold.tileCollider = &box;
+    hold.body = &body;
+
+    // The rising edge of the fill: a glow, the hold sparks of every music button and the bonus.
+    GameObject& cap = scene.create("Fill Cap", &tile);
+    view.cap = &cap.transform;
+    view.glow = &worldSprite(cap, art::softDot(), kLongTileOrder + 2, {1.1f, 0.55f});
+    view.glow->additive = true;
+    view.glow->color = Color{look.sparks.r, look.sparks.g, look.sparks.b, 0.85f};
+    for (const auto& button : content::musicButtons()) {
+        GameObject& s = scene.create("Hold Sparks " + button.name, &cap);
+        auto& p = sparks(s, button.particleColor);
+        p.burst = 0;
+        p.ratePerSecond = 70;
+        p.loop = true;
+        p.lifetime = 0.55f;
+        p.speedMin = 1;
+        p.speedMax = 3.2f;
+        p.directionDegrees = 90;
+        p.spreadDegrees = 110;
+        p.sizeStart = 0.22f;
+        p.sizeEnd = 0.03f;
+        p.emitBox = {0.8f, 0.1f};
+        p.sortingOrder = kLongTileOrder + 3;
+        s.add<ParticlePlayOnEnable>();
+        s.setActive(false);
+        controller.characterPartical.push_back(&p);
+    }
+    GameObject& bonus = scene.create("Bonus Canvas", &cap);
+    bonus.transform.localPosition = {0, 0.55f};
+    auto& canvas = bonus.add<ui::Canvas>();
+    canvas.worldSpace = true;
+    canvas.worldSize = {120, 56};
+    canvas.sortingOrder = 5;
+    controller.bonusValueCanvas = &bonus.add<ui::RectTransform>();
+    GameObject& label = ui::rectObject(scene, "Bonus Text", &bonus, {0.5f, 0.5f}, {}, {120, 56});
+    label.get<ui::RectTransform>()->stretch();
+    auto& text = label.add<ui::Text>();
+    text.text = "+0";
+    text.fontSize = 34;
+    text.bold = true;
+    text.color = Color::hex(0xFFF4C2);
+    text.shadow = Color{0, 0, 0, 0.6f};
+    controller.bonusValueText = &text;
+    bonus.setActive(false);
+
+    tile.setActive(false);
+    return tile;
+}
+
+GameObject& spawnerObject(Scene& scene, std::string name, float y) {
+    GameObject& spawner = scene.create(std::move(name));
+    spawner.transform.localPosition = {0, y};
+    return spawner;
+}
+
+void buildShortSpawner(Scene& scene, Field& field, const Look& look) {
+    GameObject& spawner = spawnerObject(scene, "Short Tile Spawner", kShortColumnY);
+    auto& controls = spawner.add<SpawnerControls>();
+    controls.minTile = 0;
+    controls.maxTile = 7;
+    for (int i = 0; i < 3; ++i) controls.randomSprite.push_back(art::sprite("tile.short." + std::to_string(i)));
+    for (int i = 0; i < kColumns; ++i) {
+        GameObject& column = scene.create("Column " + std::to_string(i), &spawner);
+        column.transform.localPosition = {columnX(i), 0};
+        shortTile(scene, column, look);
+    }
+    field.shortSpawner = &spawner;
+}
+
+void buildLongSpawner(Scene& scene, Field& field, const Look& look) {
+    GameObject& spawner = spawnerObject(scene, "Long Tile Spawner", kLongColumnY);
+    auto& controls = spawner.add<SpawnerLongControls>();
+    controls.minTile = 0;
+    controls.maxTile = 7;
+    for (int i = 0; i < content::kThemeCount; ++i)
+        controls.selectedSprite.push_back(art::sprite("tile.long.fill." + std::to_string(i)));
+    // Indexed by music button: each button's fill is its theme's.
+    std::vector<SpritePtr> byButton;
+    for (const auto& button : content::musicButtons()) byButton.push_back(controls.selectedSprite[std::size_t(button.theme)]);
+    controls.selectedSprite = std::move(byButton);
+    for (int i = 0; i < 2; ++i) controls.randomSprite.push_back(art::sprite("tile.long.body." + std::to_string(i)));
+    for (int i = 0; i < kColumns; ++i) {
+        GameObject& column = scene.create("Column " + std::to_string(i), &spawner);
+        column.transform.localPosition = {columnX(i), 0};
+        longTile(scene, column, look);
+    }
+    field.longSpawner = &spawner;
+}
+
+// Below the field: whatever arrives with its collider on is a miss. Tagged "Border" so long tiles
+// leave it alone.
+void buildMissZone(Scene& scene) {
+    GameObject& zone = scene.create("Miss Zone");
+    zone.tag = "Border";
+    zone.transform.localPosition = {0, kMissZoneY};
+    auto& box = zone.add<BoxCollider>();
+    box.size = {kFieldWidth + 2, 1};
+    box.pointerTarget = false;
+    zone.add<DestroyController>();
+}
+
+// A touch that lands on the field beside every tile is a miss. Joined before any tile, so every
+// tile is hit-tested above it.
+void buildEmptyFieldControl(Scene& scene) {
+    GameObject& area = scene.create("Empty Field");
+    auto& box = area.add<BoxCollider>();
+    box.size = {kFieldWidth, 2 * Camera::orthographicSize};
+    box.contacts = false;
+    area.add<LoseGameController>();
+}
+
+}  // namespace
+
+Look chosenLook() {
+    const auto& buttons = content::musicButtons();
+    const int i = MusicMenuController::selectedMusicValue;
+    if (i < 0 || i >= int(buttons.size())) return {};
+    return {buttons[std::size_t(i)].theme, buttons[std::size_t(i)].particleColor};
+}
+
+Field buildField(Scene& scene, const Look& look) {
+    Field field;
+    buildBackdrop(scene, field, look);
+    buildEmptyFieldControl(scene);
+    buildShortSpawner(scene, field, look);
+    buildLongSpawner(scene, field, look);
+    buildMissZone(scene);
+    return field;
+}
+
+}  // namespace tf::song_game

@@ -1,0 +1,85 @@
+// The song game's panels: the controls tutorial, the pause panel and the game-over panel.
+#include <string>
+
+#include "platform/ui.h"
+#include "scenes/song_game_parts.h"
+#include "scenes/widgets.h"
+#include "songgame/gameover_controls.h"
+#include "songgame/hud_effects.h"
+
+namespace tf::song_game {
+
+namespace {
+
+constexpr int kPanelOrder = 20;
+const Color kSoftText = Color::hex(0xDCEBFF);
+const Color kGoldText = Color::hex(0xFFE08A);
+
+// A row of the tutorial: an icon and a line of text.
+void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, std::string line) {
+    const float y = 150 - 92 * float(row);
+    auto& ic = widgets::image(scene, &box, "Icon " + std::to_string(row), {0.5f, 0.5f}, {-160, y}, {62, 62}, icon);
+    ic.preserveAspect = true;
+    auto& t = widgets::text(scene, &box, "Line " + std::to_string(row), {0.5f, 0.5f}, {40, y}, {320, 80},
+                            std::move(line), 24, kSoftText);
+    t.align = ui::Text::Align::Left;
+}
+
+void buildTutorial(Scene& scene, Panels& p) {
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Controls Tutorial", {470, 620}, "HOW TO PLAY");
+    GameObject& box = widgets::panelBox(panel);
+    tutorialRow(scene, box, 0, "tile.short.0", "Tap the tiles before they fall off");
+    tutorialRow(scene, box, 1, "tile.long.fill.0", "Press long tiles and hold for a bonus");
+    tutorialRow(scene, box, 2, "heart", "A tile that slips past costs a life");
+    tutorialRow(scene, box, 3, "diamond", "Tapping an empty spot costs one too");
+    p.tutorialOk = &widgets::button(scene, &box, "Got It", {0.5f, 0}, {0, 70}, {260, 80}, "GOT IT", "ui.button.cyan");
+    p.tutorial = &panel;
+}
+
+void buildPause(Scene& scene, Panels& p) {
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Pause Panel", {440, 520}, "PAUSED");
+    GameObject& box = widgets::panelBox(panel);
+    p.resume = &widgets::button(scene, &box, "Resume", {0.5f, 0.5f}, {0, 90}, {320, 84}, "RESUME", "ui.button.cyan",
+                                "play.icon");
+    p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -14}, {320, 84}, "MENU", "ui.button",
+                                   "home.icon");
+    p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -150}, {320, 70}, "VIBRATION: ON",
+                                 "ui.button.grey");
+    panel.add<VibrationLabel>().label = widgets::buttonLabel(*p.vibrate);
+    p.pause = &panel;
+}
+
+void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Game Over Panel", {470, 700}, "GAME OVER");
+    GameObject& box = widgets::panelBox(panel);
+    widgets::text(scene, &box, "Score Caption", {0.5f, 1}, {0, -104}, {300, 34}, "SCORE", 24, kSoftText, true);
+    auto& score = widgets::text(scene, &box, "Run Score", {0.5f, 1}, {0, -158}, {360, 76}, "0", 64, Color::white(), true);
+    auto& mirror = panel.add<LabelMirror>();
+    mirror.source = &runScore;
+    mirror.target = &score;
+    auto& best = widgets::text(scene, &box, "Best", {0.5f, 1}, {0, -212}, {300, 36}, "BEST 0", 26, kGoldText, true);
+    panel.add<BestScoreLabel>().label = &best;
+
+    p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {360, 86},
+                                      "CONTINUE  1000", "ui.button.gold", "coin");
+    p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {360, 86},
+                                        "WATCH AN AD", "ui.button.cyan", "ad.icon");
+    p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {360, 86}, "PLAY AGAIN",
+                                   "ui.button", "restart.icon");
+    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {360, 74}, "MENU", "ui.button.grey",
+                                      "home.icon");
+    p.gameOver = &panel;
+}
+
+}  // namespace
+
+Panels buildPanels(Scene& scene, ui::Text& runScore) {
+    Panels p;
+    p.canvas = &widgets::overlayCanvas(scene, "Panels", kPanelOrder);
+    buildPause(scene, p);
+    buildGameOver(scene, p, runScore);
+    buildTutorial(scene, p);
+    return p;
+}
+
+}  // namespace tf::song_game

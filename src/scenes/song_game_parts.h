@@ -1,0 +1,73 @@
+#pragma once
+// The pieces of the song game scene ("ReadyMusic"), built in song_game_*.cpp and wired together
+// in song_game_scene.cpp.
+#include <array>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace tf {
+class Animator;
+class SpriteRenderer;
+namespace ui {
+class Button;
+class Image;
+class Text;
+}  // namespace ui
+}  // namespace tf
+
+namespace tf::song_game {
+
+// The look that the chosen music button gives the game.
+struct Look {
+    int theme = 0;   // "bg.song.<theme>", "tile.long.fill.<theme>"
+    Color sparks;    // the hit and hold particles
+};
+Look chosenLook();
+
+// The play field: background, columns of tiles, the miss zone and the empty-field control.
+struct Field {
+    SpriteRenderer* background = nullptr;
+    GameObject* shortSpawner = nullptr;
+    GameObject* longSpawner = nullptr;
+};
+Field buildField(Scene& scene, const Look& look);
+
+// The display over the field.
+struct Hud {
+    GameObject* canvas = nullptr;
+    ui::Text* score = nullptr;
+    ui::Text* gold = nullptr;
+    ui::Text* diamonds = nullptr;
+    ui::Text* lives = nullptr;
+    Animator* livesAnimator = nullptr;
+    ui::Image* starFill = nullptr;
+    GameObject* cool = nullptr;
+    std::array<GameObject*, 3> birds{};
+    Transform* diamondMarker = nullptr;  // where diamond pop-ups appear (world)
+    ui::Button* pause = nullptr;
+};
+Hud buildHud(Scene& scene);
+
+// The panels over the display; their buttons are bound by the scene builder.
+struct Panels {
+    GameObject* canvas = nullptr;
+    GameObject* tutorial = nullptr;
+    ui::Button* tutorialOk = nullptr;
+    GameObject* pause = nullptr;
+    ui::Button* resume = nullptr;
+    ui::Button* pauseHome = nullptr;
+    ui::Button* vibrate = nullptr;
+    GameObject* gameOver = nullptr;
+    ui::Button* continueGold = nullptr;
+    ui::Button* continueAdvert = nullptr;
+    ui::Button* playAgain = nullptr;
+    ui::Button* gameOverHome = nullptr;
+};
+Panels buildPanels(Scene& scene, ui::Text& runScore);
+
+// The pooled pop-ups: templates tagged "BonusDia" and "BestScorePartical".
+GameObject& diamondPopUpTemplate(Scene& scene);
+GameObject& bestScorePopUpTemplate(Scene& scene);
+
+}  // namespace tf::song_game

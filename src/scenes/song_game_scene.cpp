@@ -1,0 +1,190 @@
+// The song game ("ReadyMusic", scene 5): the chosen song plays while short and long tiles fall
+// in four columns; hits score, misses cost lives, and the game-over panel offers continues.
+#include <string>
+
+#include "art/catalog.h"
+#include "platform/audio.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "progress/audio_controls.h"
+#include "progress/gold_controller.h"
+#include "progress/loading_controller.h"
+#include "progress/warning_panel_controller.h"
+#include "scenes/content.h"
+#include "scenes/scenes.h"
+#include "scenes/song_game_parts.h"
+#include "scenes/widgets.h"
+#include "songgame/gameover_controls.h"
+#include "songgame/ready_music_game_bg.h"
+#include "songgame/ready_music_game_controller.h"
+#include "songgame/song_manager.h"
+#include "songmenu/music_button_table.h"
+#include "songmenu/select_music_controller.h"
+#include "tiles/object_pooler.h"
+#include "tiles/score_manager.h"
+
+namespace tf {
+
+namespace {
+
+using namespace song_game;
+
+constexpr int kSongMenu = kSongMenuScene;
+constexpr int kLoadingOrder = 100;
+
+// Background tints of the five score windows: each keeps the picture but shifts its mood.
+const std::vector<Color> kWindowTints = {
+    Color::hex(0xC9DDFF),  // cool blue
+    Color::hex(0xDCCBFF),  // lavender
+    Color::hex(0xFFCDE6),  // rose
+    Color::hex(0xFFDDB0),  // apricot
+    Color::hex(0xC2F5DA),  // mint
+};
+
+// Only the chosen song is rendered and loaded; the list keeps the song-list indexing.
+std::vector<ClipPtr> chosenOnly(int song, ClipPtr (*load)(int)) {
+    std::vector<ClipPtr> list(content::songs().size());
+    if (song >= 0 && song < int(list.size())) list[std::size_t(song)] = load(song);
+    return list;
+}
+
+SongManager& buildSong(Scene& scene, int song) {
+    GameObject& o = scene.create("Song Manager");
+    auto& source = o.add<AudioSource>();
+    source.loop = true;
+    auto& manager = o.add<SongManager>();
+    manager.audioSource = &source;
+    manager.musicList = chosenOnly(song, content::songClip);
+    return manager;
+}
+
+void dressBackground(SpriteRenderer& background) {
+    auto& bg = background.gameObject().add<ReadyMusicGameBG>();
+    bg.mainBackground = &background;
+    for (const auto& button : content::musicButtons())
+        bg.backgroundImages.push_back(art::sprite("bg.song." + std::to_string(button.theme)));
+}
+
+ScoreManager& buildScoreManager(Scene& scene, const Field& field, const Hud& hud, const Panels& panels, int song) {
+    GameObject& o = scene.create("Score Manager");
+    auto& sm = o.add<ScoreManager>();
+    sm.hitSFX = &o.add<AudioSource>();
+    sm.missSFX = &o.add<AudioSource>();
+    sm.missSFX->clip = content::missSound();
+    sm.missSFX->setVolume(0.6f);
+    sm.hitClips = chosenOnly(song, content::defaultHitSound);
+    sm.gameoverPanel = panels.gameOver;
+    sm.healthText = hud.lives;
+    sm.healthAnimator = hud.livesAnimator;
+    sm.starSlider = hud.starFill;
+    sm.coolImageAnim = hud.cool;
+    sm.mainBackground = field.background;
+    sm.backs = kWindowTints;
+    sm.score = hud.score;
+    return sm;
+}
+
+void buildPool(Scene& scene, GameObject& spawnParent) {
+    GameObject& o = scene.create("Object Pooler");
+    auto& pooler = o.add<ObjectPooler>();
+    pooler.parentSpawn = &spawnParent;
+    pooler.itemsToPool.push_back({6, &diamondPopUpTemplate(scene), true});
+    pooler.itemsToPool.push_back({1, &bestScorePopUpTemplate(scene), true});
+}
+
+GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const Hud& hud, const Panels& panels,
+                                        GameObject& spawnParent, GameObject& warningPanel) {
+    GameObject& o = scene.create("Game Over Controls");
+    auto& g = o.add<GameoverControls>();
+    g.gameOverPanel = panels.gameOver;
+    g.spawnParent = &spawnParent;
+    g.warningPanel = &warningPanel;
+    g.spawnTileParent = &field.shortSpawner->transform;
+    g.goldResumeButton = panels.continueGold;
+    g.healthText = hud.lives;
+    return g;
+}
+
+void buildBank(Scene& scene, const Hud& hud) {
+    GameObject& o = scene.create("Gold Controller");
+    auto& bank = o.add<GoldController>();
+    bank.goldTextInfo = hud.gold;
+    bank.diaTextInfo = hud.diamonds;
+    bank.scoreText = hud.score;
+}
+
+ReadyMusicGameController& buildGameController(Scene& scene, const Hud& hud, const Panels& panels,
+                                              LoadingController& loading, ScoreManager& scoreManager) {
+    GameObject& o = scene.create("Ready Music Game Controller");
+    o.tag = "ReadyMusicGameController";
+    auto& c = o.add<ReadyMusicGameController>();
+    c._loadingController = &loading;
+    c.pausePanel = panels.pause;
+    c.bonusDiaObjectTransform = hud.diamondMarker;
+    c.goldBird1 = hud.birds[0];
+    c.goldBird2 = hud.birds[1];
+    c.goldBird3 = hud.birds[2];
+    c.tutorialObject = panels.tutorial;
+    c._scoreManager = &scoreManager;
+    return c;
+}
+
+// The song stops while a panel covers the game and goes on when it closes.
+void pauseSongUnder(GameObject& panel, AudioSource& song) { panel.add<AudioControls>().mainAudioSource = &song; }
+
+void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController& game, GameoverControls& gameover,
+                 WarningPanelController& warning) {
+    hud.pause->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, true);
+    panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
+    panels.pauseHome->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongMenu);
+    panels.vibrate->onClick.bind(panels.pause->get<AudioControls>(), &AudioControls::OnClickVibrateControls);
+    panels.tutorialOk->onClick.bind(&game, &ReadyMusicGameController::OnClickControls);
+
+    panels.continueGold->onClick.bind(&gameover, &GameoverControls::OnClickGetGoldResumeGame);
+    // panels.continueAdvert: the advert continue is bound when adverts arrive.
+    // Playing again settles the run's balances, then starts the song game afresh.
+    panels.playAgain->onClick.bind(&gameover, &GameoverControls::OnClickAgainGame);
+    panels.playAgain->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongGameScene);
+    panels.gameOverHome->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongMenu);
+
+    // Over the game-over panel the warning's close button is the panel's own.
+    GameObject* warningPanel = warning.warningPanel;
+    if (GameObject* box = warningPanel->findChild("Box"))
+        if (GameObject* close = box->findChild("Close"))
+            if (auto* b = close->get<ui::Button>()) {
+                b->onClick.removeAllListeners();
+                b->onClick.bind(&gameover, &GameoverControls::OnClickCloseWarningPanel, warningPanel);
+            }
+}
+
+}  // namespace
+
+void buildSongGameScene(Scene& scene) {
+    const int song = SelectMusicController::musicListValue;
+    const Look look = chosenLook();
+
+    // First, so that the tutorial (shown as the game controller wakes) finds the song playing.
+    SongManager& songManager = buildSong(scene, song);
+    const Field field = buildField(scene, look);
+    dressBackground(*field.background);
+    GameObject& spawnParent = scene.create("Spawn Parent");
+
+    const Hud hud = buildHud(scene);
+    const Panels panels = buildPanels(scene, *hud.score);
+    WarningPanelController& warning = widgets::warningPanel(scene, panels.canvas);
+    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", kLoadingOrder);
+    LoadingController& loading = widgets::loadingScreen(scene, &loadingCanvas);
+    pauseSongUnder(*panels.pause, *songManager.audioSource);
+    pauseSongUnder(*panels.gameOver, *songManager.audioSource);
+    pauseSongUnder(*panels.tutorial, *songManager.audioSource);
+
+    buildPool(scene, spawnParent);
+    ScoreManager& scoreManager = buildScoreManager(scene, field, hud, panels, song);
+    GameoverControls& gameover = buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
+    scoreManager._GameoverControls = &gameover;
+    buildBank(scene, hud);
+    ReadyMusicGameController& game = buildGameController(scene, hud, panels, loading, scoreManager);
+    bindButtons(hud, panels, game, gameover, warning);
+}
+
+}  // namespace tf

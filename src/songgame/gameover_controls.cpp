@@ -1,0 +1,81 @@
+#include "songgame/gameover_controls.h"
+
+#include <string>
+
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "progress/keys.h"
+#include "progress/sound_manager.h"
+#include "progress/warning_panel_controller.h"
+#include "tiles/score_manager.h"
+
+namespace tf {
+
+namespace {
+constexpr float kClickVolume = 0.25f;
+
+void timeRunsAgain() {
+    if (Time::timeScale() != 1) Time::setTimeScale(1);
+}
+}  // namespace
+
+// The counter starts at 4, so three continues can be bought before the button stays disabled.
+void GameoverControls::GoldButtonController() { goldResumeButton->setInteractable(goldResumeButtonValue > 1); }
+
+void GameoverControls::OnClickGetGoldResumeGame() {
+    SoundManager::PlaySound(Sound::OnClick, kClickVolume);
+    const int gold = prefs().getInt(keys::EnYuksekSkor);
+    if (gold < kContinuePrice) {
+        WarningPanelController::warningId = 0;
+        warningPanel->setActive(true);
+        return;
+    }
+    AddComboHealth();
+    DestroySpawnChild();
+    timeRunsAgain();
+    gameOverPanel->setActive(false);
+    goldResumeButtonValue -= 1;
+    // Only the gold: the run score keeps its value, so playing again doesn't give this back.
+    prefs().setInt(keys::EnYuksekSkor, gold - kContinuePrice);
+}
+
+void GameoverControls::OnClickResumaGame() {
+    SoundManager::PlaySound(Sound::OnClick, kClickVolume);
+    timeRunsAgain();
+    DestroySpawnChild();
+    gameOverPanel->setActive(false);
+}
+
+void GameoverControls::OnClickAgainGame() {
+    SoundManager::PlaySound(Sound::OnClick, kClickVolume);
+    timeRunsAgain();
+    if (gameOverPanel->activeInHierarchy() || warningPanel->activeInHierarchy()) {
+        gameOverPanel->setActive(false);
+        warningPanel->setActive(false);
+    }
+    Prefs& store = prefs();
+    auto takeBack = store.batch();
+    store.setInt(keys::EnYuksekSkor, store.getInt(keys::EnYuksekSkor) - store.getInt(keys::Skor));
+    store.setInt(keys::diaSkor, store.getInt(keys::diaSkor) - store.getInt(keys::diaSkorEksiltme));
+}
+
+void GameoverControls::OnClickCloseWarningPanel(GameObject* go) {
+    SoundManager::PlaySound(Sound::warning, kClickVolume);
+    go->setActive(false);
+}
+
+void GameoverControls::AddComboHealth() {
+    ScoreManager::comboScore = 3;
+    healthText->text = std::to_string(ScoreManager::comboScore);
+}
+
+void GameoverControls::DestroySpawnChild() {
+    for (int i = 0; i < spawnParent->childCount(); ++i) spawnParent->child(i)->setActive(false);
+    GameObject& spawner = spawnTileParent->gameObject();
+    for (int i = 0; i < spawner.childCount(); ++i) {
+        GameObject* tile = spawner.child(i)->child(0);
+        if (tile->activeSelf()) tile->setActive(false);
+    }
+}
+
+}  // namespace tf

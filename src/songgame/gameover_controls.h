@@ -1,0 +1,43 @@
+#pragma once
+// The song game's game-over panel: continue for gold (three times a game), resume, play again
+// (which first takes back what the run earned), and the warning panel for too little gold.
+#include "platform/object.h"
+
+namespace tf {
+
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+
+class GameoverControls : public ComponentOf<GameoverControls> {
+public:
+    static constexpr int kContinuePrice = 1000;
+
+    GameObject* gameOverPanel = nullptr;
+    GameObject* spawnParent = nullptr;  // parent of the run's pooled objects
+    GameObject* warningPanel = nullptr;
+    Transform* spawnTileParent = nullptr;  // a spawner: its children are columns, each with its tile
+    int goldResumeButtonValue = 4;
+    ui::Button* goldResumeButton = nullptr;
+    ui::Text* healthText = nullptr;
+
+    void GoldButtonController();
+    void OnClickGetGoldResumeGame();
+    void OnClickResumaGame();
+    void OnClickAgainGame();
+    void OnClickCloseWarningPanel(GameObject* go);
+    void AddComboHealth();
+    void DestroySpawnChild();
+
+    void remap(const CloneMap& m) override {
+        m(gameOverPanel);
+        m(spawnParent);
+        m(warningPanel);
+        m(spawnTileParent);
+        m(goldResumeButton);
+        m(healthText);
+    }
+};
+
+}  // namespace tf

@@ -1,0 +1,52 @@
+#include "songgame/hud_effects.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "progress/keys.h"
+#include "tiles/score_manager.h"
+
+namespace tf {
+
+void HealthPulse::update() {
+    const float dt = Engine::current().unscaledDeltaTime();
+    if (animator->getBool("Health")) {
+        phase_ += dt * 6.f;
+        const float beat = std::fabs(std::sin(phase_ * 3.14159265f));
+        transform().localScale = {1 + 0.3f * beat, 1 + 0.3f * beat};
+        if (heart) heart->color = lerp(heartColor, flashColor, beat);
+    } else if (phase_ != 0) {
+        phase_ = 0;
+        transform().localScale = {1, 1};
+        if (heart) heart->color = heartColor;
+    }
+}
+
+void PopOnEnable::onEnable() {
+    transform().localScale = {fromScale, fromScale};
+    tween::localScale(transform(), {1, 1}, seconds, Ease::OutBack);
+}
+
+void ParticlePlayOnEnable::onEnable() {
+    if (auto* p = gameObject().get<ParticleSystem>()) p->play();
+}
+
+void FloatUp::update() {
+    transform().localPosition.y += unitsPerSecond * Time::deltaTime();
+}
+
+void LabelMirror::update() {
+    if (target->text != source->text) target->text = source->text;
+}
+
+void BestScoreLabel::onEnable() { label->text = "BEST " + std::to_string(prefs().getInt(keys::BestSkor)); }
+
+void VibrationLabel::update() {
+    const char* now = ScoreManager::isActiveVibrate ? "VIBRATION: ON" : "VIBRATION: OFF";
+    if (label->text != now) label->text = now;
+}
+
+}  // namespace tf

@@ -1,0 +1,13 @@
+#include "tiles/destroy_controller.h"
+
+#include "platform/physics.h"
+#include "tiles/score_manager.h"
+
+namespace tf {
+
+void DestroyController::onTriggerEnter(BoxCollider& other) {
+    other.gameObject().setActive(false);
+    ScoreManager::Instance->Miss();
+}
+
+}  // namespace tf

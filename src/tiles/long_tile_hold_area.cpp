@@ -1,0 +1,40 @@
+#include "tiles/long_tile_hold_area.h"
+
+#include <algorithm>
+
+#include "platform/physics.h"
+#include "platform/sprite.h"
+#include "tiles/tile_controller.h"
+
+namespace tf {
+
+void LongTileHoldArea::fit() {
+    const float h = body->size().y;
+    // Pressable while the tile's own collider could be pressed, and kept while held. The input
+    // layer tests this between the press and the next update, so the area must still be there
+    // then: it is, because it was fitted for the unpressed tile.
+    area->pointerTarget = tile->isChildMove || tileCollider->enabled();
+    if (tile->isChildMove) {
+        area->size = {width, h + reachWhileHeld};
+        area->offset = {0, reachWhileHeld / 2};
+    } else {
+        area->size = {width, h};
+        area->offset = {0, 0};
+    }
+}
+
+void LongTileFillView::update() {
+    const float h = body->size().y;
+    const float climbed = std::clamp(fill->transform().localPosition.y, 0.f, h);
+    bar->sprite = climbed > 0 ? fill->sprite : nullptr;  // nothing to draw before the climb
+    bar->color = fill->color;
+    bar->setSize({width, climbed});
+    bar->transform().localPosition = {0, -h / 2 + climbed / 2};
+    if (cap) cap->localPosition = {0, -h / 2 + climbed};
+    if (glow) {
+        if (glowAlpha_ < 0) glowAlpha_ = glow->color.a;
+        glow->color.a = glowAlpha_ * fill->color.a;
+    }
+}
+
+}  // namespace tf

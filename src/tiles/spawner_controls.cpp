@@ -1,0 +1,45 @@
+#include "tiles/spawner_controls.h"
+
+#include "platform/physics.h"
+#include "platform/services.h"
+#include "platform/sprite.h"
+#include "tiles/free_column_search.h"
+
+namespace tf {
+
+namespace {
+constexpr int kShortTileLimit = 2;
+constexpr double kChainDelay = 0.01;
+}  // namespace
+
+SpawnerControls::SpawnerControls() { method("SpawnUntil", &SpawnerControls::SpawnUntil); }
+
+void SpawnerControls::start() { startRoutine(SpawnLoop()); }
+
+Routine SpawnerControls::SpawnLoop() {
+    for (;;) {
+        co_await WaitSeconds(1);
+        SpawnUntil();
+    }
+}
+
+GameObject* SpawnerControls::SetFreePosition() { return searchFreeColumn(gameObject(), spawnTileTime, kShortTileLimit); }
+
+void SpawnerControls::SpawnUntil() {
+    GameObject* column = SetFreePosition();
+    // Drawn even when nothing is placed, so a seed always gives the same run.
+    const float offset = random().range(minTile, maxTile);
+    if (column) {
+        GameObject& tile = *column->child(0);
+        tile.transform.setPosition(column->transform.position() + Vec2{0, offset});
+        tile.transform.localRotation = 0;
+        auto* renderer = tile.get<SpriteRenderer>();
+        renderer->color = Color::white();
+        renderer->sprite = randomSprite[std::size_t(random().range(0, int(randomSprite.size())))];
+        tile.get<BoxCollider>()->setEnabled(true);
+        tile.setActive(true);
+    }
+    if (SetFreePosition()) invoke("SpawnUntil", kChainDelay);
+}
+
+}  // namespace tf
