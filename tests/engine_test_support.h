@@ -37,8 +37,9 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Public, so that the lambdas of case tables can drive the engine too.
 class EngineTest : public ::testing::Test {
-protected:
+public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     EngineTest() : engine_(EngineOptions{1, false}, Prefs::inMemory(), nullptr) {}

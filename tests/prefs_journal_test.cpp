@@ -33,10 +33,10 @@ TEST_F(PrefsJournal, StartsOverAfterACheckpoint) {
 }
 
 TEST_F(PrefsJournal, StaysBoundedWhenHitsNeverPause) {
-    // One commit appends about 4 KiB; without folding, 12000 of them would take some 50 MB.
-    bookHits(12000);
-    EXPECT_LT(journalBytes(), 25'000'000u);
-    EXPECT_EQ(Prefs::open(dir / "prefs.sqlite")->getInt("EnYuksekSkor"), 12000);
+    // One commit appends about 4 KiB; without folding, 20000 of them would take some 80 MB.
+    bookHits(20000);
+    EXPECT_LT(journalBytes(), 40'000'000u);
+    EXPECT_EQ(Prefs::open(dir / "prefs.sqlite")->getInt("EnYuksekSkor"), 20000);
 }
 
 TEST_F(PrefsJournal, IsFoldedAndRemovedWhenTheStoreCloses) {

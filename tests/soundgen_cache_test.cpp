@@ -154,8 +154,8 @@ TEST(SoundgenWav, RoundTripAndRefusals) {
     std::string bytes = encodeWav(pcm);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(decodeWav(bytes), pcm);
-    EXPECT_FALSE(decodeWav(bytes + "x"));                        // longer than its header says
-    EXPECT_FALSE(decodeWav(encodeWav({1, 2, 3})));               // odd sample count: not whole frames
+    EXPECT_FALSE(decodeWav(bytes + "x"));           // longer than its header says
+    EXPECT_FALSE(decodeWav(encodeWav({1, 2, 3})));  // odd sample count: not whole frames
     EXPECT_EQ(quantize(dequantize(pcm)), pcm);
     EXPECT_EQ(quantize({2.0f, -2.0f}), (std::vector<int16_t>{32767, -32767}));  // clamped, never wraps
 }

@@ -100,7 +100,8 @@ TEST_F(SoundgenContent, HitSoundsAreShortAndEverySongHasADefault) {
 }
 
 TEST_F(SoundgenContent, EveryInterfaceSoundExists) {
-    for (const char* name : {"OnClick", "OffClick", "loading", "warning", "Yes", "No", "locked", "startGame"}) {
+    for (const char* name :
+         {"OnClick", "OffClick", "loading", "warning", "Yes", "No", "locked", "startGame"}) {
         SCOPED_TRACE(name);
         ClipPtr clip = renderScoreFile(kContent / "sfx" / (std::string(name) + ".notes"));
         EXPECT_GE(clip->length(), 0.1f);
@@ -154,23 +155,30 @@ TEST(SoundgenTables, MalformedRowsNameFileAndLine) {
     const Case cases[] = {
         {"songs.tsv", "file\ttitle\n" + good, "songs.tsv:1: header must be"},
         {"songs.tsv", songsHeader + good + "songs/a.notes\tB\t5\t300\tgold\t0\n", "songs.tsv:3: expected 7"},
-        {"songs.tsv", songsHeader + "# comment\n\n" + "songs/a.notes\tA\tfast\t0\tgold\t0\t12\n", "songs.tsv:4: rpm"},
+        {"songs.tsv", songsHeader + "# comment\n\n" + "songs/a.notes\tA\tfast\t0\tgold\t0\t12\n",
+         "songs.tsv:4: rpm"},
         {"songs.tsv", songsHeader + "songs/a.notes\tA\t4.4\t-5\tgold\t0\t12\n", "songs.tsv:2: price"},
         {"songs.tsv", songsHeader + "songs/a.notes\tA\t4.4\t5\tcoins\t0\t12\n", "songs.tsv:2: currency"},
-        {"songs.tsv", songsHeader + "songs/nope.notes\tA\t4.4\t5\tgold\t0\t12\n", "songs.tsv:2: no such file"},
+        {"songs.tsv", songsHeader + "songs/nope.notes\tA\t4.4\t5\tgold\t0\t12\n",
+         "songs.tsv:2: no such file"},
         {"songs.tsv", songsHeader + "songs/a.notes\t\t4.4\t5\tgold\t0\t12\n", "songs.tsv:2: empty title"},
         {"songs.tsv", "", "songs.tsv:1: empty table"},
         {"hitsounds.tsv", "file\tname\nsongs/a.notes\n", "hitsounds.tsv:2: expected 2"},
-        {"instruments.tsv", instHeader + "piano\t0\t200\t1\t0\tgold\t1\tsongs/a.notes\n", "instruments.tsv:2: key"},
-        {"instruments.tsv", instHeader + "piano\t0\t59\t0\t0\tgold\t1\tsongs/a.notes\n", "instruments.tsv:2: seconds"},
+        {"instruments.tsv", instHeader + "piano\t0\t200\t1\t0\tgold\t1\tsongs/a.notes\n",
+         "instruments.tsv:2: key"},
+        {"instruments.tsv", instHeader + "piano\t0\t59\t0\t0\tgold\t1\tsongs/a.notes\n",
+         "instruments.tsv:2: seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::ofstream(dir / c.table, std::ios::trunc) << c.text;
         try {
-            if (std::string(c.table) == "songs.tsv") loadSongs(dir);
-            else if (std::string(c.table) == "hitsounds.tsv") loadHitSounds(dir);
-            else loadInstruments(dir);
+            if (std::string(c.table) == "songs.tsv")
+                loadSongs(dir);
+            else if (std::string(c.table) == "hitsounds.tsv")
+                loadHitSounds(dir);
+            else
+                loadInstruments(dir);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();

@@ -53,9 +53,11 @@ double rmsOf(const AudioClip& c, double from, double to) {
     return std::sqrt(sum / std::max(1, f1 - f0));
 }
 
+// Above -80 dB: the reverb keeps a denormal guard of about 1e-8 in the signal at all times.
 int firstSoundingFrame(const AudioClip& c) {
     for (int f = 0; f < c.frames(); ++f)
-        if (c.samples[size_t(f) * 2] != 0 || c.samples[size_t(f) * 2 + 1] != 0) return f;
+        if (std::abs(c.samples[size_t(f) * 2]) > 1e-4f || std::abs(c.samples[size_t(f) * 2 + 1]) > 1e-4f)
+            return f;
     return -1;
 }
 
@@ -76,7 +78,8 @@ double fundamentalHz(const AudioClip& c, double from, double seconds) {
     for (int lag = minLag; lag <= maxLag + 1; ++lag) best = std::max(best, r[size_t(lag)] = corr(lag));
     // The first peak nearly as strong as the best one is the period (later ones are multiples).
     for (int lag = minLag + 1; lag <= maxLag; ++lag) {
-        if (r[size_t(lag)] >= 0.9 * best && r[size_t(lag)] >= r[size_t(lag - 1)] && r[size_t(lag)] >= r[size_t(lag + 1)]) {
+        if (r[size_t(lag)] >= 0.9 * best && r[size_t(lag)] >= r[size_t(lag - 1)] &&
+            r[size_t(lag)] >= r[size_t(lag + 1)]) {
             double a = r[size_t(lag - 1)], b = r[size_t(lag)], d = r[size_t(lag + 1)];
             double shift = 0.5 * (a - d) / (a - 2 * b + d);
             return kAudioRate / (lag + shift);
@@ -97,25 +100,31 @@ TEST_F(SoundgenRender, OneShotIsAudibleAtTheTargetPeakAndEndsAfterItsRelease) {
     EXPECT_LT(std::abs(c->samples.back()), 1e-3);  // faded, no click at the end
 }
 
-struct OnsetCase {
-    double tempo;
-    double beat;
-    int tolerance;  // frames; notes off the 64-frame grid move to the nearest block
-};
+int onsetFrame(double tempo, double beat) {
+    Score s = parseScore(
+        "tempo " + std::to_string(tempo) + "\npart a\na: r:" + std::to_string(beat) + " A4:1", "onset.notes");
+    return firstSoundingFrame(AudioClip{"onset", renderScoreSamples(s)});
+}
 
 TEST_F(SoundgenRender, NoteStartsAtItsBeat) {
-    const OnsetCase cases[] = {{120, 2, 0}, {100, 3, 0}, {75, 1.25, 0}, {120, 2.5, 32}, {97, 1, 32}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tempo << " BPM, beat " << c.beat);
-        Score s = parseScore("tempo " + std::to_string(c.tempo) + "\npart a\na: r:" + std::to_string(c.beat) + " A4:1",
-                             "onset.notes");
-        auto samples = renderScoreSamples(s);
-        AudioClip clip{"onset", samples};
-        int expected = int(std::lround(c.beat * 60.0 / c.tempo * kAudioRate));
-        int first = firstSoundingFrame(clip);
-        EXPECT_GE(first, expected - c.tolerance);
-        EXPECT_LE(first, expected + c.tolerance + 48);  // the attack's very first samples may be ~0
+    // The piano sample itself begins with a few milliseconds of near-silence.
+    const int attack = int(0.010 * kAudioRate);
+    const std::pair<double, double> cases[] = {{120, 2}, {100, 3}, {75, 1.25}, {120, 2.5}, {97, 1}};
+    for (const auto& [tempo, beat] : cases) {
+        SCOPED_TRACE(testing::Message() << tempo << " BPM, beat " << beat);
+        int expected = int(std::lround(beat * 60.0 / tempo * kAudioRate));
+        int first = onsetFrame(tempo, beat);
+        EXPECT_GE(first, expected);
+        EXPECT_LE(first, expected + attack);
     }
+}
+
+TEST_F(SoundgenRender, NotesOnTheBlockGridAreExactToTheFrame) {
+    // A beat at 120 BPM (24000 frames) and an eighth at 125 BPM (11520) are whole 64-frame blocks.
+    EXPECT_EQ(onsetFrame(120, 3) - onsetFrame(120, 2), 24000);
+    EXPECT_EQ(onsetFrame(125, 2.5) - onsetFrame(125, 2), 11520);
+    // Off the grid a note moves to the nearest block start: never more than 32 frames.
+    EXPECT_LE(std::abs(onsetFrame(97, 2) - onsetFrame(97, 1) - 29691), 32);
 }
 
 TEST_F(SoundgenRender, LoopLastsExactlyItsWholeBars) {
@@ -158,7 +167,8 @@ TEST_F(SoundgenRender, ToneHasThePitchOfItsKeyAndRingsLongEnough) {
 
 TEST_F(SoundgenRender, ARenderDoesNotDependOnWhatWasRenderedBefore) {
     Score quiet = parseScore("tempo 120\npart a\na: C4:1 E4\n", "quiet.notes");
-    Score wet = parseScore("tempo 97\npart a program 48 reverb 127 chorus 127\na: [C3 G3 C4]:3\n", "wet.notes");
+    Score wet =
+        parseScore("tempo 97\npart a program 48 reverb 127 chorus 127\na: [C3 G3 C4]:3\n", "wet.notes");
     auto first = renderScoreSamples(quiet);
     renderScoreSamples(wet);
     EXPECT_EQ(renderScoreSamples(quiet), first);

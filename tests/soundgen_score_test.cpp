@@ -38,9 +38,15 @@ TEST(SoundgenScore, GoodInputGivesTheseNotes) {
          "a: (C4 (D4)x2\na: E4)x2",
          {"60@0+1", "62@1+1", "62@2+1", "64@3+1", "60@4+1", "62@5+1", "62@6+1", "64@7+1"},
          8},
-        {"macro and transposition", "define m = C4 E4\na: @m t+12 @m t-1 C4", {"60@0+1", "64@1+1", "72@2+1", "76@3+1", "59@4+1"}, 5},
+        {"macro and transposition",
+         "define m = C4 E4\na: @m t+12 @m t-1 C4",
+         {"60@0+1", "64@1+1", "72@2+1", "76@3+1", "59@4+1"},
+         5},
         {"tie across a bar line", "a: r:3 C4:1~ | C4:2 D4:1", {"60@3+3", "62@6+1"}, 7},
-        {"accidentals and low octaves", "a: F#3 Bb3 Cb4 B#3 C-1", {"54@0+1", "58@1+1", "59@2+1", "60@3+1", "0@4+1"}, 5},
+        {"accidentals and low octaves",
+         "a: F#3 Bb3 Cb4 B#3 C-1",
+         {"54@0+1", "58@1+1", "59@2+1", "60@3+1", "0@4+1"},
+         5},
         {"comment after notes, sharp kept", "a: F#4 G4 # A4 B4", {"66@0+1", "67@1+1"}, 2},
         {"trailing rest counts in the length", "a: C4 r:3", {"60@0+1"}, 4},
     };
@@ -79,7 +85,8 @@ TEST(SoundgenScore, PedalPressesRepedalsAndLiftsAtThePartEnd) {
     Score s = parseScore("tempo 60\npart a\na: Ped C4 Ped D4 * E4 Ped F4", "ped.notes");
     std::vector<std::pair<double, bool>> got;
     for (const auto& p : s.pedals) got.push_back({p.beat, p.down});
-    std::vector<std::pair<double, bool>> want = {{0, true}, {1, false}, {1, true}, {2, false}, {3, true}, {4, false}};
+    std::vector<std::pair<double, bool>> want = {{0, true},  {1, false}, {1, true},
+                                                 {2, false}, {3, true},  {4, false}};
     EXPECT_EQ(got, want);
 }
 
@@ -147,8 +154,8 @@ TEST(SoundgenScore, SeventeenthPartIsRefused) {
 
 TEST(SoundgenScore, NoteNames) {
     const std::pair<const char*, int> cases[] = {
-        {"C4", 60}, {"A4", 69}, {"F#3", 54}, {"Bb5", 82}, {"C-1", 0}, {"G9", 127}, {"Cb-1", -1},
-        {"G#9", -1}, {"c4", -1}, {"H4", -1}, {"C", -1}, {"C#", -1}, {"C4x", -1}, {"C123", -1},
+        {"C4", 60},  {"A4", 69}, {"F#3", 54}, {"Bb5", 82}, {"C-1", 0}, {"G9", 127}, {"Cb-1", -1},
+        {"G#9", -1}, {"c4", -1}, {"H4", -1},  {"C", -1},   {"C#", -1}, {"C4x", -1}, {"C123", -1},
     };
     for (const auto& [name, key] : cases) EXPECT_EQ(parseNoteName(name), key) << name;
 }

@@ -66,11 +66,10 @@ int runWindow(const Options& o) {
     KeyInput keys;
     double last = backend->seconds();
     while (true) {
-        pointers.clear();
-        keys = {};
+        // Input gathers until a frame uses it, so nothing polled between frames is lost.
         if (!backend->pollEvents(pointers, keys)) break;
         const double now = backend->seconds();
-        double dt = now - last;
+        const double dt = now - last;
         // Without vsync (a virtual display), don't spin faster than the screen could show.
         if (dt < 1.0 / 240) {
             std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 240 - dt));
@@ -78,6 +77,8 @@ int runWindow(const Options& o) {
         }
         last = now;
         engine.frame(dt, pointers, keys);
+        pointers.clear();
+        keys = {};
         backend->present(engine.drawList());
     }
     backend->stopAudio();

@@ -158,7 +158,7 @@ void bestPopup(Painter& p) {
 void addFieldArt(Registry& r) {
     r.add("field.column.line", [] { return draw(8, 64, kWorldPixelsPerUnit, columnLine); });
     r.add("field.missline", [] { return draw(540, 48, kWorldPixelsPerUnit, missLine); });
-    r.add("star.bar.frame", [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFrame).sliced(18); });
+    r.add("star.bar.frame", [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFrame).sliced(18, 16, 18, 16); });
     r.add("star.bar.fill", [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFill); });
     r.add("star.icon", [] { return draw(64, 64, kUiPixelsPerUnit, starIcon); });
     r.add("cool.badge", [] { return draw(320, 140, kUiPixelsPerUnit, coolBadge); });

@@ -17,9 +17,9 @@ struct ShortTileLook {
 };
 
 const ShortTileLook kShortLooks[] = {
-    {Color::hex(0x222840), Color::hex(0x090B14), palette::kCyan},
-    {Color::hex(0x262338), Color::hex(0x0B0912), palette::kGold},
-    {Color::hex(0x1C2A3C), Color::hex(0x070C14), Color::hex(0xB794F6)},
+    {Color::hex(0x1C2135), Color::hex(0x05060B), palette::kCyan},
+    {Color::hex(0x201D30), Color::hex(0x07060B), palette::kGold},
+    {Color::hex(0x18233A), Color::hex(0x04070C), Color::hex(0xB794F6)},
 };
 
 void shortTile(Painter& p, const ShortTileLook& look) {
@@ -36,9 +36,9 @@ void shortTile(Painter& p, const ShortTileLook& look) {
                                  withAlpha(palette::kWhite, 0)));
     p.strokeRoundRect({body.x + 0.75f, body.y + 0.75f, body.w - 1.5f, body.h - 1.5f}, radius - 0.5f, 1.5f,
                       Fill::linear({0, body.y}, {0, body.y + body.h},
-                                   {{0, withAlpha(palette::kWhite, 0.42f)},
-                                    {0.5f, withAlpha(palette::kWhite, 0.08f)},
-                                    {1, withAlpha(look.accent, 0.55f)}}));
+                                   {{0, withAlpha(palette::kWhite, 0.65f)},
+                                    {0.45f, withAlpha(palette::kWhite, 0.14f)},
+                                    {1, withAlpha(look.accent, 0.8f)}}));
     // A diagonal sheen across the gloss.
     p.setClip(body);
     const Vec2 sheen[] = {{body.x + 10, body.y + body.h * 0.30f},

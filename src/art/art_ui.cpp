@@ -231,11 +231,11 @@ void addUiArt(Registry& r) {
     });
     r.add("ui.toggle.off", [] { return draw(96, 48, kUiPixelsPerUnit, [](Painter& p) { toggle(p, false); }); });
     r.add("ui.toggle.on", [] { return draw(96, 48, kUiPixelsPerUnit, [](Painter& p) { toggle(p, true); }); });
-    r.add("ui.slider.track", [] { return draw(240, 20, kUiPixelsPerUnit, sliderTrack).sliced(10); });
-    r.add("ui.slider.fill", [] { return draw(240, 20, kUiPixelsPerUnit, sliderFill).sliced(10); });
+    r.add("ui.slider.track", [] { return draw(240, 20, kUiPixelsPerUnit, sliderTrack).sliced(10, 9, 10, 9); });
+    r.add("ui.slider.fill", [] { return draw(240, 20, kUiPixelsPerUnit, sliderFill).sliced(10, 9, 10, 9); });
     r.add("ui.slider.handle", [] { return draw(44, 44, kUiPixelsPerUnit, sliderHandle); });
-    r.add("ui.scroll.track", [] { return draw(16, 128, kUiPixelsPerUnit, scrollTrack).sliced(8); });
-    r.add("ui.scroll.handle", [] { return draw(16, 64, kUiPixelsPerUnit, scrollHandle).sliced(8); });
+    r.add("ui.scroll.track", [] { return draw(16, 128, kUiPixelsPerUnit, scrollTrack).sliced(7, 8, 7, 8); });
+    r.add("ui.scroll.handle", [] { return draw(16, 64, kUiPixelsPerUnit, scrollHandle).sliced(7, 8, 7, 8); });
     r.add("ui.input", [] { return draw(320, 72, kUiPixelsPerUnit, textField).sliced(24); });
     r.add("ui.lockcover", [] { return draw(200, 120, kUiPixelsPerUnit, lockCover).sliced(100, 22, 22, 22); });
     r.add("ui.vignette", [] { return draw(540, 960, kUiPixelsPerUnit, vignette); });

@@ -52,6 +52,8 @@ bool Engine::exists() { return currentEngine != nullptr; }
 
 void Engine::replaceScene(std::unique_ptr<Scene> next) {
     for (GameObject* r : scene_->roots()) r->markDestroyed();
+    // Templates built while the scene ran (resources loaded on first use) registered their parts too.
+    scene_->templates_->markDestroyed();
     pruneComponents();
     std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
     input_->reset();
@@ -86,7 +88,8 @@ void Engine::startRoutine(Component& owner, Routine routine) {
     theClocks = {gameTime_, realTime_, frameCount_};
     routine.resume();  // runs to its first wait now
     if (routine.done() || !owner.isActiveAndEnabled()) return;
-    routines_.push_back({&owner, std::move(routine), seq_++});
+    const std::uint64_t id = seq_++;
+    routines_.push_back({&owner, std::move(routine), id, id});
 }
 
 void Engine::stopRoutines(const Component& owner) {
@@ -114,47 +117,40 @@ void Engine::cancelInvokes(const Component& owner) {
 }
 
 // Game-time waits and delayed calls come due in the order of their times; ties in the order in
-// which they were made. Frame and real-time waits resume in start order.
+// which they were made. Frame and real-time waits resume first, in the order they were made.
 void Engine::runTimers() {
     theClocks = {gameTime_, realTime_, frameCount_};
     struct Due {
         double at;
-        std::uint64_t seq;
+        std::uint64_t order;  // when the wait or call was made
         bool isInvoke;
-        std::size_t index;
+        std::uint64_t seq;  // stable id: handlers may start routines and calls, which grows the lists
     };
     std::vector<Due> due;
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        auto& r = routines_[i];
+    for (auto& r : routines_) {
         if (!r.owner) continue;
         const WaitState& w = r.routine.wait();
         switch (w.kind) {
             case WaitKind::GameSeconds:
-                if (gameTime_ >= w.until - 1e-9) due.push_back({w.until, r.seq, false, i});
+                if (gameTime_ >= w.until - 1e-9) due.push_back({w.until, r.waitOrder, false, r.seq});
                 break;
             case WaitKind::RealSeconds:
-                if (realTime_ >= w.until - 1e-9) due.push_back({-1, r.seq, false, i});
+                if (realTime_ >= w.until - 1e-9) due.push_back({-1, r.waitOrder, false, r.seq});
                 break;
             case WaitKind::NextFrame:
-                if (frameCount_ > w.frame) due.push_back({-1, r.seq, false, i});
+                if (frameCount_ > w.frame) due.push_back({-1, r.waitOrder, false, r.seq});
                 break;
             default: break;
         }
     }
-    for (std::size_t i = 0; i < invokes_.size(); ++i)
-        if (invokes_[i].owner && invokes_[i].due <= gameTime_ + 1e-9)
-            due.push_back({invokes_[i].due, invokes_[i].seq, true, i});
+    for (auto& v : invokes_)
+        if (v.owner && v.due <= gameTime_ + 1e-9) due.push_back({v.due, v.seq, true, v.seq});
     std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
-    // Work on stable ids: handlers may start routines and calls, which grows the lists.
-    std::vector<std::uint64_t> invokeSeqs, routineSeqs;
-    for (const Due& d : due) (d.isInvoke ? invokeSeqs : routineSeqs).push_back(d.seq);
-    std::size_t ri = 0, ii = 0;
     for (const Due& d : due) {
         if (d.isInvoke) {
-            const std::uint64_t seq = invokeSeqs[ii++];
-            auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](auto& v) { return v.seq == seq; });
+            auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](auto& v) { return v.seq == d.seq; });
             if (it == invokes_.end() || !it->owner) continue;
             Component* owner = it->owner;
             std::string method = it->method;
@@ -166,21 +162,27 @@ void Engine::runTimers() {
                     break;
                 }
         } else {
-            const std::uint64_t seq = routineSeqs[ri++];
-            auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
-            if (it == routines_.end() || !it->owner) continue;
-            it->routine.wait().kind = WaitKind::None;
-            Routine::Handle h = it->routine.handle();
-            h.resume();
-            // The list may have grown; find the entry again.
-            it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
-            if (it != routines_.end() && it->routine.done()) {
-                it->owner = nullptr;
-                componentsDirty_ = true;
-            }
+            resumeRoutine(d.seq);
         }
     }
     std::erase_if(invokes_, [](auto& i) { return i.owner == nullptr; });
+}
+
+void Engine::resumeRoutine(std::uint64_t seq) {
+    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+    if (it == routines_.end() || !it->owner) return;
+    it->routine.wait().kind = WaitKind::None;
+    Routine::Handle h = it->routine.handle();
+    h.resume();
+    // The list may have grown; find the entry again.
+    it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
+    if (it == routines_.end()) return;
+    if (it->routine.done()) {
+        it->owner = nullptr;
+        componentsDirty_ = true;
+    } else {
+        it->waitOrder = seq_++;  // it has just made its next wait
+    }
 }
 
 void Engine::runEndOfFrame() {
@@ -188,17 +190,7 @@ void Engine::runEndOfFrame() {
     std::vector<std::uint64_t> seqs;
     for (auto& r : routines_)
         if (r.owner && r.routine.wait().kind == WaitKind::EndOfFrame) seqs.push_back(r.seq);
-    for (std::uint64_t seq : seqs) {
-        auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
-        if (it == routines_.end() || !it->owner) continue;
-        it->routine.wait().kind = WaitKind::None;
-        it->routine.handle().resume();
-        it = std::find_if(routines_.begin(), routines_.end(), [&](auto& v) { return v.seq == seq; });
-        if (it != routines_.end() && it->routine.done()) {
-            it->owner = nullptr;
-            componentsDirty_ = true;
-        }
-    }
+    for (std::uint64_t seq : seqs) resumeRoutine(seq);
 }
 
 // ---- the frame ----------------------------------------------------------------------------------

@@ -86,6 +86,7 @@ private:
     void runUpdates();
     void runTimers();
     void runEndOfFrame();
+    void resumeRoutine(std::uint64_t seq);
     void buildDrawList();
     void pruneComponents();
 
@@ -113,7 +114,8 @@ private:
     struct RunningRoutine {
         Component* owner;
         Routine routine;
-        std::uint64_t seq;
+        std::uint64_t seq;        // stable id
+        std::uint64_t waitOrder;  // when its current wait was made; breaks ties of due times
     };
     std::vector<RunningRoutine> routines_;
     struct PendingInvoke {

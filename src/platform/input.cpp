@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <cmath>
+
 #include "platform/camera.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
@@ -7,6 +9,11 @@
 #include "platform/ui.h"
 
 namespace tf {
+
+namespace {
+// Canvas pixels a finger may wander before a press on something draggable becomes a drag.
+constexpr float kDragThreshold = 10;
+}  // namespace
 
 GameObject* pointerHandler(GameObject* hit, PointerEventKind kind) {
     for (GameObject* o = hit; o; o = o->parent()) {
@@ -87,7 +94,7 @@ void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>
             case PointerInput::Phase::Down: {
                 Pointer& p = pointers_[in.id];
                 p = Pointer{};
-                p.pos = in.pos;
+                p.pos = p.downPos = in.pos;
                 refreshHover(engine, in.id, p);
                 const PointerEvent e = eventFor(in.id, p);
                 p.pressed = pointerHandler(p.hovered, kPointerDown);
@@ -106,6 +113,10 @@ void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>
                 const Vec2 delta{in.pos.x - p.pos.x, p.pos.y - in.pos.y};
                 p.pos = in.pos;
                 if (p.dragging) sendPointer(p.dragging, kPointerDrag, eventFor(in.id, p, delta));
+                // A finger that drags a list is scrolling it, not tapping the row it started on.
+                if (p.dragging && p.clickable &&
+                    std::hypot(p.pos.x - p.downPos.x, p.pos.y - p.downPos.y) > kDragThreshold)
+                    p.clickable = nullptr;
                 refreshHover(engine, in.id, p);
                 break;
             }

@@ -34,6 +34,7 @@ public:
 private:
     struct Pointer {
         Vec2 pos;
+        Vec2 downPos;
         GameObject* hovered = nullptr;
         GameObject* pressed = nullptr;   // object that took the down
         GameObject* clickable = nullptr; // object that takes a click on release here

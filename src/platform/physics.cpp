@@ -53,8 +53,10 @@ void Physics::dispatch(BoxCollider& self, BoxCollider& other, bool begin) {
     GameObject& obj = self.gameObject();
     if (!obj.activeInHierarchy()) return;
     // The collider's own object hears of the contact, and so does the object of its body.
+    // Handlers may add components; walk by index.
     auto tell = [&](GameObject& o) {
-        for (auto& c : o.components()) {
+        for (std::size_t i = 0; i < o.components().size(); ++i) {
+            Component* c = o.components()[i].get();
             if (begin)
                 c->onTriggerEnter(other);
             else
@@ -116,8 +118,10 @@ void Physics::step(float dt) {
             contacts_.erase({a, b});
             continue;
         }
+        // A side that leaves play in its own handler does not take the begin from the other side,
+        // which hears the end at the next step like any contact with a collider switched off.
         dispatch(*a, *b, true);
-        if (a->live() && b->live()) dispatch(*b, *a, true);
+        if (b->live()) dispatch(*b, *a, true);
     }
 }
 

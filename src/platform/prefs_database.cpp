@@ -20,10 +20,12 @@ constexpr int kBusyTimeoutMs = 1000;
 // is not shrunk then: truncating it would cost this thread a millisecond or more.
 constexpr int kFoldAfterFrames = 1000;
 // Writing without a pause (a simulation booking hits as fast as it can) never lets a fold catch up,
-// and the journal would grow without end. At this size the committing thread waits for a fold that
-// starts after its commit, and takes the pause (about a millisecond on a quiet disk) rather than the
-// disk space.
+// and the journal would grow without end. From this size on the committing thread stops asking and
+// folds the journal itself as soon as the checkpointer is idle, taking that pause (a millisecond or
+// so on a quiet disk) rather than the disk space...
 constexpr int kFoldHereAfterFrames = 5000;
+// ...and from this size on it waits for a fold if the checkpointer is still busy (a slow disk).
+constexpr int kMustFoldAfterFrames = 8000;
 
 // Write failures logged in one session; beyond that the log would only repeat itself.
 constexpr int kMaxFailureReports = 10;
@@ -307,7 +309,9 @@ bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) =
 int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
     auto* db = static_cast<PrefsDatabase*>(self);
     if (journalFrames >= kFoldHereAfterFrames) {
-        db->checkpointer_->foldNow();
+        const int rc =
+            sqlite3_wal_checkpoint_v2(db->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_BUSY && journalFrames >= kMustFoldAfterFrames) db->checkpointer_->foldNow();
     } else if (journalFrames >= kFoldAfterFrames) {
         db->checkpointer_->request();
     }

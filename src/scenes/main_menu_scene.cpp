@@ -29,25 +29,6 @@ public:
 
 const Vec2 kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0};
 
-// A few tiles drifting behind the logo, as the game itself looks.
-void decorate(Scene& scene, GameObject* canvas) {
-    struct Deco {
-        const char* sprite;
-        Vec2 pos;
-        Vec2 size;
-        float alpha;
-    };
-    const Deco tiles[] = {
-        {"tile.short.0", {-205, 300}, {96, 150}, 0.35f}, {"tile.short.1", {215, 250}, {96, 150}, 0.3f},
-        {"tile.short.2", {-215, -330}, {96, 150}, 0.25f}, {"tile.long.fill.0", {210, -300}, {90, 240}, 0.28f},
-    };
-    for (const Deco& d : tiles) {
-        auto& img = widgets::image(scene, canvas, "Deco", kCentre, d.pos, d.size, d.sprite, Color{1, 1, 1, d.alpha});
-        img.raycastTarget = false;
-        img.preserveAspect = true;
-    }
-}
-
 GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
     GameObject& panel = widgets::modalPanel(scene, canvas, "Tutorial Main", {470, 560}, "Welcome to Tilefall!");
     GameObject& box = widgets::panelBox(panel);
@@ -73,7 +54,6 @@ GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
 void buildMainMenuScene(Scene& scene) {
     GameObject& canvas = widgets::overlayCanvas(scene, "Menu Canvas", 0);
     widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
-    decorate(scene, &canvas);
 
     // Balances, and the balance button beside them.
     ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {105, -46}, "coin");

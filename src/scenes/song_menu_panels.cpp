@@ -39,7 +39,8 @@ GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const
 
 ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, int price,
                    soundgen::Currency currency, int fontSize) {
-    ui::Button& cover = widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.lockcover");
+    ui::Button& cover =
+        widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.panel", "", Color{0.78f, 0.8f, 0.95f, 1});
     GameObject& c = cover.gameObject();
     const float icon = size.y * 0.5f;
     widgets::image(scene, &c, "Lock", kLeft, {icon * 0.5f + 10, 0}, {icon, icon}, "lock").raycastTarget = false;
@@ -69,14 +70,14 @@ void hitSoundRow(Scene& scene, GameObject* list, SelectBeatController& beat, con
         widgets::image(scene, list, "Hit Sound " + std::to_string(i), kTop, {}, {440, 72}, "ui.panel.light")
             .gameObject();
     ui::Button& preview =
-        widgets::button(scene, &row, "Preview", kLeft, {42, 0}, {60, 56}, "", "ui.button.cyan", "play.icon");
+        widgets::button(scene, &row, "Preview", kLeft, {40, 0}, {60, 56}, "", "ui.button.cyan", "play.icon");
     preview.onClick.bind(&beat, &SelectBeatController::OnClickTrailerBeatSound, sound.clip);
-    ui::Image& mark = widgets::image(scene, &row, "Mark", kLeft, {100, 0}, {34, 34}, "music.note");
+    ui::Image& mark = widgets::image(scene, &row, "Mark", kLeft, {92, 0}, {32, 32}, "music.note");
     mark.preserveAspect = true;
     mark.raycastTarget = false;
-    ui::Text& name = widgets::text(scene, &row, "Name", kLeft, {208, 0}, {170, 44}, sound.name, 24, Color::white(), true);
+    ui::Text& name = widgets::text(scene, &row, "Name", kLeft, {192, 0}, {156, 44}, sound.name, 22, Color::white(), true);
     name.align = ui::Text::Align::Left;
-    ui::Text& count = widgets::text(scene, &row, "Count", kRight, {-150, 0}, {48, 40}, "", 22, kGoldText, true);
+    ui::Text& count = widgets::text(scene, &row, "Count", kRight, {-148, 0}, {40, 40}, "", 21, kGoldText, true);
     auto& counter = row.add<HitSoundCountLabel>();
     counter.clip = sound.clip;
     counter.label = &count;

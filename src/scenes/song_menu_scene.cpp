@@ -2,6 +2,7 @@
 // hit-sound panel, the purchase and warning panels, the tutorials and the quick start.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -40,6 +41,19 @@ std::string displayName(const std::string& tableName) {
     return out;
 }
 
+// A title too long for one line of the row goes on two, split at the space nearest its middle.
+std::vector<std::string> titleLines(const std::string& title) {
+    constexpr std::size_t kOneLine = 17;
+    if (title.size() <= kOneLine) return {title};
+    std::size_t best = std::string::npos;
+    for (std::size_t i = 0; i < title.size(); ++i)
+        if (title[i] == ' ' && (best == std::string::npos || std::abs(int(i) - int(title.size() / 2)) <
+                                                                 std::abs(int(best) - int(title.size() / 2))))
+            best = i;
+    if (best == std::string::npos) return {title};
+    return {title.substr(0, best), title.substr(best + 1)};
+}
+
 void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser, int n,
              const soundgen::SongEntry& song, const std::string& difficulty) {
     ui::Button& row = widgets::button(scene, list, "Song Row " + std::to_string(n), kTop, {}, {496, 96}, "",
@@ -55,11 +69,15 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, n);
     chooser.clipButtonsImage.push_back(speaker.gameObject().findChild("Icon")->get<ui::Image>());
 
-    ui::Text& title = widgets::text(scene, &r, "Title", {0, 0.5f}, {100 + 120, 15}, {240, 38}, song.title, 26,
-                                    Color::white(), true);
-    title.align = ui::Text::Align::Left;
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", {0, 0.5f}, {100 + 120, -20}, {240, 28}, difficulty, 20,
-                                  kCyanText);
+    const auto lines = titleLines(song.title);
+    const bool twoLines = lines.size() > 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {220, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                                        {240, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
+        title.align = ui::Text::Align::Left;
+    }
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {220, twoLines ? -28.f : -20.f}, {240, 26},
+                                  difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
     // Under the price tag: shown once the tag is gone.
@@ -82,7 +100,7 @@ void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu, 
     ui::Text& title = widgets::text(scene, &panel, "Title", {0, 1}, {120, -132}, {200, 50}, "Songs", 40, kGoldText, true);
     title.align = ui::Text::Align::Left;
     ui::Button& sounds = widgets::button(scene, &panel, "Sounds Button", {1, 1}, {-112, -132}, {190, 60}, "SOUNDS",
-                                         "ui.button", "music.note");
+                                         "ui.button.cyan", "music.note");
     sounds.onClick.bind(&menu, &MusicMenuController::OnClickADSBeat);
 
     const auto& songs = content::songs();
@@ -94,7 +112,7 @@ void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu, 
         songRow(scene, &list, menu, chooser, int(n), songs[n], difficultyOf(songs[n].rpm, speeds));
 
     ui::Button& fast = widgets::button(scene, &panel, "Fast Start Button", kBottom, {0, 58}, {330, 84},
-                                       "QUICK PLAY", "ui.button.cyan", "play.icon");
+                                       "QUICK PLAY", "ui.button.gold", "play.icon");
     fast.onClick.bind(&menu, &MusicMenuController::OnClickFastGameButton);
     menu.fastButtons = &fast;
 }
@@ -129,6 +147,13 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     cover.get<ui::Button>()->onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
     cover.get<ui::Button>()->onClick.bind(&menu, &MusicMenuController::ButtonController,
                                           int(content::songs().size()) + 1 + j);
+    // A locked look is dimmed under a padlock; both go with the tag.
+    const float aboveTag = 214 - 62 - 28;
+    widgets::image(scene, &cover, "Shade", kCentre, {0, aboveTag}, {136, 100}, "", Color{0, 0, 0.03f, 0.5f})
+        .raycastTarget = false;
+    auto& padlock = widgets::image(scene, &cover, "Padlock", kCentre, {0, aboveTag}, {46, 46}, "lock");
+    padlock.raycastTarget = false;
+    padlock.preserveAspect = true;
     // The first button is everyone's from the start; the menu never redraws its tag.
     if (j == 0) {
         price.text = "0";

@@ -12,7 +12,8 @@ namespace {
 
 class Table {
 public:
-    Table(const std::filesystem::path& contentDir, const std::string& fileName, const std::vector<std::string>& header)
+    Table(const std::filesystem::path& contentDir, const std::string& fileName,
+          const std::vector<std::string>& header)
         : dir_(contentDir), name_(fileName), columns_(header.size()) {
         std::ifstream in(dir_ / name_);
         if (!in) throw std::runtime_error((dir_ / name_).string() + ": cannot read");
@@ -134,7 +135,8 @@ std::vector<HitSoundEntry> loadHitSounds(const std::filesystem::path& contentDir
 }
 
 std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& contentDir) {
-    Table t(contentDir, "instruments.tsv", {"name", "program", "key", "seconds", "price", "currency", "bonus", "preview"});
+    Table t(contentDir, "instruments.tsv",
+            {"name", "program", "key", "seconds", "price", "currency", "bonus", "preview"});
     return t.map<InstrumentEntry>([&](int line, const std::vector<std::string>& f) {
         InstrumentEntry e;
         e.name = t.text(line, f[0], "name");

@@ -43,9 +43,11 @@ void wrapTail(std::vector<float>& s, int64_t loopFrames) {
 void trimRelease(std::vector<float>& s, float peak) {
     float threshold = float(peak * kSilenceBelowPeak);
     int64_t last = int64_t(s.size() / 2) - 1;
-    while (last > 0 && std::abs(s[size_t(last * 2)]) < threshold && std::abs(s[size_t(last * 2 + 1)]) < threshold)
+    while (last > 0 && std::abs(s[size_t(last * 2)]) < threshold &&
+           std::abs(s[size_t(last * 2 + 1)]) < threshold)
         --last;
-    int64_t keep = std::min<int64_t>(int64_t(s.size() / 2), last + 1 + int64_t(kReleaseKeepSeconds * kAudioRate));
+    int64_t keep =
+        std::min<int64_t>(int64_t(s.size() / 2), last + 1 + int64_t(kReleaseKeepSeconds * kAudioRate));
     s.resize(size_t(keep) * 2);
     fadeOut(s, int64_t(kReleaseKeepSeconds * kAudioRate));
 }

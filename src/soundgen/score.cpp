@@ -12,8 +12,8 @@ namespace tf::soundgen {
 namespace {
 
 constexpr double kEpsilon = 1e-6;
-constexpr int kMaxParts = 16;        // one MIDI channel each
-constexpr int kMaxMacroDepth = 16;   // deeper means a macro that uses itself
+constexpr int kMaxParts = 16;       // one MIDI channel each
+constexpr int kMaxMacroDepth = 16;  // deeper means a macro that uses itself
 constexpr int kMaxRepeat = 64;
 
 struct Token {
@@ -52,7 +52,9 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(int line, const std::string& problem) const { throw ScoreError(source_, line, problem); }
+    [[noreturn]] void fail(int line, const std::string& problem) const {
+        throw ScoreError(source_, line, problem);
+    }
     [[noreturn]] void fail(const Token& t, const std::string& problem) const {
         fail(t.line, t.macro.empty() ? problem : "in @" + t.macro + ": " + problem);
     }
@@ -60,7 +62,8 @@ private:
     // '#' starts a comment only at the start of a word, so F#4 stays a note.
     static std::string_view stripComment(std::string_view line) {
         for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+                return line.substr(0, i);
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return line;
@@ -100,8 +103,8 @@ private:
                 i = close + 1;
             }
             if (c == ')') ++i;  // ")x2" is one token, but "C4)x2" is two
-            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' && s[i] != '[' &&
-                   s[i] != ')')
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '(' &&
+                   s[i] != '[' && s[i] != ')')
                 ++i;
             out.push_back({std::string(s.substr(start, i - start)), line, {}});
         }
@@ -177,8 +180,10 @@ private:
         } else if (head == "title") {
             size_t at = line.find("title") + 5;
             auto rest = line.substr(at);
-            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
-            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+                rest.remove_prefix(1);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+                rest.remove_suffix(1);
             score_.title = std::string(rest);
         } else if (head == "tempo") {
             if (tempo_) fail(lineNo, "'tempo' given twice");
@@ -208,16 +213,22 @@ private:
         part.name = w[1];
         for (size_t i = 2; i < w.size(); i += 2) {
             const std::string& key = w[i];
-            if (key == "program") part.program = intArg(w, i + 1, lineNo, 0, 127);
+            if (key == "program")
+                part.program = intArg(w, i + 1, lineNo, 0, 127);
             else if (key == "bank") {
                 part.bank = intArg(w, i + 1, lineNo, 0, 128);
-                if (part.bank != 0 && part.bank != 128) fail(lineNo, "bank must be 0 (instruments) or 128 (drum kits)");
-            }
-            else if (key == "velocity") part.velocity = intArg(w, i + 1, lineNo, 1, 127);
-            else if (key == "reverb") part.reverb = intArg(w, i + 1, lineNo, 0, 127);
-            else if (key == "chorus") part.chorus = intArg(w, i + 1, lineNo, 0, 127);
-            else if (key == "pan") part.pan = intArg(w, i + 1, lineNo, 0, 127);
-            else fail(lineNo, "unknown part setting '" + key + "'");
+                if (part.bank != 0 && part.bank != 128)
+                    fail(lineNo, "bank must be 0 (instruments) or 128 (drum kits)");
+            } else if (key == "velocity")
+                part.velocity = intArg(w, i + 1, lineNo, 1, 127);
+            else if (key == "reverb")
+                part.reverb = intArg(w, i + 1, lineNo, 0, 127);
+            else if (key == "chorus")
+                part.chorus = intArg(w, i + 1, lineNo, 0, 127);
+            else if (key == "pan")
+                part.pan = intArg(w, i + 1, lineNo, 0, 127);
+            else
+                fail(lineNo, "unknown part setting '" + key + "'");
         }
         partIndex_[part.name] = int(score_.parts.size());
         score_.parts.push_back(part);
@@ -225,7 +236,8 @@ private:
     }
 
     void parseDefine(std::string_view line, const std::vector<std::string>& w, int lineNo) {
-        if (w.size() < 3 || w[2] != "=" || !validName(w[1])) fail(lineNo, "expected 'define <name> = <notes>'");
+        if (w.size() < 3 || w[2] != "=" || !validName(w[1]))
+            fail(lineNo, "expected 'define <name> = <notes>'");
         if (macros_.count(w[1])) fail(lineNo, "@" + w[1] + " defined twice");
         size_t eq = line.find('=');
         macros_[w[1]] = tokenize(line.substr(eq + 1), lineNo);
@@ -242,7 +254,8 @@ private:
                 expand(in, i, group, depth, true, &t);
                 const Token& close = in[i - 1];
                 auto times = integer(std::string_view(close.text).substr(2));
-                if (close.text.size() < 3 || close.text[1] != 'x' || !times || *times < 1 || *times > kMaxRepeat)
+                if (close.text.size() < 3 || close.text[1] != 'x' || !times || *times < 1 ||
+                    *times > kMaxRepeat)
                     fail(close, "a group ends with ')xN', N from 1 to 64, not '" + close.text + "'");
                 for (int k = 0; k < *times; ++k) out.insert(out.end(), group.begin(), group.end());
                 continue;
@@ -352,10 +365,12 @@ private:
                 int key = parseNoteName(name);
                 if (key < 0) {
                     if (inChord) fail(t, "bad note '" + std::string(name) + "' in chord '" + s + "'");
-                    fail(t, "bad note '" + std::string(name) + "' (notes look like C4, F#3, Bb5; r is a rest)");
+                    fail(t,
+                         "bad note '" + std::string(name) + "' (notes look like C4, F#3, Bb5; r is a rest)");
                 }
                 key += transpose;
-                if (key < 0 || key > 127) fail(t, "'" + std::string(name) + "' transposed is outside the MIDI range");
+                if (key < 0 || key > 127)
+                    fail(t, "'" + std::string(name) + "' transposed is outside the MIDI range");
                 keys.push_back(key);
             };
             if (pitchPart == "r") {
@@ -425,8 +440,10 @@ int parseNoteName(std::string_view name) {
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return -1;
     int key = kSemitone[name[0] - 'A'];
     size_t i = 1;
-    if (name[i] == '#') key += 1, ++i;
-    else if (name[i] == 'b') key -= 1, ++i;
+    if (name[i] == '#')
+        key += 1, ++i;
+    else if (name[i] == 'b')
+        key -= 1, ++i;
     std::string_view octaveText = name.substr(i);
     if (octaveText.empty() || octaveText.size() > 2) return -1;
     int octave = 0;

@@ -35,14 +35,14 @@ struct ScorePedal {
 
 struct Score {
     std::string title;
-    double tempo = 120;       // beats per minute
-    double beatsPerBar = 4;   // bar lines are checked against this
-    bool loop = false;        // a song: whole bars, release tail wrapped into the start
-    double maxSeconds = 0;    // 0 = no limit; otherwise the clip is faded out to end there
+    double tempo = 120;      // beats per minute
+    double beatsPerBar = 4;  // bar lines are checked against this
+    bool loop = false;       // a song: whole bars, release tail wrapped into the start
+    double maxSeconds = 0;   // 0 = no limit; otherwise the clip is faded out to end there
     std::vector<ScorePart> parts;
     std::vector<ScoreNote> notes;  // sorted by start
     std::vector<ScorePedal> pedals;
-    double lengthBeats = 0;        // where the last part's last note or rest ends
+    double lengthBeats = 0;  // where the last part's last note or rest ends
 
     double secondsPerBeat() const { return 60.0 / tempo; }
     // Loops last a whole number of bars, so the last bar's rests count.

@@ -71,8 +71,8 @@ ClipPtr makeClip(const std::string& name, std::vector<float> samples) {
 
 std::string soundCacheKey(std::string_view what) {
     std::string full = "tilefall-sound renderer=" + std::to_string(kRendererVersion) +
-                       " soundfont-bytes=" + std::to_string(soundFontSize()) + " rate=" + std::to_string(kAudioRate) +
-                       "\n";
+                       " soundfont-bytes=" + std::to_string(soundFontSize()) +
+                       " rate=" + std::to_string(kAudioRate) + "\n";
     full += what;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hashBytes(full)));

@@ -63,6 +63,7 @@ ClipPtr renderInstrumentTone(const InstrumentEntry& instrument) {
 }
 
 ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fadeSeconds) {
+    if (!clip) throw std::invalid_argument("excerpt: no clip");
     auto out = std::make_shared<AudioClip>();
     out->name = clip->name + "-preview";
     int total = clip->frames();

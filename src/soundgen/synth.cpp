@@ -20,8 +20,10 @@ constexpr int64_t kBlock = 64;
 bool quietWarnings = false;  // set while warnings are expected and harmless
 
 void forwardLog(int level, const char* message, void*) {
-    if (level <= FLUID_ERR) Log::error(std::string("fluidsynth: ") + message);
-    else if (!quietWarnings) Log::debug(std::string("fluidsynth: ") + message);
+    if (level <= FLUID_ERR)
+        Log::error(std::string("fluidsynth: ") + message);
+    else if (!quietWarnings)
+        Log::debug(std::string("fluidsynth: ") + message);
 }
 
 // Owns the soundfont, loaded once per process. Every render gets a fresh synthesizer that shares
@@ -93,8 +95,8 @@ public:
             const ScorePart& p = parts[ch];
             int c = int(ch);
             if (fluid_synth_program_select(synth, c, sfid, p.bank, p.program) != FLUID_OK)
-                throw std::runtime_error("soundfont has no program " + std::to_string(p.program) + " in bank " +
-                                         std::to_string(p.bank));
+                throw std::runtime_error("soundfont has no program " + std::to_string(p.program) +
+                                         " in bank " + std::to_string(p.bank));
             fluid_synth_cc(synth, c, 7, 100);
             fluid_synth_cc(synth, c, 10, p.pan);
             fluid_synth_cc(synth, c, 91, p.reverb);
@@ -120,10 +122,18 @@ public:
             int64_t at = (e.frame + kBlock / 2) / kBlock * kBlock;
             writeTo(at);
             switch (e.kind) {
-                case SynthEvent::On: fluid_synth_noteon(synth, e.channel, e.key, e.velocity); break;
-                case SynthEvent::Off: fluid_synth_noteoff(synth, e.channel, e.key); break;
-                case SynthEvent::PedalDown: fluid_synth_cc(synth, e.channel, 64, 127); break;
-                case SynthEvent::PedalUp: fluid_synth_cc(synth, e.channel, 64, 0); break;
+                case SynthEvent::On:
+                    fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
+                    break;
+                case SynthEvent::Off:
+                    fluid_synth_noteoff(synth, e.channel, e.key);
+                    break;
+                case SynthEvent::PedalDown:
+                    fluid_synth_cc(synth, e.channel, 64, 127);
+                    break;
+                case SynthEvent::PedalUp:
+                    fluid_synth_cc(synth, e.channel, 64, 0);
+                    break;
             }
         }
         writeTo(padded);
@@ -149,7 +159,8 @@ std::filesystem::path soundFontPath() {
 std::uintmax_t soundFontSize() {
     std::error_code ec;
     auto size = std::filesystem::file_size(soundFontPath(), ec);
-    if (ec) throw std::runtime_error("cannot read soundfont " + soundFontPath().string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot read soundfont " + soundFontPath().string() + ": " + ec.message());
     return size;
 }
 

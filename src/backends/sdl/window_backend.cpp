@@ -33,13 +33,11 @@ public:
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // SDL keeps its D-Bus connection until SDL_Quit; leak checkers flag it otherwise.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
+    // Appends to what the caller already holds, so a caller that skips a frame can keep
+    // collecting into the same lists.
     bool pollEvents(std::vector<PointerInput>& pointers, KeyInput& keys) override {
-        pointers.clear();
-        keys = KeyInput{};
         updateLetterbox();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, pointers, keys);

@@ -36,12 +36,12 @@ Tint makeTint(Color c) {
     return t;
 }
 
-inline std::uint32_t tinted(std::uint32_t s, const Tint& t) {
+[[gnu::always_inline]] inline std::uint32_t tinted(std::uint32_t s, const Tint& t) {
     return make((r(s) * t.r) >> 8, (g(s) * t.g) >> 8, (b(s) * t.b) >> 8, (a(s) * t.a) >> 8);
 }
 
 // Blends a premultiplied source over a straight-alpha destination.
-inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+[[gnu::always_inline]] inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
     const std::uint32_t sa = a(s);
     if (sa == 255u) return s;
     if (sa == 0u) return d;
@@ -58,13 +58,13 @@ inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
     return make(channel(r(s), r(d)), channel(g(s), g(d)), channel(b(s), b(d)), oa);
 }
 
-inline std::uint32_t add(std::uint32_t d, std::uint32_t s) {
+[[gnu::always_inline]] inline std::uint32_t add(std::uint32_t d, std::uint32_t s) {
     return make(std::min(255u, r(d) + r(s)), std::min(255u, g(d) + g(s)), std::min(255u, b(d) + b(s)),
                 std::min(255u, a(d) + a(s)));
 }
 
 template <bool Additive>
-inline void blend(std::uint32_t& d, std::uint32_t s) {
+[[gnu::always_inline]] inline void blend(std::uint32_t& d, std::uint32_t s) {
     if constexpr (Additive) {
         d = add(d, s);
     } else {
@@ -73,7 +73,7 @@ inline void blend(std::uint32_t& d, std::uint32_t s) {
 }
 
 // Lerp of all four channels at once, two per 32-bit lane; f from 0 to 256.
-inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
+[[gnu::always_inline]] inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
     const std::uint32_t nf = 256u - f;
     const std::uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
     const std::uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
@@ -132,14 +132,22 @@ void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
 template <bool Additive>
 void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int offX, int offY, int dirX,
                   int dirY, const Tint& tint) {
+    const int n = box.x1 - box.x0;
+    const int first = offX + dirX * box.x0, last = first + dirX * (n - 1);
+    const bool inside = std::min(first, last) >= tex.minX && std::max(first, last) <= tex.maxX;
     for (int y = box.y0; y < box.y1; ++y) {
-        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width() + box.x0;
         const int ty = std::clamp(offY + dirY * y, tex.minY, tex.maxY);
         const std::uint32_t* src = tex.px + std::size_t(ty) * tex.stride;
-        for (int x = box.x0; x < box.x1; ++x) {
-            std::uint32_t s = src[std::clamp(offX + dirX * x, tex.minX, tex.maxX)];
+        if (inside && dirX == 1 && tint.identity) {
+            const std::uint32_t* s = src + first;
+            for (int i = 0; i < n; ++i) blend<Additive>(row[i], s[i]);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            std::uint32_t s = src[std::clamp(first + dirX * i, tex.minX, tex.maxX)];
             if (!tint.identity) s = tinted(s, tint);
-            blend<Additive>(row[x], s);
+            blend<Additive>(row[i], s);
         }
     }
 }
