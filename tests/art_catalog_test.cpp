@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "art/catalog.h"
+#include "backends/sdl/sdl_backend.h"
+#include "backends/software/png_writer.h"
 
 namespace {
 
@@ -192,6 +194,7 @@ TEST(ArtCatalog, InstallingTextRedrawsWordPicturesInPlace) {
     EXPECT_EQ(hashPixels(*coin->image), coinPixels);
 }
 
+// Set TILEFALL_ART_SHEET to a file name to get the sheet, with real text, as a PNG to look at.
 TEST(ArtCatalog, ContactSheetHasACellForEverySprite) {
     const tf::ImagePtr sheet = tf::art::contactSheet();
     const std::size_t count = tf::art::spriteNames().size();
@@ -199,6 +202,13 @@ TEST(ArtCatalog, ContactSheetHasACellForEverySprite) {
     EXPECT_EQ(sheet->width(), 8 * 180);
     EXPECT_GE(sheet->height(), int((count + 7) / 8) * 200);
     EXPECT_FLOAT_EQ(alphaAt(*sheet, sheet->width() - 1, sheet->height() - 1), 1);
+
+    if (const char* file = std::getenv("TILEFALL_ART_SHEET"); file && *file) {
+        auto text = tf::sdl::makeTextRasterizer();
+        tf::art::setTextRasterizer(text.get());
+        EXPECT_TRUE(tf::writePng(*tf::art::contactSheet(), file));
+        tf::art::setTextRasterizer(nullptr);
+    }
 }
 
 }  // namespace

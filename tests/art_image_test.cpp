@@ -48,7 +48,7 @@ TEST(ArtImage, TouchAdvancesTheVersion) {
 TEST(ArtImage, NegativeSizeGivesAnEmptyImage) {
     tf::Image img(-4, 3);
     EXPECT_EQ(img.width(), 0);
-    EXPECT_EQ(img.pixels(), img.pixels());
+    EXPECT_EQ(img.height(), 3);  // no pixels either way: width times height is 0
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ public:
     int calls = 0;
 };
 
-class PainterTest : public ::testing::Test {
+class ArtPaintTest : public ::testing::Test {
 protected:
     Image img{64, 64};
     Painter p{img};
 };
 
-TEST_F(PainterTest, CircleCoversItsAreaWithSoftEdges) {
+TEST_F(ArtPaintTest, CircleCoversItsAreaWithSoftEdges) {
     p.fillCircle({32, 32}, 20, Color::white());
     EXPECT_NEAR(totalAlpha(img), 3.14159f * 400, 3.14159f * 400 * 0.01f);
     EXPECT_FLOAT_EQ(alphaAt(img, 32, 32), 1.f);
@@ -65,7 +65,7 @@ TEST_F(PainterTest, CircleCoversItsAreaWithSoftEdges) {
     EXPECT_GT(partialPixels(img), 40);  // the rim is anti-aliased all round
 }
 
-TEST_F(PainterTest, RectangleOnWholePixelsHasCrispEdges) {
+TEST_F(ArtPaintTest, RectangleOnWholePixelsHasCrispEdges) {
     p.fillRect({2, 3, 4, 5}, Color::white());
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 10; ++x) {
@@ -74,7 +74,7 @@ TEST_F(PainterTest, RectangleOnWholePixelsHasCrispEdges) {
         }
 }
 
-TEST_F(PainterTest, FeatherSpreadsTheEdge) {
+TEST_F(ArtPaintTest, FeatherSpreadsTheEdge) {
     p.fillCircle({32, 32}, 16, Color::white());
     const int crisp = partialPixels(img);
     Image soft(64, 64);
@@ -85,7 +85,7 @@ TEST_F(PainterTest, FeatherSpreadsTheEdge) {
     EXPECT_NEAR(totalAlpha(soft), totalAlpha(img), totalAlpha(img) * 0.05f);
 }
 
-TEST_F(PainterTest, BlendingKeepsStraightAlpha) {
+TEST_F(ArtPaintTest, BlendingKeepsStraightAlpha) {
     p.fillRect({0, 0, 8, 8}, Color{1, 0, 0, 0.5f});
     Color c = Image::unpack(img.at(4, 4));
     EXPECT_NEAR(c.r, 1, 0.01f);  // colour stays red on a transparent picture, not darkened
@@ -97,7 +97,7 @@ TEST_F(PainterTest, BlendingKeepsStraightAlpha) {
     EXPECT_NEAR(c.b, 2 / 3.f, 0.01f);
 }
 
-TEST_F(PainterTest, EraseCutsAndAddBrightens) {
+TEST_F(ArtPaintTest, EraseCutsAndAddBrightens) {
     p.fillRect({0, 0, 64, 64}, Color{0.2f, 0.2f, 0.2f, 1});
     p.setBlend(tf::art::Blend::Erase);
     p.fillRect({0, 0, 8, 8}, Color{1, 1, 1, 0.5f});
@@ -108,13 +108,13 @@ TEST_F(PainterTest, EraseCutsAndAddBrightens) {
     EXPECT_NEAR(Image::unpack(img.at(40, 4)).r, 0.2f, 0.01f);
 }
 
-TEST_F(PainterTest, OpacityScalesEveryShape) {
+TEST_F(ArtPaintTest, OpacityScalesEveryShape) {
     p.setOpacity(0.25f);
     p.fillRect({0, 0, 8, 8}, Color::white());
     EXPECT_NEAR(alphaAt(img, 4, 4), 0.25f, 0.01f);
 }
 
-TEST_F(PainterTest, GradientsRunBetweenTheirEnds) {
+TEST_F(ArtPaintTest, GradientsRunBetweenTheirEnds) {
     p.fillRect({0, 0, 64, 4}, Fill::linear({0, 0}, {64, 0}, Color{1, 0, 0, 1}, Color{0, 0, 1, 1}));
     EXPECT_NEAR(Image::unpack(img.at(0, 1)).r, 1, 0.02f);
     EXPECT_NEAR(Image::unpack(img.at(63, 1)).b, 1, 0.02f);
@@ -125,7 +125,7 @@ TEST_F(PainterTest, GradientsRunBetweenTheirEnds) {
     EXPECT_FLOAT_EQ(alphaAt(img, 60, 60), 0);
 }
 
-TEST_F(PainterTest, TransformMovesAndScalesShapesAndFills) {
+TEST_F(ArtPaintTest, TransformMovesAndScalesShapesAndFills) {
     p.setTransform({10, 20}, 2);
     p.fillRect({0, 0, 4, 4}, Fill::linear({0, 0}, {4, 0}, Color{1, 0, 0, 1}, Color{0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(alphaAt(img, 9, 20), 0);
@@ -136,7 +136,7 @@ TEST_F(PainterTest, TransformMovesAndScalesShapesAndFills) {
     EXPECT_GT(Image::unpack(img.at(17, 22)).g, 0.8f);
 }
 
-TEST_F(PainterTest, InBoxPlacesTheDesignBoxAndRestoresTheTransform) {
+TEST_F(ArtPaintTest, InBoxPlacesTheDesignBoxAndRestoresTheTransform) {
     tf::art::inBox(p, {8, 8}, 32, [](Painter& q) { q.fillRect({0, 0, 100, 100}, Color::white()); });
     EXPECT_FLOAT_EQ(alphaAt(img, 8, 8), 1);
     EXPECT_FLOAT_EQ(alphaAt(img, 39, 39), 1);
@@ -145,7 +145,7 @@ TEST_F(PainterTest, InBoxPlacesTheDesignBoxAndRestoresTheTransform) {
     EXPECT_EQ(p.offset(), (Vec2{0, 0}));
 }
 
-TEST_F(PainterTest, ClipKeepsPaintInside) {
+TEST_F(ArtPaintTest, ClipKeepsPaintInside) {
     p.setClip({10, 10, 20, 20});
     p.fillCircle({32, 32}, 30, Color::white());
     EXPECT_FLOAT_EQ(alphaAt(img, 15, 15), 1);
@@ -156,7 +156,7 @@ TEST_F(PainterTest, ClipKeepsPaintInside) {
     EXPECT_FLOAT_EQ(alphaAt(img, 41, 41), 1);
 }
 
-TEST_F(PainterTest, StarFillsItsPointsButNotTheGapsBetween) {
+TEST_F(ArtPaintTest, StarFillsItsPointsButNotTheGapsBetween) {
     const auto star = tf::art::starPoints({32, 32}, 28, 10, 5);
     p.fillPolygon(star, Color::white());
     EXPECT_FLOAT_EQ(alphaAt(img, 32, 32), 1);
@@ -164,7 +164,7 @@ TEST_F(PainterTest, StarFillsItsPointsButNotTheGapsBetween) {
     EXPECT_FLOAT_EQ(alphaAt(img, 20, 10), 0);  // between the top and the upper-left point
 }
 
-TEST_F(PainterTest, StrokedOutlinePaintsEachPixelOnce) {
+TEST_F(ArtPaintTest, StrokedOutlinePaintsEachPixelOnce) {
     // A half-transparent closed outline must not come out darker where segments meet.
     const Vec2 square[] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
     p.strokePolyline(square, 6, Color{1, 1, 1, 0.5f}, true);
@@ -174,7 +174,7 @@ TEST_F(PainterTest, StrokedOutlinePaintsEachPixelOnce) {
     EXPECT_FLOAT_EQ(alphaAt(img, 30, 30), 0);
 }
 
-TEST_F(PainterTest, ArcCoversOnlyItsAngles) {
+TEST_F(ArtPaintTest, ArcCoversOnlyItsAngles) {
     p.arc({32, 32}, 20, 4, 0, 90, Color::white());  // clockwise from three o'clock to six
     EXPECT_FLOAT_EQ(alphaAt(img, 52, 32), 1);
     EXPECT_FLOAT_EQ(alphaAt(img, 32, 52), 1);
@@ -183,7 +183,7 @@ TEST_F(PainterTest, ArcCoversOnlyItsAngles) {
     EXPECT_FLOAT_EQ(alphaAt(img, 32, 12), 0);
 }
 
-TEST_F(PainterTest, GlowFadesFromCentreToRim) {
+TEST_F(ArtPaintTest, GlowFadesFromCentreToRim) {
     p.glow({32, 32}, 20, Color::white());
     EXPECT_GT(alphaAt(img, 32, 32), 0.95f);
     EXPECT_GT(alphaAt(img, 32, 32), alphaAt(img, 40, 32));
@@ -191,7 +191,7 @@ TEST_F(PainterTest, GlowFadesFromCentreToRim) {
     EXPECT_FLOAT_EQ(alphaAt(img, 53, 32), 0);
 }
 
-TEST_F(PainterTest, ShapesReachingPastTheEdgesAreClippedSafely) {
+TEST_F(ArtPaintTest, ShapesReachingPastTheEdgesAreClippedSafely) {
     const std::vector<std::function<void(Painter&)>> shapes = {
         [](Painter& q) { q.fillCircle({-10, -10}, 30, Color::white()); },
         [](Painter& q) { q.fillCircle({500, 500}, 10, Color::white()); },
@@ -230,7 +230,7 @@ TEST_F(PainterTest, ShapesReachingPastTheEdgesAreClippedSafely) {
     EXPECT_FLOAT_EQ(alphaAt(tiny, 0, 0), 1);
 }
 
-TEST_F(PainterTest, ImagesAreScaledUpSmoothlyAndDownByAveraging) {
+TEST_F(ArtPaintTest, ImagesAreScaledUpSmoothlyAndDownByAveraging) {
     Image checker(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) checker.set(x, y, Image::pack((x + y) % 2 ? Color::white() : Color{0, 0, 0, 1}));
@@ -245,7 +245,7 @@ TEST_F(PainterTest, ImagesAreScaledUpSmoothlyAndDownByAveraging) {
     EXPECT_FLOAT_EQ(alphaAt(img, 48, 15), 0);  // the transparent texel stays clear
 }
 
-TEST_F(PainterTest, BlurredAlphaSpreadsButKeepsTheAmount) {
+TEST_F(ArtPaintTest, BlurredAlphaSpreadsButKeepsTheAmount) {
     Image block(10, 10);
     for (int y = 3; y < 7; ++y)
         for (int x = 3; x < 7; ++x) block.set(x, y, Image::pack(Color::white()));
@@ -257,7 +257,7 @@ TEST_F(PainterTest, BlurredAlphaSpreadsButKeepsTheAmount) {
     EXPECT_LT(alphaAt(*blurred, 6 + 5, 6 + 5), 1.f);
 }
 
-TEST_F(PainterTest, TextWithoutRasterizerDrawsNothingButIsNoted) {
+TEST_F(ArtPaintTest, TextWithoutRasterizerDrawsNothingButIsNoted) {
     EXPECT_FALSE(p.askedForText());
     EXPECT_FALSE(p.text("Hello", {32, 32}, {}));
     EXPECT_TRUE(p.askedForText());
@@ -265,7 +265,7 @@ TEST_F(PainterTest, TextWithoutRasterizerDrawsNothingButIsNoted) {
     EXPECT_EQ(p.measureText("Hello", {}), (Vec2{0, 0}));
 }
 
-TEST_F(PainterTest, TextIsCentredTintedAndShrunkToFit) {
+TEST_F(ArtPaintTest, TextIsCentredTintedAndShrunkToFit) {
     BlockText text;
     Image wide(200, 60);
     Painter q(wide);
@@ -291,7 +291,7 @@ TEST_F(PainterTest, TextIsCentredTintedAndShrunkToFit) {
     EXPECT_NEAR(n.measureText("abcdefghij", {.size = 20, .maxWidth = 50}).x, 50, 0.01f);
 }
 
-TEST_F(PainterTest, TextAsksForItsSizeTimesTheScale) {
+TEST_F(ArtPaintTest, TextAsksForItsSizeTimesTheScale) {
     struct SizeSpy final : tf::TextRasterizer {
         tf::ImagePtr render(std::string_view, int pixelSize, bool bold) override {
             asked = pixelSize;

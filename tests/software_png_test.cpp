@@ -93,7 +93,7 @@ DecodedPng decode(const fs::path& path) {
     return png;
 }
 
-class PngWriterTest : public ::testing::Test {
+class SoftwarePngTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tilefall_png_" + std::to_string(::getpid()) + "_" +
@@ -104,7 +104,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(PngWriterTest, RoundTripKeepsEveryPixelAndChunkCrc) {
+TEST_F(SoftwarePngTest, RoundTripKeepsEveryPixelAndChunkCrc) {
     // Smooth, noisy and flat areas, so that each row filter wins somewhere.
     tf::Image img(37, 23);
     unsigned seed = 12345;
@@ -142,7 +142,7 @@ TEST_F(PngWriterTest, RoundTripKeepsEveryPixelAndChunkCrc) {
         }
 }
 
-TEST_F(PngWriterTest, OverwritesAnExistingFile) {
+TEST_F(SoftwarePngTest, OverwritesAnExistingFile) {
     const fs::path file = dir / "again.png";
     tf::Image big(64, 64), small(2, 2);
     ASSERT_TRUE(tf::writePng(big, file));
@@ -152,7 +152,7 @@ TEST_F(PngWriterTest, OverwritesAnExistingFile) {
     EXPECT_EQ(png.rgba.size(), 16u);
 }
 
-TEST_F(PngWriterTest, RefusesEmptyImagesAndUnwritablePaths) {
+TEST_F(SoftwarePngTest, RefusesEmptyImagesAndUnwritablePaths) {
     tf::Image empty(0, 5), ok(2, 2);
     EXPECT_FALSE(tf::writePng(empty, dir / "empty.png"));
     EXPECT_FALSE(fs::exists(dir / "empty.png"));

@@ -13,6 +13,14 @@ namespace {
 
 class ShortSpawnerTest : public SongGameTest {
 protected:
+    void SetUp() override {
+        SongGameTest::SetUp();
+        start();
+    }
+    void start() {
+        game.reset();
+        game = std::make_unique<SongGame>();
+    }
     SpawnerControls& spawner() { return *game->object("Short Tile Spawner").get<SpawnerControls>(); }
 
     // "ABCD" with a letter for every column whose tile is switched on, "-" for a free one.
@@ -37,7 +45,7 @@ protected:
         return busy();
     }
 
-    std::unique_ptr<SongGame> game = std::make_unique<SongGame>();
+    std::unique_ptr<SongGame> game;
 };
 
 // Four columns A to D, all free, counter 0: B is picked, then C and D by the re-runs 0.01 s
@@ -84,11 +92,21 @@ TEST_F(ShortSpawnerTest, PlacesNewTilesOutOfSightAboveTheirColumnOpaqueAndToucha
     EXPECT_TRUE(b->get<BoxCollider>()->enabled());
 }
 
-TEST_F(ShortSpawnerTest, WithEveryColumnBusyAStepPlacesNothingAndCountsNothing) {
-    while (busy() != "ABCD" && Time::time() < 5) game->runner().step();
+// The busy-column cases watch the short spawner alone: a slow song keeps the tiles on the field
+// for many ticks, and the long tiles (which switch off short tiles they meet) stay away.
+class BusyColumnsTest : public ShortSpawnerTest {
+protected:
+    void SetUp() override {
+        SongGameTest::SetUp();
+        SelectMusicController::rpm = 0.3f;
+        start();
+        game->object("Long Tile Spawner").setActive(false);
+        while (busy() != "ABCD" && Time::time() < 5) game->runner().step();
+    }
+};
+
+TEST_F(BusyColumnsTest, WithEveryColumnBusyAStepPlacesNothingAndCountsNothing) {
     ASSERT_EQ(busy(), "ABCD");
-    // Slow the tiles down so that all four are still falling at the next tick.
-    for (GameObject* t : game->shortTiles()) t->get<Rigidbody2D>()->velocity = {0, -0.1f};
     std::vector<Vec2> before;
     for (GameObject* t : game->shortTiles()) before.push_back(t->transform.position());
     const int counter = spawner().spawnTileTime;
@@ -98,16 +116,15 @@ TEST_F(ShortSpawnerTest, WithEveryColumnBusyAStepPlacesNothingAndCountsNothing) 
     EXPECT_EQ(spawner().spawnTileTime, counter);
     EXPECT_FALSE(spawner().isInvoking("SpawnUntil"));
     for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_GT(game->shortTiles()[i]->transform.position().y, before[i].y - 0.2f) << "not moved back up";
+        EXPECT_NEAR(game->shortTiles()[i]->transform.position().y, before[i].y - 0.3f * 1.2f, 0.05f)
+            << "still falling, not placed again";
 }
 
 // One free column with the counter at 0: each step counts it twice (search and look-ahead) and
 // keeps re-running every 0.01 s without filling it, until a second column is freed.
-TEST_F(ShortSpawnerTest, ALoneFreeColumnWaitsForASecondOne) {
-    while (busy() != "ABCD" && Time::time() < 5) game->runner().step();
+TEST_F(BusyColumnsTest, ALoneFreeColumnWaitsForASecondOne) {
     ASSERT_EQ(busy(), "ABCD");
     ASSERT_EQ(spawner().spawnTileTime, 0);
-    for (GameObject* t : game->shortTiles()) t->get<Rigidbody2D>()->velocity = {0, -0.1f};
 
     game->shortTiles()[2]->setActive(false);  // C leaves play (as a tile under another does)
     game->runner().stepSeconds(1.2);

@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace tf {
 
@@ -55,7 +56,9 @@ void SceneLoader::performPending(Engine& engine) {
         Log::error("No scene with build index " + std::to_string(p.index));
         return;
     }
-    // The old scene's objects are gone now; give their memory back before building the next.
+    // A scene change is a quiet moment: fold the store's journal so that writing never waits on
+    // the disk during play.
+    engine.prefs().checkpoint();
     loadNow(engine, p.index);
     malloc_trim(0);
     p.op->isDone = true;

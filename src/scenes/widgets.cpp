@@ -1,6 +1,8 @@
 #include "scenes/widgets.h"
 
 #include "art/catalog.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
@@ -88,7 +90,20 @@ GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 
 
 GameObject& panelBox(GameObject& panel) { return *panel.findChild("Box"); }
 
+namespace {
+// When the store could not be opened for writing, every scene says so: the player must know that
+// this session's progress will be gone when the game closes.
+void storeNotice(Scene& scene, GameObject* canvas) {
+    if (Engine::current().prefs().persistent()) return;
+    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "", Color{0.5f, 0.1f, 0.1f, 0.85f});
+    strip.raycastTarget = false;
+    text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34}, "Progress will not be saved this session", 20,
+         Color::white(), true);
+}
+}  // namespace
+
 LoadingController& loadingScreen(Scene& scene, GameObject* canvas) {
+    storeNotice(scene, canvas);
     GameObject& o = ui::rectObject(scene, "Loading Screen", canvas, {0.5f, 0.5f}, {}, {0, 0});
     o.get<ui::RectTransform>()->stretch();
     fill(scene, &o, "Backdrop", "ui.bg.menu", Color::white());

@@ -1,0 +1,187 @@
+// The melody game's field: four columns over the chosen instrument's background, the spawner
+// above the top edge, the game-over zone at the top of the bottom bar, and the pool of note tiles.
+#include <string>
+
+#include "art/catalog.h"
+#include "melody/move_control.h"
+#include "melody/on_click_create_note.h"
+#include "melody/gameover_controller.h"
+#include "melody/spawn_note.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "scenes/content.h"
+#include "scenes/melody_game_parts.h"
+#include "scenes/melody_parts.h"
+#include "songgame/hud_effects.h"
+#include "tiles/object_pooler.h"
+
+namespace tf::melody_game {
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr float kFieldWidth = 2 * 2.8125f;
+constexpr float kColumnWidth = kFieldWidth / kColumns;
+// Tiles start out of sight above the top edge (y = 5); the next one is asked for when the last
+// one's body has left the spawn area, whose bottom edge sets the gap between notes.
+constexpr float kSpawnY = 6.6f;
+constexpr float kSpawnAreaBottom = 4.4f;
+constexpr float kSpawnAreaTop = 9.6f;
+// The game-over zone starts at the top of the bottom bar, where the miss line is drawn.
+constexpr float kMissLineY = -3.85f;
+constexpr int kTilesInPool = 8;
+
+constexpr int kBackgroundOrder = -100;
+constexpr int kFieldOrder = -90;
+constexpr int kBodyOrder = 10;
+constexpr int kIconOrder = 12;
+constexpr int kPopUpOrder = 60;
+
+float columnX(int i) { return -kFieldWidth / 2 + kColumnWidth * (float(i) + 0.5f); }
+
+SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, Vec2 size) {
+    auto& r = o.add<SpriteRenderer>();
+    r.sprite = art::sprite(sprite);
+    r.sortingOrder = order;
+    r.setSize(size);
+    return r;
+}
+
+void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
+    GameObject& bg = scene.create("Background");
+    worldSprite(bg, "bg.melody.game." + std::to_string(in ? in->art : 0), kBackgroundOrder,
+                {kFieldWidth, 2 * Camera::orthographicSize});
+    for (int i = 1; i < kColumns; ++i) {
+        GameObject& line = scene.create("Column Line " + std::to_string(i));
+        line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
+        worldSprite(line, "field.column.line", kFieldOrder, {0.08f, 2 * Camera::orthographicSize}).color =
+            Color{1, 1, 1, 0.35f};
+    }
+    GameObject& missLine = scene.create("Miss Line");
+    missLine.transform.localPosition = {0, kMissLineY};
+    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});
+}
+
+// The note tile: root (tag "Nota": sound, the tile's collider, body, touch and fall), child 0 the
+// body, child 1 the instrument icon with one particle effect per instrument, child 2 the holder
+// of the info label that carries the body's height. The body's collider is the one tagged
+// "SpawnNotes": when it leaves the spawn area the next tile comes.
+GameObject& noteTileTemplate(Scene& scene) {
+    const auto& instruments = melody_scene::instruments();
+    GameObject& tile = scene.createTemplate("Note Tile");
+    tile.tag = "Nota";
+    auto& sound = tile.add<AudioSource>();
+    auto& tileCollider = tile.add<BoxCollider>();
+    tileCollider.size = {1.3f, 3.6f};
+    tile.add<Rigidbody2D>();
+    auto& touch = tile.add<OnClickCreateNote>();
+    tile.add<MoveControl>();
+
+    GameObject& body = scene.create("Body", &tile);
+    body.tag = "SpawnNotes";
+    auto& bodySprite = worldSprite(body, "note.little", kBodyOrder, {1, 1});
+    auto& bodyCollider = body.add<BoxCollider>();
+    bodyCollider.size = {1, 1};
+    bodyCollider.pointerTarget = false;
+
+    GameObject& icon = scene.create("Icon", &tile);
+    auto& iconSprite = worldSprite(icon, "instrument.0", kIconOrder, {0.86f, 0.86f});
+    for (const auto& in : instruments) {
+        GameObject& fx = scene.create("Sparks " + in.name, &icon);
+        auto& p = fx.add<ParticleSystem>();
+        p.sprite = art::softDot();
+        p.startColor = in.sparks;
+        p.endColor = Color{in.sparks.r, in.sparks.g, in.sparks.b, 0};
+        p.burst = 26;
+        p.lifetime = 0.7f;
+        p.speedMin = 1.5f;
+        p.speedMax = 4.5f;
+        p.sizeStart = 0.34f;
+        p.sizeEnd = 0.04f;
+        p.ratePerSecond = 18;
+        p.loop = true;
+        fx.setActive(false);
+        touch.particalEffects.push_back(&p);
+        touch.selectedSound.push_back(content::instrumentClip(in.content));
+    }
+
+    GameObject& holder = scene.create("Info Holder", &tile);
+    GameObject& info = scene.create("Info", &holder);
+    touch.infoText = &info.add<ui::Text>();
+
+    touch.musicSound = &sound;
+    touch.moveObject = &icon.transform;
+    touch.moveSprite = &iconSprite;
+    touch.mainSprite = &bodySprite;
+    touch.mainCollider = &tileCollider;
+    touch.bodyCollider = &bodyCollider;
+    touch.clickColor = Color{1, 1, 1, 0.3f};
+    return tile;
+}
+
+GameObject& popUpTemplate(Scene& scene, std::string name, std::string tag, std::string_view sprite, Vec2 size) {
+    GameObject& o = scene.createTemplate(std::move(name));
+    o.tag = std::move(tag);
+    worldSprite(o, sprite, kPopUpOrder, size);
+    o.add<DestroyGameObject>();
+    o.add<PopOnEnable>();
+    o.add<FloatUp>();
+    return o;
+}
+
+}  // namespace
+
+Field buildField(Scene& scene, int instrument) {
+    const auto& instruments = melody_scene::instruments();
+    const melody_scene::Instrument* in =
+        instrument >= 0 && instrument < int(instruments.size()) ? &instruments[std::size_t(instrument)] : nullptr;
+    Field f;
+    buildBackdrop(scene, in);
+
+    GameObject& poolObject = scene.create("Object Pool");
+    GameObject& pooled = scene.create("Pooled Objects");
+    auto& pool = poolObject.add<ObjectPooler>();
+    pool.parentSpawn = &pooled;
+    // The note pool may grow: a tile held down keeps falling until it is let go, and the flow of
+    // notes must never wait for one.
+    pool.itemsToPool.push_back({kTilesInPool, &noteTileTemplate(scene), true});
+    pool.itemsToPool.push_back(
+        {2, &popUpTemplate(scene, "Bonus Diamond", "BonusDia", "diamond.popup", {1.1f, 1.1f}), true});
+    pool.itemsToPool.push_back(
+        {1, &popUpTemplate(scene, "Best Score", "BestScorePartical", "best.popup", {2.6f, 2.6f}), true});
+    f.pool = &poolObject;
+
+    GameObject& spawnerObject = scene.create("Note Spawner");
+    auto& area = spawnerObject.add<BoxCollider>();
+    area.size = {kFieldWidth, kSpawnAreaTop - kSpawnAreaBottom};
+    area.offset = {0, (kSpawnAreaTop + kSpawnAreaBottom) / 2};
+    area.pointerTarget = false;
+    auto& spawner = spawnerObject.add<SpawnNote>();
+    for (int i = 0; i < kColumns; ++i) {
+        GameObject& column = scene.create("Column " + std::to_string(i + 1), &spawnerObject);
+        column.transform.localPosition = {columnX(i), kSpawnY};
+        spawner.spawnPosition.push_back(&column);
+    }
+    for (const auto& each : instruments) spawner.mainClickSprite.push_back(art::sprite("instrument." + std::to_string(each.art)));
+    spawner.litleImage = art::sprite("note.little");
+    spawner.midImage = art::sprite("note.mid");
+    spawner.bigImage = art::sprite("note.big");
+    spawner.orange = Color::hex(0xFF9F43);
+    spawner.pink = Color::hex(0xFF7EB6);
+    spawner.purple = Color::hex(0x9B6BFF);
+    spawner.spawnColor = Color::white();
+    f.spawner = &spawner;
+
+    GameObject& zone = scene.create("Game Over Zone");
+    auto& zoneBox = zone.add<BoxCollider>();
+    zoneBox.size = {kFieldWidth + 1, 4};
+    zoneBox.offset = {0, kMissLineY - 2};
+    zoneBox.pointerTarget = false;
+    f.gameOver = &zone.add<GameoverController>();
+    return f;
+}
+
+}  // namespace tf::melody_game

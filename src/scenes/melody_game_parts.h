@@ -1,0 +1,63 @@
+#pragma once
+// The pieces of the two melody games (scenes 3 and 4), built in melody_game_*.cpp and wired
+// together in melody_game_scene.cpp.
+#include <array>
+
+#include "platform/scene.h"
+
+namespace tf {
+class SpawnNote;
+class GameoverController;
+class SpriteRenderer;
+namespace ui {
+class Button;
+class Slider;
+class Text;
+}  // namespace ui
+}  // namespace tf
+
+namespace tf::melody_game {
+
+// The play field: background, columns, the spawner with its spawn area, the game-over zone and
+// the pool of note tiles and pop-ups. `instrument` indexes melody_scene::instruments().
+struct Field {
+    SpawnNote* spawner = nullptr;
+    GameoverController* gameOver = nullptr;
+    GameObject* pool = nullptr;
+};
+Field buildField(Scene& scene, int instrument);
+
+// The display over the field.
+struct Hud {
+    GameObject* canvas = nullptr;
+    ui::Text* score = nullptr;  // nullptr in the free game
+    ui::Text* gold = nullptr;
+    ui::Text* diamonds = nullptr;
+    std::array<GameObject*, 3> birds{};
+    Transform* diamondMarker = nullptr;
+    ui::Button* pause = nullptr;
+    ui::Button* melody = nullptr;  // opens "List Panel"
+    ui::Slider* speed = nullptr;
+    ui::Text* speedValue = nullptr;
+    ui::Button* emptyMelodyBack = nullptr;  // shown only when there is nothing to play
+};
+Hud buildHud(Scene& scene, bool scored);
+
+// The panels; their buttons are bound by the scene builder.
+struct Panels {
+    GameObject* canvas = nullptr;
+    GameObject* pause = nullptr;
+    ui::Button* resume = nullptr;
+    ui::Button* pauseAgain = nullptr;
+    ui::Button* pauseMaker = nullptr;
+    ui::Button* pauseHome = nullptr;
+    GameObject* gameOver = nullptr;
+    ui::Button* again = nullptr;
+    ui::Button* maker = nullptr;
+    ui::Button* home = nullptr;
+    GameObject* list = nullptr;  // "List Panel": the melody being played
+    ui::Button* listResume = nullptr;
+};
+Panels buildPanels(Scene& scene, bool scored);
+
+}  // namespace tf::melody_game

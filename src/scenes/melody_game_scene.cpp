@@ -1,0 +1,83 @@
+// Scenes 3 and 4, the melody games: the melody chosen in the melody maker falls as coloured
+// note tiles. The scored game pays for every touched note and ends when one gets away; the free
+// game pays nothing and never ends. Both take what differs from the class-wide values that the
+// melody-maker menu set before loading them.
+#include "melody/gameover_controller.h"
+#include "melody/nota_olusturmali_menu_controller.h"
+#include "melody/move_control.h"
+#include "melody/slider_controller.h"
+#include "platform/ui.h"
+#include "progress/gold_controller.h"
+#include "progress/loading_controller.h"
+#include "scenes/melody_game_parts.h"
+#include "scenes/scenes.h"
+#include "scenes/widgets.h"
+#include "songgame/ready_music_game_controller.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int kLoadingOrder = 50;
+constexpr float kStartSpeed = 2;
+
+void buildMelodyGameScene(Scene& scene, bool scored) {
+    const int thisScene = scored ? kScoredMelodyScene : kFreeMelodyScene;
+    melody_game::Field field = melody_game::buildField(scene, NotaOlusturmaliMenuController::selectedValue);
+    melody_game::Hud hud = melody_game::buildHud(scene, scored);
+    melody_game::Panels panels = melody_game::buildPanels(scene, scored);
+    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", kLoadingOrder);
+    LoadingController& loading = widgets::loadingScreen(scene, &loadingCanvas);
+
+    // The game controller before the bank: the bank finds it by its tag when it wakes.
+    GameObject& controllerObject = scene.create("Game Controller");
+    controllerObject.tag = "ReadyMusicGameController";
+    auto& game = controllerObject.add<ReadyMusicGameController>();
+    game._loadingController = &loading;
+    game.pausePanel = panels.pause;
+    game.bonusDiaObjectTransform = hud.diamondMarker;
+    game.goldBird1 = hud.birds[0];
+    game.goldBird2 = hud.birds[1];
+    game.goldBird3 = hud.birds[2];
+
+    GameObject& bankObject = scene.create("Bank");
+    auto& bank = bankObject.add<GoldController>();
+    bank.goldTextInfo = hud.gold;
+    bank.diaTextInfo = hud.diamonds;
+    bank.scoreText = hud.score;
+
+    GameoverController& over = *field.gameOver;
+    over.gameOverPanel = panels.gameOver;
+    over._loadingController = &loading;
+
+    auto& speed = hud.speed->gameObject().add<SliderController>();
+    speed.speedValueText = hud.speedValue;
+    // The slider starts where the game's speed starts; only the player's moves change it.
+    hud.speed->setValue(MoveControl::speed != 0 ? MoveControl::speed : kStartSpeed);
+    hud.speedValue->text = std::to_string(int(hud.speed->value()));
+    hud.speed->onValueChanged.bindValue(&speed, &SliderController::SliderControl);
+
+    hud.pause->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, true);
+    hud.melody->onClick.bind(&over, &GameoverController::OnClickPanelController, panels.list);
+    // "List Panel" leaves time frozen whichever way it is toggled; its resume button thaws it.
+    panels.listResume->onClick.bind(&over, &GameoverController::OnClickPanelController, panels.list);
+    panels.listResume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
+    panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
+    panels.pauseAgain->onClick.bind(&over, &GameoverController::OnClickAgainGame, thisScene);
+    panels.pauseMaker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+    panels.pauseHome->onClick.bind(&over, &GameoverController::OnClickHomeButton);
+    if (scored) {
+        panels.again->onClick.bind(&over, &GameoverController::OnClickAgainGame, thisScene);
+        panels.maker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+        panels.home->onClick.bind(&over, &GameoverController::OnClickHomeButton);
+    }
+    if (hud.emptyMelodyBack)
+        hud.emptyMelodyBack->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+}
+
+}  // namespace
+
+void buildScoredMelodyGameScene(Scene& scene) { buildMelodyGameScene(scene, true); }
+void buildFreeMelodyGameScene(Scene& scene) { buildMelodyGameScene(scene, false); }
+
+}  // namespace tf

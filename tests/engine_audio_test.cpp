@@ -1,0 +1,159 @@
+// Audio sources mixed into one output: volume and rate per source (backwards too), looping,
+// one-shots that overlap, pause, stop, is-playing and clip length.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "platform/audio.h"
+
+namespace tf::test {
+namespace {
+
+// A clip whose every frame is `value` on both channels.
+ClipPtr constant(float value, int frames) {
+    auto c = std::make_shared<AudioClip>();
+    c->samples.assign(std::size_t(frames) * 2, value);
+    return c;
+}
+
+// A clip that climbs by `stepPerFrame` from 0: frame i holds i * stepPerFrame on both channels.
+ClipPtr ramp(int frames, float stepPerFrame = 0.1f) {
+    auto c = std::make_shared<AudioClip>();
+    for (int i = 0; i < frames; ++i) c->samples.insert(c->samples.end(), 2, float(i) * stepPerFrame);
+    return c;
+}
+
+class AudioTest : public EngineTest {
+public:
+    AudioSource& source(ClipPtr clip, float volume = 1, float pitch = 1, bool loop = false) {
+        auto& s = scene().create("source").add<AudioSource>();
+        s.clip = std::move(clip);
+        s.setVolume(volume);
+        s.setPitch(pitch);
+        s.loop = loop;
+        return s;
+    }
+    // The left channel of the next `frames` mixed frames; the right must match it.
+    std::vector<float> mix(int frames) {
+        std::vector<float> out(std::size_t(frames) * 2);
+        engine().mixer().mix(out.data(), frames);
+        std::vector<float> left(std::size_t(frames));
+        for (int i = 0; i < frames; ++i) {
+            left[std::size_t(i)] = out[std::size_t(2 * i)];
+            EXPECT_EQ(out[std::size_t(2 * i)], out[std::size_t(2 * i + 1)]) << "frame " << i;
+        }
+        return left;
+    }
+    static void expectLevels(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << what << ", frame " << i;
+    }
+};
+
+struct VoiceCase {
+    const char* what;
+    ClipPtr clip;
+    float volume, pitch;
+    bool loop;
+    std::vector<float> heard;  // the first frames mixed
+    friend void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class VoiceTest : public AudioTest, public ::testing::WithParamInterface<VoiceCase> {};
+
+TEST_P(VoiceTest, ASourcePlaysItsClipAtItsOwnVolumeAndRate) {
+    const VoiceCase& tc = GetParam();
+    source(tc.clip, tc.volume, tc.pitch, tc.loop).play();
+    expectLevels(mix(int(tc.heard.size())), tc.heard, tc.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, VoiceTest,
+    ::testing::Values(
+        VoiceCase{"volume", constant(0.5f, 4), 0.5f, 1, false, {0.25f, 0.25f, 0.25f, 0.25f, 0, 0}},
+        VoiceCase{"rate 1", ramp(4), 1, 1, false, {0, 0.1f, 0.2f, 0.3f, 0, 0}},
+        VoiceCase{"rate 2", ramp(8), 1, 2, false, {0, 0.2f, 0.4f, 0.6f, 0, 0}},
+        VoiceCase{"rate 0.5, between frames", ramp(4), 1, 0.5f, false, {0, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0}},
+        VoiceCase{"rate -1 plays backwards from the end", ramp(4), 1, -1, false, {0.3f, 0.2f, 0.1f, 0, 0, 0}},
+        VoiceCase{"rate -0.5", ramp(3), 1, -0.5f, false, {0.2f, 0.15f, 0.1f, 0.05f, 0, 0}},
+        VoiceCase{"loop", ramp(4), 1, 1, true, {0, 0.1f, 0.2f, 0.3f, 0, 0.1f, 0.2f, 0.3f, 0}},
+        VoiceCase{"loop backwards", ramp(4), 1, -1, true, {0.3f, 0.2f, 0.1f, 0, 0.3f, 0.2f, 0.1f, 0, 0.3f}},
+        VoiceCase{"loop at rate 2 over an odd length", ramp(5), 1, 2, true, {0, 0.2f, 0.4f, 0.1f, 0.3f, 0}}));
+
+TEST_F(AudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
+    source(constant(0.2f, 1000)).play();
+    source(constant(0.2f, 1000), 0.5f, 2).play();   // ends after 500 frames
+    source(constant(0.1f, 100), 1, -1).play();      // backwards: 100 frames
+    const auto out = mix(1200);
+    EXPECT_NEAR(out[0], 0.4f, 1e-5);
+    EXPECT_NEAR(out[99], 0.4f, 1e-5);
+    EXPECT_NEAR(out[100], 0.3f, 1e-5);
+    EXPECT_NEAR(out[499], 0.3f, 1e-5);
+    EXPECT_NEAR(out[500], 0.2f, 1e-5);
+    EXPECT_NEAR(out[999], 0.2f, 1e-5);
+    EXPECT_EQ(out[1000], 0.f);
+    EXPECT_EQ(engine().mixer().voiceCount(), 0);
+}
+
+TEST_F(AudioTest, OneShotsOverlapAndAddUp) {
+    AudioSource& s = source(nullptr, 0.5f);
+    const ClipPtr hit = constant(0.2f, 100);
+    s.playOneShot(hit);
+    const auto first = mix(50);
+    s.playOneShot(hit, 0.5f);
+    EXPECT_TRUE(s.isPlaying());
+    const auto both = mix(100);
+    EXPECT_NEAR(first[0], 0.1f, 1e-5);
+    EXPECT_NEAR(both[0], 0.1f + 0.05f, 1e-5) << "the second one-shot plays over the first";
+    EXPECT_NEAR(both[49], 0.15f, 1e-5);
+    EXPECT_NEAR(both[50], 0.05f, 1e-5) << "the first one has ended";
+    EXPECT_TRUE(s.isPlaying());
+    mix(100);
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(AudioTest, PauseHoldsThePlaceAndStopStartsAfresh) {
+    AudioSource& s = source(ramp(1000, 0.001f));
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    mix(100);
+    s.pause();
+    EXPECT_FALSE(s.isPlaying());
+    const auto paused = mix(100);
+    EXPECT_EQ(paused[0], 0.f);
+    EXPECT_EQ(paused[99], 0.f);
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(mix(1)[0], 0.1f, 1e-5) << "play after pause goes on from frame 100";
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(mix(10)[0], 0.f);
+    s.play();
+    EXPECT_NEAR(mix(1)[0], 0.f, 1e-6) << "play after stop starts from the beginning";
+    EXPECT_NEAR(mix(1)[0], 0.001f, 1e-6);
+}
+
+TEST_F(AudioTest, AClipThatEndsIsNoLongerPlayingAndATimeIsKept) {
+    AudioSource& s = source(constant(0.1f, kAudioRate / 2));
+    EXPECT_FLOAT_EQ(s.clip->length(), 0.5f);
+    s.play();
+    mix(kAudioRate / 4);
+    EXPECT_NEAR(s.time(), 0.25f, 1e-4);
+    EXPECT_TRUE(s.isPlaying());
+    mix(kAudioRate / 4 + 1);
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(AudioTest, SwitchingTheSourceOffSilencesIt) {
+    AudioSource& s = source(constant(0.1f, 1000));
+    s.play();
+    s.gameObject().setActive(false);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(mix(10)[0], 0.f);
+}
+
+}  // namespace
+}  // namespace tf::test
