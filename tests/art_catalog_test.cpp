@@ -29,19 +29,63 @@ std::vector<std::string> numbered(const std::string& stem, int count) {
 
 // The names other parts of the game ask for.
 std::vector<std::string> requiredNames() {
-    std::vector<std::string> names = {
-        "tile.tap.ring", "field.column.line", "field.missline", "star.bar.frame", "star.bar.fill", "star.icon",
-        "cool.badge", "diamond", "diamond.popup", "best.popup", "heart", "coin", "pause.icon", "play.icon",
-        "home.icon", "restart.icon", "ad.icon", "speaker.on", "speaker.off", "lock", "check", "music.note",
-        "arrow.left", "arrow.right", "plus", "trash", "save", "ui.panel", "ui.panel.light", "ui.button",
-        "ui.button.gold", "ui.button.cyan", "ui.button.grey", "ui.toggle.off", "ui.toggle.on", "ui.slider.track",
-        "ui.slider.fill", "ui.slider.handle", "ui.scroll.track", "ui.scroll.handle", "ui.input", "ui.lockcover",
-        "ui.vignette", "ui.loading", "ui.logo", "ui.bg.menu", "ui.bg.melody", "note.little", "note.mid", "note.big",
-        "note.row", "note.icon.bg.0", "note.icon.bg.1"};
-    for (auto& group : {numbered("tile.short.", 3), numbered("tile.long.body.", 2), numbered("tile.long.fill.", 10),
-                        numbered("bg.song.", 10), numbered("bird.", 3), numbered("warning.", 7),
-                        numbered("bg.melody.game.", 6), numbered("instrument.", 6), numbered("note.button.", 7),
-                        numbered("sheet.", 4)})
+    std::vector<std::string> names = {"tile.tap.ring",
+                                      "field.column.line",
+                                      "field.missline",
+                                      "star.bar.frame",
+                                      "star.bar.fill",
+                                      "star.icon",
+                                      "cool.badge",
+                                      "diamond",
+                                      "diamond.popup",
+                                      "best.popup",
+                                      "heart",
+                                      "coin",
+                                      "pause.icon",
+                                      "play.icon",
+                                      "home.icon",
+                                      "restart.icon",
+                                      "ad.icon",
+                                      "speaker.on",
+                                      "speaker.off",
+                                      "lock",
+                                      "check",
+                                      "music.note",
+                                      "arrow.left",
+                                      "arrow.right",
+                                      "plus",
+                                      "trash",
+                                      "save",
+                                      "ui.panel",
+                                      "ui.panel.light",
+                                      "ui.button",
+                                      "ui.button.gold",
+                                      "ui.button.cyan",
+                                      "ui.button.grey",
+                                      "ui.toggle.off",
+                                      "ui.toggle.on",
+                                      "ui.slider.track",
+                                      "ui.slider.fill",
+                                      "ui.slider.handle",
+                                      "ui.scroll.track",
+                                      "ui.scroll.handle",
+                                      "ui.input",
+                                      "ui.lockcover",
+                                      "ui.vignette",
+                                      "ui.loading",
+                                      "ui.logo",
+                                      "ui.bg.menu",
+                                      "ui.bg.melody",
+                                      "note.little",
+                                      "note.mid",
+                                      "note.big",
+                                      "note.row",
+                                      "note.icon.bg.0",
+                                      "note.icon.bg.1"};
+    for (auto& group : {numbered("tile.short.", 3), numbered("tile.long.body.", 2),
+                        numbered("tile.long.fill.", 10), numbered("bg.song.", 10), numbered("bird.", 3),
+                        numbered("warning.", 7), numbered("bg.melody.game.", 6), numbered("instrument.", 6),
+                        numbered("note.button.", 7), numbered("sheet.", 4)})
         names.insert(names.end(), group.begin(), group.end());
     return names;
 }
@@ -85,14 +129,16 @@ TEST(ArtCatalog, EverySpriteDrawsAVisiblePictureOfSensibleSize) {
         EXPECT_LE(img.width(), 1024) << name;
         EXPECT_LE(img.height(), 1024) << name;
         int visible = 0;
-        for (int i = 0; i < img.width() * img.height(); ++i) visible += alphaAt(img, i % img.width(), i / img.width()) > 0;
+        for (int i = 0; i < img.width() * img.height(); ++i)
+            visible += alphaAt(img, i % img.width(), i / img.width()) > 0;
         EXPECT_GT(visible, img.width() * img.height() / 50) << name << " is (nearly) empty";
         if (s->sliced()) {
             EXPECT_LT(s->border[0] + s->border[2], img.width()) << name;
             EXPECT_LT(s->border[1] + s->border[3], img.height()) << name;
         }
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::cout << "[ catalogue ] " << tf::art::spriteNames().size() << " sprites drawn in " << ms << " ms\n";
 }
 
@@ -102,18 +148,19 @@ TEST(ArtCatalog, ScalesMatchTheirUse) {
         float worldW, worldH;  // world or canvas units
     };
     const Expect table[] = {
-        {"tile.short.0", 1, 1.9f},       {"tile.long.body.1", 1, 1}, {"tile.long.fill.9", 1, 1},
-        {"note.big", 1, 1},              {"instrument.3", 1, 1},     {"bg.song.4", 540, 960},
-        {"bg.melody.game.5", 540, 960}, {"ui.bg.menu", 540, 960},   {"ui.vignette", 540, 960},
-        {"field.missline", 5.625f, 0.5f},
+        {"tile.short.0", 1, 1.9f},      {"tile.long.body.1", 1, 1},
+        {"tile.long.fill.9", 1, 1},     {"note.big", 1, 1},
+        {"instrument.3", 1, 1},         {"bg.song.4", 540, 960},
+        {"bg.melody.game.5", 540, 960}, {"ui.bg.menu", 540, 960},
+        {"ui.vignette", 540, 960},      {"field.missline", 5.625f, 0.5f},
     };
     for (const Expect& e : table) {
         const tf::Vec2 size = tf::art::sprite(e.name)->worldSize();
         EXPECT_NEAR(size.x, e.worldW, e.worldW * 0.05f) << e.name;
         EXPECT_NEAR(size.y, e.worldH, e.worldH * 0.05f) << e.name;
     }
-    for (const char* sliced : {"ui.panel", "ui.panel.light", "ui.button", "ui.button.gold", "ui.input", "ui.lockcover",
-                               "note.row", "star.bar.frame"})
+    for (const char* sliced : {"ui.panel", "ui.panel.light", "ui.button", "ui.button.gold", "ui.input",
+                               "ui.lockcover", "note.row", "star.bar.frame"})
         EXPECT_TRUE(tf::art::sprite(sliced)->sliced()) << sliced;
     for (const std::string& name : tf::art::spriteNames())
         if (hasPrefix(name, "bg.") || hasPrefix(name, "ui.bg.")) {
@@ -132,7 +179,8 @@ TEST(ArtCatalog, LongTileSegmentsRepeatWithoutASeam) {
             int worst = 0;
             for (int x = 0; x < img.width(); ++x) {
                 const Color p = Image::unpack(img.at(x, a)), q = Image::unpack(img.at(x, b));
-                for (float d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) worst = std::max(worst, int(std::abs(d) * 255));
+                for (float d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a})
+                    worst = std::max(worst, int(std::abs(d) * 255));
             }
             return worst;
         };
@@ -159,12 +207,14 @@ TEST(ArtCatalog, RepeatedRequestsShareOneDrawingAndRedrawsMatchIt) {
     EXPECT_NE(fresh->image, a->image);
     EXPECT_NE(fresh->image->id(), a->image->id());
     EXPECT_EQ(hashPixels(*fresh->image), hashPixels(*a->image)) << "drawing must be deterministic";
-    EXPECT_EQ(hashPixels(*tf::art::renderSprite("bg.song.7")->image), hashPixels(*tf::art::renderSprite("bg.song.7")->image));
+    EXPECT_EQ(hashPixels(*tf::art::renderSprite("bg.song.7")->image),
+              hashPixels(*tf::art::renderSprite("bg.song.7")->image));
 }
 
 TEST(ArtCatalog, SolidAndSoftDotAreWhiteForTinting) {
     const Image& solid = *tf::art::solid()->image;
-    for (int i = 0; i < solid.width() * solid.height(); ++i) EXPECT_EQ(solid.pixels()[i], Image::pack(Color::white()));
+    for (int i = 0; i < solid.width() * solid.height(); ++i)
+        EXPECT_EQ(solid.pixels()[i], Image::pack(Color::white()));
     const Image& dot = *tf::art::softDot()->image;
     const Color centre = Image::unpack(dot.at(dot.width() / 2, dot.height() / 2));
     EXPECT_GT(centre.a, 0.9f);

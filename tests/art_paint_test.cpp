@@ -160,7 +160,7 @@ TEST_F(ArtPaintTest, StarFillsItsPointsButNotTheGapsBetween) {
     const auto star = tf::art::starPoints({32, 32}, 28, 10, 5);
     p.fillPolygon(star, Color::white());
     EXPECT_FLOAT_EQ(alphaAt(img, 32, 32), 1);
-    EXPECT_FLOAT_EQ(alphaAt(img, 32, 7), 1);  // the top point
+    EXPECT_FLOAT_EQ(alphaAt(img, 32, 7), 1);   // the top point
     EXPECT_FLOAT_EQ(alphaAt(img, 20, 10), 0);  // between the top and the upper-left point
 }
 
@@ -193,14 +193,30 @@ TEST_F(ArtPaintTest, GlowFadesFromCentreToRim) {
 
 TEST_F(ArtPaintTest, ShapesReachingPastTheEdgesAreClippedSafely) {
     const std::vector<std::function<void(Painter&)>> shapes = {
-        [](Painter& q) { q.fillCircle({-10, -10}, 30, Color::white()); },
-        [](Painter& q) { q.fillCircle({500, 500}, 10, Color::white()); },
-        [](Painter& q) { q.fillRoundRect({-100, 30, 400, 1000}, 50, Color::white()); },
-        [](Painter& q) { q.strokeRoundRect({60, 60, 40, 40}, 8, 6, Color::white()); },
-        [](Painter& q) { q.strokeCircle({64, 0}, 40, 10, Color::white()); },
-        [](Painter& q) { q.fillEllipse({0, 64}, {80, 10}, Color::white(), 30); },
-        [](Painter& q) { q.line({-50, -50}, {200, 120}, 9, Color::white()); },
-        [](Painter& q) { q.arc({64, 64}, 50, 8, 90, 400, Color::white()); },
+        [](Painter& q) {
+            q.fillCircle({-10, -10}, 30, Color::white());
+        },
+        [](Painter& q) {
+            q.fillCircle({500, 500}, 10, Color::white());
+        },
+        [](Painter& q) {
+            q.fillRoundRect({-100, 30, 400, 1000}, 50, Color::white());
+        },
+        [](Painter& q) {
+            q.strokeRoundRect({60, 60, 40, 40}, 8, 6, Color::white());
+        },
+        [](Painter& q) {
+            q.strokeCircle({64, 0}, 40, 10, Color::white());
+        },
+        [](Painter& q) {
+            q.fillEllipse({0, 64}, {80, 10}, Color::white(), 30);
+        },
+        [](Painter& q) {
+            q.line({-50, -50}, {200, 120}, 9, Color::white());
+        },
+        [](Painter& q) {
+            q.arc({64, 64}, 50, 8, 90, 400, Color::white());
+        },
         [](Painter& q) {
             const Vec2 tri[] = {{-40, 10}, {120, -30}, {30, 200}};
             q.fillPolygon(tri, Color::white());
@@ -209,14 +225,22 @@ TEST_F(ArtPaintTest, ShapesReachingPastTheEdgesAreClippedSafely) {
             const Vec2 zig[] = {{-20, 5}, {90, 20}, {-5, 80}};
             q.strokePolyline(zig, 12, Color::white(), false);
         },
-        [](Painter& q) { q.glow({0, 0}, 100, Color::white()); },
-        [](Painter& q) { q.dropShadow({50, 50, 60, 60}, 10, {5, 5}, 12, Color::white()); },
+        [](Painter& q) {
+            q.glow({0, 0}, 100, Color::white());
+        },
+        [](Painter& q) {
+            q.dropShadow({50, 50, 60, 60}, 10, {5, 5}, 12, Color::white());
+        },
         [](Painter& q) {
             q.setTransform({-1000, -1000}, 40);
             q.fillRect({20, 20, 10, 10}, Color::white());
         },
-        [](Painter& q) { q.fillCircle({32, 32}, 0, Color::white()); },
-        [](Painter& q) { q.fillRect({32, 32, -10, -10}, Color::white()); },
+        [](Painter& q) {
+            q.fillCircle({32, 32}, 0, Color::white());
+        },
+        [](Painter& q) {
+            q.fillRect({32, 32, -10, -10}, Color::white());
+        },
     };
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         Image target(64, 64);
@@ -233,7 +257,8 @@ TEST_F(ArtPaintTest, ShapesReachingPastTheEdgesAreClippedSafely) {
 TEST_F(ArtPaintTest, ImagesAreScaledUpSmoothlyAndDownByAveraging) {
     Image checker(8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) checker.set(x, y, Image::pack((x + y) % 2 ? Color::white() : Color{0, 0, 0, 1}));
+        for (int x = 0; x < 8; ++x)
+            checker.set(x, y, Image::pack((x + y) % 2 ? Color::white() : Color{0, 0, 0, 1}));
     p.drawImage(checker, {0, 0, 2, 2});
     EXPECT_NEAR(Image::unpack(img.at(0, 0)).r, 0.5f, 0.05f);
     EXPECT_NEAR(Image::unpack(img.at(1, 1)).r, 0.5f, 0.05f);

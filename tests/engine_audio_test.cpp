@@ -38,18 +38,20 @@ public:
     }
     // The left channel of the next `frames` mixed frames; the right must match it.
     std::vector<float> mix(int frames) {
-        std::vector<float> out(std::size_t(frames) * 2);
+        std::vector<float> out(static_cast<std::size_t>(frames) * 2);
         engine().mixer().mix(out.data(), frames);
-        std::vector<float> left(std::size_t(frames));
+        std::vector<float> left(static_cast<std::size_t>(frames));
         for (int i = 0; i < frames; ++i) {
             left[std::size_t(i)] = out[std::size_t(2 * i)];
             EXPECT_EQ(out[std::size_t(2 * i)], out[std::size_t(2 * i + 1)]) << "frame " << i;
         }
         return left;
     }
-    static void expectLevels(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+    static void expectLevels(const std::vector<float>& got, const std::vector<float>& want,
+                             const char* what) {
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << what << ", frame " << i;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-5) << what << ", frame " << i;
     }
 };
 
@@ -76,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCase{"volume", constant(0.5f, 4), 0.5f, 1, false, {0.25f, 0.25f, 0.25f, 0.25f, 0, 0}},
         VoiceCase{"rate 1", ramp(4), 1, 1, false, {0, 0.1f, 0.2f, 0.3f, 0, 0}},
         VoiceCase{"rate 2", ramp(8), 1, 2, false, {0, 0.2f, 0.4f, 0.6f, 0, 0}},
-        VoiceCase{"rate 0.5, between frames", ramp(4), 1, 0.5f, false, {0, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0}},
+        VoiceCase{"rate 0.5, between frames",
+                  ramp(4),
+                  1,
+                  0.5f,
+                  false,
+                  {0, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0}},
         VoiceCase{"rate -1 plays backwards from the end", ramp(4), 1, -1, false, {0.3f, 0.2f, 0.1f, 0, 0, 0}},
         VoiceCase{"rate -0.5", ramp(3), 1, -0.5f, false, {0.2f, 0.15f, 0.1f, 0.05f, 0, 0}},
         VoiceCase{"loop", ramp(4), 1, 1, true, {0, 0.1f, 0.2f, 0.3f, 0, 0.1f, 0.2f, 0.3f, 0}},
@@ -85,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
     source(constant(0.2f, 1000)).play();
-    source(constant(0.2f, 1000), 0.5f, 2).play();   // ends after 500 frames
-    source(constant(0.1f, 100), 1, -1).play();      // backwards: 100 frames
+    source(constant(0.2f, 1000), 0.5f, 2).play();  // ends after 500 frames
+    source(constant(0.1f, 100), 1, -1).play();     // backwards: 100 frames
     const auto out = mix(1200);
     EXPECT_NEAR(out[0], 0.4f, 1e-5);
     EXPECT_NEAR(out[99], 0.4f, 1e-5);

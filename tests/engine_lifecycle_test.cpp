@@ -135,6 +135,36 @@ TEST_F(HookTest, AwakeAndStartRunOnceEachHowOftenTheObjectComesBack) {
     EXPECT_EQ(journal.count("O:disable"), 3);
 }
 
+// Switches its own object off the first time it is enabled.
+class OffAtOnce : public ComponentOf<OffAtOnce> {
+public:
+    void onEnable() override {
+        if (!done_) {
+            done_ = true;
+            gameObject().setActive(false);
+        }
+    }
+
+private:
+    bool done_ = false;
+};
+
+// A component after one that switches the object off from its own enable hook never became
+// enabled: it hears neither awake nor disable, until the object really comes on.
+TEST_F(HookTest, AComponentNotYetEnabledWhenItsObjectGoesOffHearsNoDisable) {
+    GameObject& o = scene().create("O");
+    o.setActive(false);
+    o.add<OffAtOnce>();
+    o.add<Hooks>(&journal);
+    o.setActive(true);
+    EXPECT_FALSE(o.activeSelf());
+    EXPECT_EQ(journal.joined(), "");
+    o.setActive(true);
+    EXPECT_EQ(journal.joined(), "O:awake O:enable");
+    o.setActive(false);
+    EXPECT_EQ(journal.joined(), "O:awake O:enable O:disable");
+}
+
 // Ticks every 0.1 s of game time and has a named call 0.2 s away.
 class Busy : public ComponentOf<Busy> {
 public:
@@ -180,13 +210,15 @@ TEST_P(SwitchOffTest, SwitchingOffEndsRoutinesAndPendingCallsForGood) {
     EXPECT_EQ(journal.joined(), "") << tc.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, SwitchOffTest,
-    ::testing::Values(SwitchOffCase{"own object",
-                                    [](GameObject&, GameObject& self, Busy&, bool on) { self.setActive(on); }},
-                      SwitchOffCase{"parent",
-                                    [](GameObject& parent, GameObject&, Busy&, bool on) { parent.setActive(on); }},
-                      SwitchOffCase{"component", [](GameObject&, GameObject&, Busy& b, bool on) { b.setEnabled(on); }}));
+INSTANTIATE_TEST_SUITE_P(Ways, SwitchOffTest,
+                         ::testing::Values(SwitchOffCase{"own object",
+                                                         [](GameObject&, GameObject& self, Busy&, bool on) {
+                                                             self.setActive(on);
+                                                         }},
+                                           SwitchOffCase{"parent", [](GameObject& parent, GameObject&, Busy&,
+                                                                      bool on) { parent.setActive(on); }},
+                                           SwitchOffCase{"component", [](GameObject&, GameObject&, Busy& b,
+                                                                         bool on) { b.setEnabled(on); }}));
 
 TEST_F(EngineTest, ARoutineAndACallLeftAloneRunAsAsked) {
     Busy& busy = scene().create("self").add<Busy>();

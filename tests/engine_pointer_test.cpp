@@ -18,7 +18,9 @@ namespace {
 class PointerLog : public ComponentOf<PointerLog> {
 public:
     Journal* journal = nullptr;
-    unsigned pointerEvents() const override { return kPointerDown | kPointerUp | kPointerEnter | kPointerLeave; }
+    unsigned pointerEvents() const override {
+        return kPointerDown | kPointerUp | kPointerEnter | kPointerLeave;
+    }
     void onPointerDown(const PointerEvent& e) override { say("down", e); }
     void onPointerUp(const PointerEvent& e) override { say("up", e); }
     void onPointerEnter(const PointerEvent& e) override { say("enter", e); }
@@ -67,62 +69,61 @@ TEST_P(GestureTest, OneFingerOnAWorldObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, GestureTest,
-    ::testing::Values(
-        GestureCase{"a touch that begins on it",
-                    [](EngineTest& g, GameObject&) {
-                        g.down({0.2f, 0.1f});
-                        g.step(3);
-                    },
-                    "box:enter box:down"},
-        GestureCase{"a tap",
-                    [](EngineTest& g, GameObject&) {
-                        g.down({0, 0});
-                        g.step();
-                        g.up();
-                        g.step(3);
-                    },
-                    "box:enter box:down box:up box:leave"},
-        GestureCase{"a finger that slides off",
-                    [](EngineTest& g, GameObject&) {
-                        g.down({0, 0});
-                        g.step();
-                        g.move({2, 0});
-                        g.step(3);
-                    },
-                    "box:enter box:down box:leave"},
-        GestureCase{"a finger that slides on",
-                    [](EngineTest& g, GameObject&) {
-                        g.down({2, 0});
-                        g.step();
-                        g.move({0, 0});
-                        g.step(3);
-                    },
-                    "box:enter"},
-        GestureCase{"the object slides under a resting finger and on past it",
-                    [](EngineTest& g, GameObject& b) {
-                        b.transform.localPosition = {3, 0};
-                        b.add<Rigidbody2D>().velocity = {-5, 0};
-                        g.down({0, 0});
-                        g.step();
-                        EXPECT_EQ(g.journal.joined(), "");
-                        g.stepSeconds(1.5);
-                    },
-                    "box:enter box:leave"},
-        GestureCase{"its collider switched off under the finger",
-                    [](EngineTest& g, GameObject& b) {
-                        g.down({0, 0});
-                        g.step();
-                        b.get<BoxCollider>()->setEnabled(false);
-                        g.step(3);
-                    },
-                    "box:enter box:down box:leave"},
-        GestureCase{"a collider that only takes contacts is not under the finger",
-                    [](EngineTest& g, GameObject& b) {
-                        b.get<BoxCollider>()->pointerTarget = false;
-                        g.down({0, 0});
-                        g.step(3);
-                    },
-                    ""}));
+    ::testing::Values(GestureCase{"a touch that begins on it",
+                                  [](EngineTest& g, GameObject&) {
+                                      g.down({0.2f, 0.1f});
+                                      g.step(3);
+                                  },
+                                  "box:enter box:down"},
+                      GestureCase{"a tap",
+                                  [](EngineTest& g, GameObject&) {
+                                      g.down({0, 0});
+                                      g.step();
+                                      g.up();
+                                      g.step(3);
+                                  },
+                                  "box:enter box:down box:up box:leave"},
+                      GestureCase{"a finger that slides off",
+                                  [](EngineTest& g, GameObject&) {
+                                      g.down({0, 0});
+                                      g.step();
+                                      g.move({2, 0});
+                                      g.step(3);
+                                  },
+                                  "box:enter box:down box:leave"},
+                      GestureCase{"a finger that slides on",
+                                  [](EngineTest& g, GameObject&) {
+                                      g.down({2, 0});
+                                      g.step();
+                                      g.move({0, 0});
+                                      g.step(3);
+                                  },
+                                  "box:enter"},
+                      GestureCase{"the object slides under a resting finger and on past it",
+                                  [](EngineTest& g, GameObject& b) {
+                                      b.transform.localPosition = {3, 0};
+                                      b.add<Rigidbody2D>().velocity = {-5, 0};
+                                      g.down({0, 0});
+                                      g.step();
+                                      EXPECT_EQ(g.journal.joined(), "");
+                                      g.stepSeconds(1.5);
+                                  },
+                                  "box:enter box:leave"},
+                      GestureCase{"its collider switched off under the finger",
+                                  [](EngineTest& g, GameObject& b) {
+                                      g.down({0, 0});
+                                      g.step();
+                                      b.get<BoxCollider>()->setEnabled(false);
+                                      g.step(3);
+                                  },
+                                  "box:enter box:down box:leave"},
+                      GestureCase{"a collider that only takes contacts is not under the finger",
+                                  [](EngineTest& g, GameObject& b) {
+                                      b.get<BoxCollider>()->pointerTarget = false;
+                                      g.down({0, 0});
+                                      g.step(3);
+                                  },
+                                  ""}));
 
 TEST_F(PointerTest, EventsGoToTheNearestObjectUpTheHierarchyThatTakesThem) {
     GameObject& parent = scene().create("parent");
@@ -160,7 +161,8 @@ TEST_F(PointerTest, SeveralFingersAreFollowedEachOnItsOwn) {
     up(0);
     up(2);
     step();
-    EXPECT_EQ(journal.joined(), "L:up R:leave R:up#2 R:leave#2") << "finger 0's up goes to where it went down";
+    EXPECT_EQ(journal.joined(), "L:up R:leave R:up#2 R:leave#2")
+        << "finger 0's up goes to where it went down";
     EXPECT_EQ(engine().input().activePointers(), 0);
 }
 
@@ -186,13 +188,14 @@ TEST_P(CoverTest, UiIsHitBeforeTheWorldBehindIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, CoverTest,
-    ::testing::Values(CoverCase{"an image", [](GameObject& p) { p.add<ui::Image>(); }, "panel:enter panel:down"},
-                      CoverCase{"an image that takes no hits",
-                                [](GameObject& p) { p.add<ui::Image>().raycastTarget = false; }, "box:enter box:down"},
-                      CoverCase{"a text label", [](GameObject& p) { p.add<ui::Text>().text = "hello"; },
-                                "box:enter box:down"},
-                      CoverCase{"an image switched off", [](GameObject& p) { p.add<ui::Image>().setEnabled(false); },
-                                "box:enter box:down"}));
+    ::testing::Values(
+        CoverCase{"an image", [](GameObject& p) { p.add<ui::Image>(); }, "panel:enter panel:down"},
+        CoverCase{"an image that takes no hits",
+                  [](GameObject& p) { p.add<ui::Image>().raycastTarget = false; }, "box:enter box:down"},
+        CoverCase{"a text label", [](GameObject& p) { p.add<ui::Text>().text = "hello"; },
+                  "box:enter box:down"},
+        CoverCase{"an image switched off", [](GameObject& p) { p.add<ui::Image>().setEnabled(false); },
+                  "box:enter box:down"}));
 
 // Counts the clicks of the button it is bound to.
 class Clicks : public ComponentOf<Clicks> {
@@ -234,35 +237,36 @@ void tapAtCentre(EngineTest& g) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ClickTest,
-    ::testing::Values(ClickCase{"down and up on it", [](ui::Button&) {}, tapAtCentre, 1},
-                      ClickCase{"down on it, up off it", [](ui::Button&) {},
-                                [](EngineTest& g) {
-                                    g.down({0, 0});
-                                    g.step();
-                                    g.move({0, 3});
-                                    g.step();
-                                    g.up();
-                                    g.step();
-                                },
-                                0},
-                      ClickCase{"down off it, up on it", [](ui::Button&) {},
-                                [](EngineTest& g) {
-                                    g.down({0, 3});
-                                    g.step();
-                                    g.move({0, 0});
-                                    g.step();
-                                    g.up();
-                                    g.step();
-                                },
-                                0},
-                      ClickCase{"not interactable", [](ui::Button& b) { b.setInteractable(false); }, tapAtCentre, 0},
-                      ClickCase{"interactable again", [](ui::Button& b) {
-                                    b.setInteractable(false);
-                                    b.setInteractable(true);
-                                },
-                                tapAtCentre, 1},
-                      ClickCase{"component switched off", [](ui::Button& b) { b.setEnabled(false); }, tapAtCentre,
-                                0}));
+    ::testing::Values(
+        ClickCase{"down and up on it", [](ui::Button&) {}, tapAtCentre, 1},
+        ClickCase{"down on it, up off it", [](ui::Button&) {},
+                  [](EngineTest& g) {
+                      g.down({0, 0});
+                      g.step();
+                      g.move({0, 3});
+                      g.step();
+                      g.up();
+                      g.step();
+                  },
+                  0},
+        ClickCase{"down off it, up on it", [](ui::Button&) {},
+                  [](EngineTest& g) {
+                      g.down({0, 3});
+                      g.step();
+                      g.move({0, 0});
+                      g.step();
+                      g.up();
+                      g.step();
+                  },
+                  0},
+        ClickCase{"not interactable", [](ui::Button& b) { b.setInteractable(false); }, tapAtCentre, 0},
+        ClickCase{"interactable again",
+                  [](ui::Button& b) {
+                      b.setInteractable(false);
+                      b.setInteractable(true);
+                  },
+                  tapAtCentre, 1},
+        ClickCase{"component switched off", [](ui::Button& b) { b.setEnabled(false); }, tapAtCentre, 0}));
 
 }  // namespace
 }  // namespace tf::test

@@ -109,12 +109,10 @@ private:
 INSTANTIATE_TEST_SUITE_P(
     Waits, TimeStandstillTest,
     ::testing::Values(
-        StandstillCase{"game-time wait",
-                       [](Clockwork& c, Journal& j) { c.startRoutine(logAfter(&j, WaitSeconds(0.1), "done")); },
-                       true},
-        StandstillCase{"delayed call",
-                       [](Clockwork& c, Journal&) { c.invoke("Done", 0.1); },
-                       true},
+        StandstillCase{
+            "game-time wait",
+            [](Clockwork& c, Journal& j) { c.startRoutine(logAfter(&j, WaitSeconds(0.1), "done")); }, true},
+        StandstillCase{"delayed call", [](Clockwork& c, Journal&) { c.invoke("Done", 0.1); }, true},
         StandstillCase{"physics step",
                        [](Clockwork& c, Journal& j) { c.gameObject().add<FirstFixedStep>().journal = &j; },
                        true},
@@ -124,11 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         StandstillCase{"end-of-frame wait",
                        [](Clockwork& c, Journal& j) { c.startRoutine(logAfter(&j, EndOfFrame(), "done")); },
                        false},
-        StandstillCase{"real-time wait",
-                       [](Clockwork& c, Journal& j) {
-                           c.startRoutine(logAfter(&j, WaitRealSeconds(0.1), "done"));
-                       },
-                       false}));
+        StandstillCase{
+            "real-time wait",
+            [](Clockwork& c, Journal& j) { c.startRoutine(logAfter(&j, WaitRealSeconds(0.1), "done")); },
+            false}));
 
 TEST_F(TimeTest, ADelayedCallIsPendingUntilItsGameTimeHasPassed) {
     Clockwork& c = clockwork();
@@ -210,37 +207,36 @@ Routine olderRoutineLaterWait(Journal* j) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ties, TieTest,
-    ::testing::Values(
-        TieCase{"call, then wait",
-                [](Clockwork& c, Journal& j) {
-                    c.invoke("Ping", 0.05);
-                    c.startRoutine(logAfter(&j, WaitSeconds(0.05), "wait"));
-                },
-                "ping wait"},
-        TieCase{"wait, then call",
-                [](Clockwork& c, Journal& j) {
-                    c.startRoutine(logAfter(&j, WaitSeconds(0.05), "wait"));
-                    c.invoke("Ping", 0.05);
-                },
-                "wait ping"},
-        TieCase{"two calls",
-                [](Clockwork& c, Journal&) {
-                    c.invoke("Pong", 0.05);
-                    c.invoke("Ping", 0.05);
-                },
-                "pong ping"},
-        TieCase{"two waits",
-                [](Clockwork& c, Journal& j) {
-                    c.startRoutine(logAfter(&j, WaitSeconds(0.05), "first"));
-                    c.startRoutine(logAfter(&j, WaitSeconds(0.05), "second"));
-                },
-                "first second"},
-        TieCase{"an older routine's later wait counts from when the wait was made",
-                [](Clockwork& c, Journal& j) {
-                    c.startRoutine(olderRoutineLaterWait(&j));
-                    c.nextUpdate = [](Clockwork& self) { self.invoke("Ping", 0.05); };
-                },
-                "ping wait"}));
+    ::testing::Values(TieCase{"call, then wait",
+                              [](Clockwork& c, Journal& j) {
+                                  c.invoke("Ping", 0.05);
+                                  c.startRoutine(logAfter(&j, WaitSeconds(0.05), "wait"));
+                              },
+                              "ping wait"},
+                      TieCase{"wait, then call",
+                              [](Clockwork& c, Journal& j) {
+                                  c.startRoutine(logAfter(&j, WaitSeconds(0.05), "wait"));
+                                  c.invoke("Ping", 0.05);
+                              },
+                              "wait ping"},
+                      TieCase{"two calls",
+                              [](Clockwork& c, Journal&) {
+                                  c.invoke("Pong", 0.05);
+                                  c.invoke("Ping", 0.05);
+                              },
+                              "pong ping"},
+                      TieCase{"two waits",
+                              [](Clockwork& c, Journal& j) {
+                                  c.startRoutine(logAfter(&j, WaitSeconds(0.05), "first"));
+                                  c.startRoutine(logAfter(&j, WaitSeconds(0.05), "second"));
+                              },
+                              "first second"},
+                      TieCase{"an older routine's later wait counts from when the wait was made",
+                              [](Clockwork& c, Journal& j) {
+                                  c.startRoutine(olderRoutineLaterWait(&j));
+                                  c.nextUpdate = [](Clockwork& self) { self.invoke("Ping", 0.05); };
+                              },
+                              "ping wait"}));
 
 // The shape of a tile spawner: a loop that ticks every second of game time and starts a chain of
 // calls 0.01 s apart, which at 60 frames a second means one link a frame.

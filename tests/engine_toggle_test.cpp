@@ -118,7 +118,7 @@ public:
 
 struct RowCase {
     const char* what;
-    int onBefore;  // the toggle on when the row is made
+    int onBefore;    // the toggle on when the row is made
     bool lastKnown;  // the row already knows it as the last one switched on
     int switchedOn;
     int endsOn;  // the only toggle on afterwards
@@ -141,7 +141,8 @@ TEST_P(RowTest, NestedValueChangesLeaveOneToggleOn) {
         row.chosen = tc.onBefore;
     }
     row.toggles[tc.switchedOn]->setIsOn(true);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(row.toggles[i]->isOn(), i == tc.endsOn) << tc.what << ", toggle " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(row.toggles[i]->isOn(), i == tc.endsOn) << tc.what << ", toggle " << i;
     EXPECT_EQ(row.chosen, tc.endsOn) << tc.what;
     EXPECT_EQ(row.last, row.toggles[tc.endsOn]) << tc.what;
     // Each toggle that changed heard it once.
@@ -151,12 +152,12 @@ TEST_P(RowTest, NestedValueChangesLeaveOneToggleOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RowTest,
-    ::testing::Values(RowCase{"a later toggle switched on", 1, true, 3, 3},
-                      RowCase{"an earlier toggle switched on", 2, true, 0, 0},
-                      RowCase{"a fresh row: a later toggle switched on", 1, false, 3, 3},
-                      RowCase{"a fresh row: an earlier toggle is undone by the walk", 2, false, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Rows, RowTest,
+                         ::testing::Values(RowCase{"a later toggle switched on", 1, true, 3, 3},
+                                           RowCase{"an earlier toggle switched on", 2, true, 0, 0},
+                                           RowCase{"a fresh row: a later toggle switched on", 1, false, 3, 3},
+                                           RowCase{"a fresh row: an earlier toggle is undone by the walk", 2,
+                                                   false, 0, 2}));
 
 }  // namespace
 }  // namespace tf::test

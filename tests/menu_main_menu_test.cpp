@@ -99,9 +99,10 @@ TEST_F(MainMenuTest, LeavingAFrozenSceneResumesTimeAndShowsTheLoadingScreen) {
                          Case{kSongMenuScene, "Home Button", kMainMenuScene}}) {
         SCOPED_TRACE(c.button);
         resetClassWide();
-        launch(c.from);
-        store().setInt(keys::TSplash, 1);
-        store().setInt(keys::T4, 1);
+        launch(c.from, {}, [](Prefs& p) {
+            p.setInt(keys::TSplash, 1);
+            p.setInt(keys::T4, 1);
+        });
         runner().engine().setTimeScale(0);
         tap(c.button);
         EXPECT_EQ(runner().engine().timeScale(), 1.f);

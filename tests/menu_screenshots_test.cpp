@@ -3,8 +3,6 @@
 //   TILEFALL_SCREENSHOT_DIR=docs/screenshots build/tilefall_tests --gtest_filter='MenuScreenshots.*'
 #include <cstdlib>
 
-#include "art/catalog.h"
-#include "backends/sdl/sdl_backend.h"
 #include "menu_test_support.h"
 #include "progress/keys.h"
 #include "scenes/scenes.h"
@@ -21,10 +19,7 @@ protected:
         dir_ = dir && *dir ? std::filesystem::path(dir)
                            : std::filesystem::temp_directory_path() / ("tilefall-menu-shots-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
-        // Pictures with words in them (the logo, the warnings) need a font.
-        art::setTextRasterizer(font_.get());
     }
-    void TearDown() override { art::setTextRasterizer(nullptr); }
     void shot(const std::string& name) {
         runner().step(2);
         const auto file = dir_ / (name + ".png");
@@ -32,7 +27,6 @@ protected:
         EXPECT_GT(std::filesystem::file_size(file), 10000u) << name << " looks empty";
     }
     std::filesystem::path dir_;
-    std::unique_ptr<TextRasterizer> font_ = sdl::makeTextRasterizer();
 };
 
 TEST_F(MenuScreenshots, EveryMenuState) {
@@ -54,8 +48,8 @@ TEST_F(MenuScreenshots, EveryMenuState) {
     tap("Song Row 3");
     shot("warning");
     tap("Warning Panel/Close");
+    tap("T5/Close");  // a song choice shows it, refused or not
     tap("Song Row 0");
-    tap("T5/Close");
     tap("Music Button 0");
     shot("music-buttons");
     tap("Back Button");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,13 +42,16 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override { resetClassWide(); }
 
-    // A fresh runner on `scene`, with the store in `prefsFile` (in memory when empty).
-    void launch(int scene, const std::filesystem::path& prefsFile = {}) {
+    // A fresh runner on `scene`, with the store in `prefsFile` (in memory when empty); `before`
+    // writes into the store what earlier launches would have left there.
+    void launch(int scene, const std::filesystem::path& prefsFile = {},
+                const std::function<void(Prefs&)>& before = {}) {
         HeadlessOptions options;
         options.prefsFile = prefsFile;
         options.text = withText_;
         runner_.reset();
         runner_ = std::make_unique<HeadlessRunner>(options);
+        if (before) before(runner_->engine().prefs());
         runner_->loadScene(scene);
         runner_->step();
     }

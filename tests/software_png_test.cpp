@@ -1,9 +1,8 @@
 // Screenshots are only useful if any viewer opens them: the file must be a valid PNG whose
 // pixels decode back to the picture exactly.
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::uint32_t readU32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+           b[at + 3];
 }
 
 struct Chunk {
@@ -69,7 +69,8 @@ DecodedPng decode(const fs::path& path) {
     const std::size_t stride = std::size_t(png.width) * 4;
     std::vector<std::uint8_t> raw((stride + 1) * png.height);
     uLongf rawSize = uLongf(raw.size());
-    if (raw.empty() || uncompress(raw.data(), &rawSize, idat.data(), uLong(idat.size())) != Z_OK || rawSize != raw.size())
+    if (raw.empty() || uncompress(raw.data(), &rawSize, idat.data(), uLong(idat.size())) != Z_OK ||
+        rawSize != raw.size())
         return png;
     png.rgba.assign(stride * png.height, 0);
     for (int y = 0; y < png.height; ++y) {
@@ -81,11 +82,20 @@ DecodedPng decode(const fs::path& path) {
             const int a = i >= 4 ? out[i - 4] : 0, u = up ? up[i] : 0, c = (up && i >= 4) ? up[i - 4] : 0;
             int pred = 0;
             switch (filter) {
-                case 1: pred = a; break;
-                case 2: pred = u; break;
-                case 3: pred = (a + u) / 2; break;
-                case 4: pred = paeth(a, u, c); break;
-                default: break;
+                case 1:
+                    pred = a;
+                    break;
+                case 2:
+                    pred = u;
+                    break;
+                case 3:
+                    pred = (a + u) / 2;
+                    break;
+                case 4:
+                    pred = paeth(a, u, c);
+                    break;
+                default:
+                    break;
             }
             out[i] = std::uint8_t(line[i] + pred);
         }
@@ -113,7 +123,8 @@ TEST_F(SoftwarePngTest, RoundTripKeepsEveryPixelAndChunkCrc) {
             seed = seed * 1103515245u + 12345u;
             const float noise = float((seed >> 16) & 255) / 255.f;
             const tf::Color c = y < 8 ? tf::Color{x / 36.f, y / 22.f, 0.5f, 1}
-                                      : (y < 16 ? tf::Color{noise, 1 - noise, noise * 0.5f, noise} : tf::Color{0.2f, 0.4f, 0.6f, 0.8f});
+                                      : (y < 16 ? tf::Color{noise, 1 - noise, noise * 0.5f, noise}
+                                                : tf::Color{0.2f, 0.4f, 0.6f, 0.8f});
             img.set(x, y, tf::Image::pack(c));
         }
     const fs::path file = dir / "round.png";

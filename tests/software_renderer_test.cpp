@@ -1,13 +1,13 @@
 // The software renderer paints screenshots and the software benchmark, so its blending, clipping,
 // sampling and geometry must match what the GPU backend shows.
+#include "backends/software/software_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-
-#include "backends/software/software_renderer.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ Rgba bytes(std::uint32_t px) {
     return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f)};
 }
 
-std::uint32_t rgba(int r, int g, int b, int a = 255) { return Image::pack({r / 255.f, g / 255.f, b / 255.f, a / 255.f}); }
+std::uint32_t rgba(int r, int g, int b, int a = 255) {
+    return Image::pack({r / 255.f, g / 255.f, b / 255.f, a / 255.f});
+}
 
 void expectNear(const Rgba& got, const Rgba& want, int tolerance = 1) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i;
@@ -115,13 +117,14 @@ TEST_P(SoftwareBlendTest, BlendsStraightAlphaOverAnOpaqueTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoftwareBlendTest,
-    ::testing::Values(BlendCase{"half red over blue", {0, 0, 1, 1}, {1, 0, 0, 0.5f}, false, {128, 0, 127, 255}},
-                      BlendCase{"quarter white over black", {0, 0, 0, 1}, {1, 1, 1, 0.25f}, false, {64, 64, 64, 255}},
-                      BlendCase{"opaque replaces", {0.2f, 0.4f, 0.6f, 1}, {1, 0.5f, 0, 1}, false, {255, 128, 0, 255}},
-                      BlendCase{"invisible keeps", {0.2f, 0.4f, 0.6f, 1}, {1, 1, 1, 0}, false, {51, 102, 153, 255}},
-                      BlendCase{"additive adds", {0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.25f, 0, 1}, true, {179, 115, 51, 255}},
-                      BlendCase{"additive saturates", {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, true, {255, 255, 255, 255}},
-                      BlendCase{"additive scales by alpha", {0, 0, 0, 1}, {1, 1, 1, 0.5f}, true, {128, 128, 128, 255}}),
+    ::testing::Values(
+        BlendCase{"half red over blue", {0, 0, 1, 1}, {1, 0, 0, 0.5f}, false, {128, 0, 127, 255}},
+        BlendCase{"quarter white over black", {0, 0, 0, 1}, {1, 1, 1, 0.25f}, false, {64, 64, 64, 255}},
+        BlendCase{"opaque replaces", {0.2f, 0.4f, 0.6f, 1}, {1, 0.5f, 0, 1}, false, {255, 128, 0, 255}},
+        BlendCase{"invisible keeps", {0.2f, 0.4f, 0.6f, 1}, {1, 1, 1, 0}, false, {51, 102, 153, 255}},
+        BlendCase{"additive adds", {0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.25f, 0, 1}, true, {179, 115, 51, 255}},
+        BlendCase{"additive saturates", {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, true, {255, 255, 255, 255}},
+        BlendCase{"additive scales by alpha", {0, 0, 0, 1}, {1, 1, 1, 0.5f}, true, {128, 128, 128, 255}}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -164,7 +167,7 @@ TEST_F(SoftwareRendererTest, ClipRectLimitsTheQuadAndMayLieOffTheCanvas) {
 
 TEST_F(SoftwareRendererTest, UnscaledPictureIsCopiedTexelForTexel) {
     auto img = std::make_shared<Image>(3, 2);
-    const std::uint32_t texels[6] = {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255),
+    const std::uint32_t texels[6] = {rgba(255, 0, 0),   rgba(0, 255, 0),   rgba(0, 0, 255),
                                      rgba(255, 255, 0), rgba(0, 255, 255), rgba(255, 0, 255)};
     for (int i = 0; i < 6; ++i) img->set(i % 3, i / 3, texels[i]);
     list.quads.push_back(sprite(*img, 7, 9, 3, 2));
@@ -271,6 +274,13 @@ TEST_F(SoftwareRendererTest, QuadsHangingOffTheCanvasDrawTheirVisiblePart) {
     DrawQuad turned = sprite(*img, -40, 900, 120, 120);
     turned.rotation = 30;
     list.quads.push_back(turned);
+    for (float far : {-1e12f, 1e12f}) {  // a runaway object must not wreck the frame
+        list.quads.push_back(sprite(*img, far, far, 50, 50));
+        list.quads.push_back(sprite(*img, far, far, far, far));
+        DrawQuad spun = sprite(*img, far, 10, 50, 50);
+        spun.rotation = 10;
+        list.quads.push_back(spun);
+    }
     paint();
     expectNear(at(0, 0), {0, 255, 0, 255});
     expectNear(at(7, 7), {0, 255, 0, 255});

@@ -135,30 +135,33 @@ public:
         for (int i = 0; i < n; ++i) hitOneTile();
     }
 
-    // Lets time run for a while, touching every tile that is about to leave the screen.
-    void playFor(double seconds) {
+    // Lets time run for a while, touching every tile (but `spare`) that is about to leave the
+    // screen.
+    void playFor(double seconds, const GameObject* spare = nullptr) {
         const int frames = int(seconds * 60 + 0.5);
         for (int i = 0; i < frames; ++i) {
-            for (GameObject* t : shortTiles()) saveIfLow(t);
-            for (GameObject* t : longTiles()) saveIfLow(t);
+            for (GameObject* t : shortTiles())
+                if (t != spare) saveIfLow(t);
+            for (GameObject* t : longTiles())
+                if (t != spare) saveIfLow(t);
             runner_.step();
         }
     }
 
-    // A touch on the play field beside every tile (the field's own control).
-    void tapEmptyField() {
+    // A point of the play field beside every tile, where a touch meets the field's own control.
+    Vec2 emptySpot() {
         for (float y = 3.5f; y > -4.5f; y -= 0.25f)
             for (float x = -2.5f; x <= 2.5f; x += 0.5f) {
-                const Vec2 canvas = Camera::worldToCanvas({x, y});
-                GameObject* hit = engine().input().hitTest(scene(), canvas);
-                if (hit && hit->name == "Empty Field") {
-                    runner_.pointerDownCanvas(canvas, kHand);
-                    runner_.pointerUp(kHand);
-                    runner_.step();
-                    return;
-                }
+                GameObject* hit = engine().input().hitTest(scene(), Camera::worldToCanvas({x, y}));
+                if (hit && hit->name == "Empty Field") return {x, y};
             }
         ADD_FAILURE() << "the field has no empty spot";
+        return {};
+    }
+    void tapEmptyField() {
+        runner_.pointerDown(emptySpot(), kHand);
+        runner_.pointerUp(kHand);
+        runner_.step();
     }
 
     // Game over the quick way: three touches beside the tiles.

@@ -26,9 +26,9 @@ TEST_F(ShortTileTest, ATouchScoresFadesOverSixtyFramesAndFreesTheColumn) {
     EXPECT_FALSE(tile->get<BoxCollider>()->enabled()) << "a tile is hit once";
     EXPECT_TRUE(tile->get<TileControllerShort>()->myPartical->isPlaying());
 
-    // The fade began in the hit frame; it blends from what the last frame left.
-    const float alpha1 = tile->get<SpriteRenderer>()->color.a;
-    EXPECT_FLOAT_EQ(alpha1, 1) << "frame 0 of the fade keeps the colour";
+    // The fade began in the hit frame (its step 0 keeps the colour) and took step 1 at that
+    // frame's end; each step blends from what the last one left.
+    EXPECT_FLOAT_EQ(tile->get<SpriteRenderer>()->color.a, 1 - 1.f / 59);
     game.runner().step(29);
     const float midway = tile->get<SpriteRenderer>()->color.a;
     EXPECT_GT(midway, 0);
@@ -104,7 +104,6 @@ TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheirOwnWhenNoneIsSet) {
             if (t->activeSelf()) shortSpeed = -t->get<Rigidbody2D>()->velocity.y;
         for (GameObject* t : game.longTiles())
             if (t->activeSelf()) longSpeed = -t->get<Rigidbody2D>()->velocity.y;
-        game.playFor(0);
     }
     EXPECT_FLOAT_EQ(shortSpeed, GetParam().shortSpeed);
     EXPECT_FLOAT_EQ(longSpeed, GetParam().longSpeed);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "art/catalog.h"
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/audio.h"
@@ -56,6 +57,7 @@ int runWindow(const Options& o) {
         if (demo.seconds > 20) demo.seconds = 20;
         return runHeadless(demo);
     }
+    art::setTextRasterizer(&backend->text());
     auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
     Engine engine(EngineOptions{o.seed, true}, std::move(store), &backend->text());
     if (!engine.prefs().persistent())
@@ -83,6 +85,7 @@ int runWindow(const Options& o) {
     }
     backend->stopAudio();
     engine.prefs().checkpoint();
+    art::setTextRasterizer(nullptr);
     return 0;
 }
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "art/catalog.h"
-#include "art/pixel.h"
 #include "art/figures.h"
 #include "art/instruments.h"
 #include "art/palette.h"
+#include "art/pixel.h"
 #include "art/registry.h"
 #include "platform/random.h"
 
@@ -72,7 +72,8 @@ void paintBackdrop(Painter& p, const Backdrop& b) {
     constexpr int gw = kW / kStep + 2, gh = kH / kStep + 2;
     std::vector<Color> grid(std::size_t(gw) * gh);
     for (int gy = 0; gy < gh; ++gy)
-        for (int gx = 0; gx < gw; ++gx) grid[std::size_t(gy) * gw + gx] = backdropAt(b, gx * kStep + 0.5f, gy * kStep + 0.5f);
+        for (int gx = 0; gx < gw; ++gx)
+            grid[std::size_t(gy) * gw + gx] = backdropAt(b, gx * kStep + 0.5f, gy * kStep + 0.5f);
     static constexpr float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     Image& img = p.image();
     for (int y = 0; y < kH; ++y) {
@@ -96,7 +97,8 @@ std::vector<Beam> stageBeams(Color tint, std::uint64_t seed) {
     Random rng(seed);
     std::vector<Beam> beams;
     for (int i = 0; i < 3; ++i) {
-        const float x = rng.range(60.f, kW - 60.f), spread = rng.range(90.f, 160.f), lean = rng.range(-120.f, 120.f);
+        const float x = rng.range(60.f, kW - 60.f), spread = rng.range(90.f, 160.f),
+                    lean = rng.range(-120.f, 120.f);
         beams.push_back({x, lean, spread, withAlpha(lighter(tint, 0.3f), 0.09f)});
     }
     return beams;
@@ -107,7 +109,8 @@ void bokeh(Painter& p, Color tint, int count, std::uint64_t seed) {
     for (int i = 0; i < count; ++i) {
         const Vec2 c{rng.range(-20.f, kW + 20.f), rng.range(60.f, kH - 40.f)};
         const float r = rng.range(10.f, 50.f);
-        const Color col = withAlpha(mix(tint, palette::kWhite, rng.range(0.f, 0.5f)), rng.range(0.04f, 0.12f));
+        const Color col =
+            withAlpha(mix(tint, palette::kWhite, rng.range(0.f, 0.5f)), rng.range(0.04f, 0.12f));
         p.setFeather(rng.range(2.f, 10.f));
         p.fillCircle(c, r, col);
         if (i % 3 == 0) p.strokeCircle(c, r, 1.5f, withAlpha(col, col.a * 1.6f));
@@ -122,7 +125,10 @@ void streaks(Painter& p, Color tint, std::uint64_t seed) {
         const float len = rng.range(300.f, 700.f);
         const Vec2 a{x, y}, b{x + len * 0.5f, y - len * 0.866f};
         const float alpha = rng.range(0.06f, 0.16f);
-        const Fill f = Fill::linear(a, b, {{0, withAlpha(tint, 0)}, {0.5f, withAlpha(lighter(tint, 0.4f), alpha)}, {1, withAlpha(tint, 0)}});
+        const Fill f = Fill::linear(a, b,
+                                    {{0, withAlpha(tint, 0)},
+                                     {0.5f, withAlpha(lighter(tint, 0.4f), alpha)},
+                                     {1, withAlpha(tint, 0)}});
         p.line(a, b, rng.range(1.2f, 3.f), f);
         p.setFeather(14);
         p.line(a, b, 10, f.withAlpha(0.5f));
@@ -130,13 +136,15 @@ void streaks(Painter& p, Color tint, std::uint64_t seed) {
     }
 }
 
-void waves(Painter& p, Color tint, float centreY, int count, float spacing, float amplitude, std::uint64_t seed) {
+void waves(Painter& p, Color tint, float centreY, int count, float spacing, float amplitude,
+           std::uint64_t seed) {
     Random rng(seed);
     for (int i = 0; i < count; ++i) {
         const float phase = rng.range(0.f, 6.28f), period = rng.range(380.f, 620.f);
         std::vector<Vec2> pts;
         for (int x = -20; x <= kW + 20; x += 10) {
-            pts.push_back({float(x), centreY + i * spacing + amplitude * std::sin(x / period * 6.2832f + phase)});
+            pts.push_back(
+                {float(x), centreY + i * spacing + amplitude * std::sin(x / period * 6.2832f + phase)});
         }
         const float alpha = 0.07f + 0.03f * float(i % 3);
         p.strokePolyline(pts, 2, withAlpha(lighter(tint, 0.3f), alpha), false);
@@ -160,27 +168,39 @@ void songBackground(Painter& p, int index) {
     const Color c = palette::kThemes[std::size_t(index)];
     const Color accent = palette::kThemes[std::size_t((index + 5) % 10)];
     const std::uint64_t seed = 1000 + std::uint64_t(index) * 17;
-    paintBackdrop(p, {Color::hex(0x03050C), mix(Color::hex(0x070A16), c, 0.08f), mix(Color::hex(0x06070C), c, 0.22f),
-                      {{{270, 880}, 600, withAlpha(c, 0.24f)}, {{460, 120}, 380, withAlpha(accent, 0.08f)},
+    paintBackdrop(p, {Color::hex(0x03050C),
+                      mix(Color::hex(0x070A16), c, 0.08f),
+                      mix(Color::hex(0x06070C), c, 0.22f),
+                      {{{270, 880}, 600, withAlpha(c, 0.24f)},
+                       {{460, 120}, 380, withAlpha(accent, 0.08f)},
                        {{60, 420}, 300, withAlpha(c, 0.05f)}},
                       0.6f,
                       stageBeams(c, seed)});
     switch (index % 3) {
-        case 0: bokeh(p, c, 26, seed + 1); break;
-        case 1: streaks(p, c, seed + 2); break;
-        default: waves(p, c, 600, 7, 22, 34, seed + 3); break;
+        case 0:
+            bokeh(p, c, 26, seed + 1);
+            break;
+        case 1:
+            streaks(p, c, seed + 2);
+            break;
+        default:
+            waves(p, c, 600, 7, 22, 34, seed + 3);
+            break;
     }
     stardust(p, c, 60, seed + 4);
 }
 
 void menuBackground(Painter& p) {
-    paintBackdrop(p, {Color::hex(0x04060F), Color::hex(0x0A1030), Color::hex(0x101846),
+    paintBackdrop(p, {Color::hex(0x04060F),
+                      Color::hex(0x0A1030),
+                      Color::hex(0x101846),
                       {{{70, 880}, 520, withAlpha(palette::kGold, 0.24f)},
                        {{500, 120}, 440, withAlpha(palette::kCyan, 0.18f)},
                        {{270, 500}, 320, withAlpha(Color::hex(0x8B5CF6), 0.08f)}},
                       0.55f,
                       {}});
-    for (int i = 1; i < 4; ++i) p.fillRect({i * 135.f - 0.75f, 0, 1.5f, float(kH)}, withAlpha(palette::kWhite, 0.035f));
+    for (int i = 1; i < 4; ++i)
+        p.fillRect({i * 135.f - 0.75f, 0, 1.5f, float(kH)}, withAlpha(palette::kWhite, 0.035f));
     // Tiles caught mid-fall in the four columns, each trailing light.
     struct Ghost {
         int column;
@@ -188,14 +208,18 @@ void menuBackground(Painter& p) {
         Color tint;
         float alpha;
     };
-    const Ghost ghosts[] = {{0, 150, 170, palette::kCyan, 0.12f},   {1, 560, 190, palette::kGold, 0.14f},
-                            {2, 60, 150, Color::hex(0xC4B5FD), 0.10f}, {2, 700, 170, palette::kCyan, 0.10f},
-                            {3, 360, 180, palette::kGold, 0.12f},   {0, 720, 140, Color::hex(0xC4B5FD), 0.08f}};
+    const Ghost ghosts[] = {
+        {0, 150, 170, palette::kCyan, 0.12f},      {1, 560, 190, palette::kGold, 0.14f},
+        {2, 60, 150, Color::hex(0xC4B5FD), 0.10f}, {2, 700, 170, palette::kCyan, 0.10f},
+        {3, 360, 180, palette::kGold, 0.12f},      {0, 720, 140, Color::hex(0xC4B5FD), 0.08f}};
     for (const Ghost& g : ghosts) {
         const float x = g.column * 135.f + 22, w = 91;
-        p.fillRoundRect({x + 25, g.y - 160, w - 50, 160}, 10,
-                        Fill::linear({0, g.y - 160}, {0, g.y}, withAlpha(g.tint, 0), withAlpha(g.tint, g.alpha * 0.7f)));
-        p.fillRoundRect({x, g.y, w, g.h}, 14, Fill::linear({0, g.y}, {0, g.y + g.h}, withAlpha(g.tint, g.alpha * 0.7f), withAlpha(g.tint, g.alpha * 0.2f)));
+        p.fillRoundRect(
+            {x + 25, g.y - 160, w - 50, 160}, 10,
+            Fill::linear({0, g.y - 160}, {0, g.y}, withAlpha(g.tint, 0), withAlpha(g.tint, g.alpha * 0.7f)));
+        p.fillRoundRect({x, g.y, w, g.h}, 14,
+                        Fill::linear({0, g.y}, {0, g.y + g.h}, withAlpha(g.tint, g.alpha * 0.7f),
+                                     withAlpha(g.tint, g.alpha * 0.2f)));
         p.strokeRoundRect({x, g.y, w, g.h}, 14, 1.5f, withAlpha(lighter(g.tint, 0.3f), g.alpha * 2.2f));
     }
     bokeh(p, palette::kCyan, 14, 78);
@@ -203,7 +227,9 @@ void menuBackground(Painter& p) {
 }
 
 void melodyMenuBackground(Painter& p) {
-    paintBackdrop(p, {Color::hex(0x07040F), Color::hex(0x1A0D36), Color::hex(0x2A1152),
+    paintBackdrop(p, {Color::hex(0x07040F),
+                      Color::hex(0x1A0D36),
+                      Color::hex(0x2A1152),
                       {{{80, 300}, 420, withAlpha(Color::hex(0xE040FB), 0.18f)},
                        {{470, 820}, 460, withAlpha(palette::kCyan, 0.14f)},
                        {{270, 540}, 300, withAlpha(Color::hex(0x8B5CF6), 0.10f)}},
@@ -249,9 +275,11 @@ const InstrumentLook kInstrumentLooks[] = {
 void instrumentMotif(Painter& p, int index, Color accent) {
     switch (index) {
         case 0:  // a keyboard glowing along the bottom edge
-            for (int i = 0; i < 15; ++i) p.strokeRoundRect({i * 36.f + 2, 840, 32, 140}, 4, 1.5f, withAlpha(accent, 0.12f));
             for (int i = 0; i < 15; ++i)
-                if (i % 7 != 2 && i % 7 != 6) p.fillRoundRect({i * 36.f + 24, 840, 20, 80}, 3, withAlpha(Color::hex(0x000000), 0.35f));
+                p.strokeRoundRect({i * 36.f + 2, 840, 32, 140}, 4, 1.5f, withAlpha(accent, 0.12f));
+            for (int i = 0; i < 15; ++i)
+                if (i % 7 != 2 && i % 7 != 6)
+                    p.fillRoundRect({i * 36.f + 24, 840, 20, 80}, 3, withAlpha(Color::hex(0x000000), 0.35f));
             break;
         case 1:  // strings running across the screen
             for (int i = 0; i < 6; ++i) {
@@ -266,8 +294,10 @@ void instrumentMotif(Painter& p, int index, Color accent) {
                 p.arc({x, y}, 34, 2, 90, 360, withAlpha(accent, 0.08f));
             }
             break;
-        case 3: waves(p, accent, 300, 6, 70, 40, 303); break;  // breath of wind
-        case 4:                                                // harp strings
+        case 3:
+            waves(p, accent, 300, 6, 70, 40, 303);
+            break;  // breath of wind
+        case 4:     // harp strings
             for (int i = 0; i < 12; ++i) {
                 const float x = 30 + i * 44.f;
                 p.setFeather(10);
@@ -279,7 +309,8 @@ void instrumentMotif(Painter& p, int index, Color accent) {
         default:  // marimba bars stepping down the screen
             for (int i = 0; i < 7; ++i) {
                 const float h = 240 - i * 22.f;
-                p.fillRoundRect({20 + i * 74.f, 900 - h, 56, h}, 10, withAlpha(palette::kNotes[std::size_t(i)], 0.08f));
+                p.fillRoundRect({20 + i * 74.f, 900 - h, 56, h}, 10,
+                                withAlpha(palette::kNotes[std::size_t(i)], 0.08f));
             }
             break;
     }
@@ -287,8 +318,11 @@ void instrumentMotif(Painter& p, int index, Color accent) {
 
 void melodyGameBackground(Painter& p, int index) {
     const InstrumentLook& look = kInstrumentLooks[index];
-    paintBackdrop(p, {look.top, look.middle, look.bottom,
-                      {{{270, 900}, 560, withAlpha(look.accent, 0.20f)}, {{420, 160}, 360, withAlpha(look.accent, 0.08f)}},
+    paintBackdrop(p, {look.top,
+                      look.middle,
+                      look.bottom,
+                      {{{270, 900}, 560, withAlpha(look.accent, 0.20f)},
+                       {{420, 160}, 360, withAlpha(look.accent, 0.08f)}},
                       0.6f,
                       {}});
     instrumentMotif(p, index, look.accent);
@@ -311,8 +345,9 @@ void addBackgroundArt(Registry& r) {
     r.add("ui.bg.menu", [] { return draw(kW, kH, kUiPixelsPerUnit, menuBackground); });
     r.add("ui.bg.melody", [] { return draw(kW, kH, kUiPixelsPerUnit, melodyMenuBackground); });
     for (int i = 0; i < 6; ++i) {
-        r.add("bg.melody.game." + std::to_string(i),
-              [i] { return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { melodyGameBackground(p, i); }); });
+        r.add("bg.melody.game." + std::to_string(i), [i] {
+            return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { melodyGameBackground(p, i); });
+        });
     }
 }
 

@@ -27,10 +27,15 @@ BirdLook lookFor(int kind) {
                     Color::hex(0xFFFFFF), Color::hex(0x475569), Color::hex(0xE2E8F0)};
         default:
             return {Fill::linear({20, 24}, {80, 92},
-                                 {{0, Color::hex(0xFF4D6D)}, {0.2f, Color::hex(0xFF9F43)}, {0.4f, Color::hex(0xFFD93D)},
-                                  {0.6f, Color::hex(0x4ADE80)}, {0.8f, Color::hex(0x38BDF8)}, {1, Color::hex(0xA78BFA)}}),
-                    Fill::linear({24, 76}, {56, 50},
-                                 {{0, Color::hex(0x6366F1)}, {0.5f, Color::hex(0xEC4899)}, {1, Color::hex(0xF59E0B)}}),
+                                 {{0, Color::hex(0xFF4D6D)},
+                                  {0.2f, Color::hex(0xFF9F43)},
+                                  {0.4f, Color::hex(0xFFD93D)},
+                                  {0.6f, Color::hex(0x4ADE80)},
+                                  {0.8f, Color::hex(0x38BDF8)},
+                                  {1, Color::hex(0xA78BFA)}}),
+                    Fill::linear(
+                        {24, 76}, {56, 50},
+                        {{0, Color::hex(0x6366F1)}, {0.5f, Color::hex(0xEC4899)}, {1, Color::hex(0xF59E0B)}}),
                     Color::hex(0xFFF7FB), Color::hex(0x6D28D9), Color::hex(0xF0ABFC)};
     }
 }

@@ -41,16 +41,19 @@ constexpr float kBarW = 360, kBarH = 36;
 void starBarFrame(Painter& p) {
     const Rect outer{1, 1, kBarW - 2, kBarH - 2};
     p.fillRoundRect(outer, kBarH / 2, withAlpha(Color::hex(0x050814), 0.82f));
-    p.fillRoundRect({4, 4, kBarW - 8, 10}, 5, Fill::linear({0, 4}, {0, 14}, withAlpha(Color::hex(0x000000), 0.35f),
-                                                           withAlpha(Color::hex(0x000000), 0)));
+    p.fillRoundRect({4, 4, kBarW - 8, 10}, 5,
+                    Fill::linear({0, 4}, {0, 14}, withAlpha(Color::hex(0x000000), 0.35f),
+                                 withAlpha(Color::hex(0x000000), 0)));
     p.strokeRoundRect(outer, kBarH / 2 - 1, 2,
                       Fill::linear({0, 0}, {0, kBarH}, palette::kGoldLight, palette::kGoldDeep));
 }
 
 void starBarFill(Painter& p) {
     const Rect bar{4, 4, kBarW - 8, kBarH - 8};
-    p.fillRoundRect(bar, bar.h / 2, Fill::linear({0, bar.y}, {0, bar.y + bar.h},
-                                                 {{0, Color::hex(0xFFF1B0)}, {0.45f, palette::kGold}, {1, Color::hex(0xE58A00)}}));
+    p.fillRoundRect(
+        bar, bar.h / 2,
+        Fill::linear({0, bar.y}, {0, bar.y + bar.h},
+                     {{0, Color::hex(0xFFF1B0)}, {0.45f, palette::kGold}, {1, Color::hex(0xE58A00)}}));
     p.setClip(bar);
     for (float x = -20; x < kBarW + 20; x += 22) {
         const Vec2 stripe[] = {{x, bar.y + bar.h}, {x + 10, bar.y + bar.h}, {x + 22, bar.y}, {x + 12, bar.y}};
@@ -102,15 +105,14 @@ void coolBadge(Painter& p) {
     p.glow(c, 120, withAlpha(Color::hex(0xFF3D9A), 0.35f));
     const Rect banner{44, 40, 232, 62};
     ribbon(p, banner, Color::hex(0xFF3D9A), Color::hex(0xFF9F1C));
-    const bool wrote =
-        p.text("COOL!", {c.x, c.y + 1},
-               {.size = 46,
-                .fill = Fill::linear({0, 48}, {0, 94}, palette::kWhite, palette::kGoldLight),
-                .maxWidth = banner.w - 30,
-                .shadow = withAlpha(Color::hex(0x5B0A33), 0.7f),
-                .shadowOffset = {0, 3},
-                .outline = Color::hex(0xB0125B),
-                .outlineWidth = 2.5f});
+    const bool wrote = p.text("COOL!", {c.x, c.y + 1},
+                              {.size = 46,
+                               .fill = Fill::linear({0, 48}, {0, 94}, palette::kWhite, palette::kGoldLight),
+                               .maxWidth = banner.w - 30,
+                               .shadow = withAlpha(Color::hex(0x5B0A33), 0.7f),
+                               .shadowOffset = {0, 3},
+                               .outline = Color::hex(0xB0125B),
+                               .outlineWidth = 2.5f});
     if (!wrote) {
         for (int i = -1; i <= 1; ++i) inBox(p, {c.x - 18 + i * 50.f, c.y - 20}, 36, figures::goldStar);
     }
@@ -139,14 +141,15 @@ void bestPopup(Painter& p) {
     inBox(p, {c.x - 58, c.y - 66}, 116, figures::goldStar);
     const Rect banner{26, 136, 268, 58};
     ribbon(p, banner, Color::hex(0x06B6D4), Color::hex(0x6366F1));
-    const bool wrote = p.text("NEW BEST!", {160, banner.y + banner.h / 2 + 1},
-                              {.size = 34,
-                               .fill = Fill::linear({0, 140}, {0, 190}, palette::kWhite, Color::hex(0xD9F7FF)),
-                               .maxWidth = banner.w - 36,
-                               .shadow = withAlpha(Color::hex(0x0B1E4D), 0.8f),
-                               .shadowOffset = {0, 3},
-                               .outline = Color::hex(0x1E3A8A),
-                               .outlineWidth = 2.5f});
+    const bool wrote =
+        p.text("NEW BEST!", {160, banner.y + banner.h / 2 + 1},
+               {.size = 34,
+                .fill = Fill::linear({0, 140}, {0, 190}, palette::kWhite, Color::hex(0xD9F7FF)),
+                .maxWidth = banner.w - 36,
+                .shadow = withAlpha(Color::hex(0x0B1E4D), 0.8f),
+                .shadowOffset = {0, 3},
+                .outline = Color::hex(0x1E3A8A),
+                .outlineWidth = 2.5f});
     if (!wrote) {
         for (int i = 0; i < 5; ++i) inBox(p, {62 + i * 40.f, banner.y + 13}, 32, figures::goldStar);
     }
@@ -158,7 +161,8 @@ void bestPopup(Painter& p) {
 void addFieldArt(Registry& r) {
     r.add("field.column.line", [] { return draw(8, 64, kWorldPixelsPerUnit, columnLine); });
     r.add("field.missline", [] { return draw(540, 48, kWorldPixelsPerUnit, missLine); });
-    r.add("star.bar.frame", [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFrame).sliced(18, 16, 18, 16); });
+    r.add("star.bar.frame",
+          [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFrame).sliced(18, 16, 18, 16); });
     r.add("star.bar.fill", [] { return draw(int(kBarW), int(kBarH), kUiPixelsPerUnit, starBarFill); });
     r.add("star.icon", [] { return draw(64, 64, kUiPixelsPerUnit, starIcon); });
     r.add("cool.badge", [] { return draw(320, 140, kUiPixelsPerUnit, coolBadge); });

@@ -12,12 +12,15 @@ namespace figures {
 void coin(Painter& p) {
     const Vec2 c{50, 50};
     p.fillCircle({50, 53}, 44, withAlpha(palette::kGoldDeep, 0.9f));  // the coin's edge, seen below
-    p.fillCircle(c, 44, Fill::radial({38, 34}, 62, {{0, palette::kGoldLight}, {0.55f, palette::kGold}, {1, palette::kGoldDeep}}));
+    p.fillCircle(c, 44,
+                 Fill::radial({38, 34}, 62,
+                              {{0, palette::kGoldLight}, {0.55f, palette::kGold}, {1, palette::kGoldDeep}}));
     p.strokeCircle(c, 42.5f, 3, withAlpha(Color::hex(0xFFF4CC), 0.85f));
     p.strokeCircle(c, 32, 3, withAlpha(palette::kGoldDeep, 0.55f));
     const auto star = starPoints({50, 52}, 19, 8, 5);
     p.fillPolygon(star, withAlpha(palette::kGoldDeep, 0.6f));
-    p.fillPolygon(starPoints({50, 50}, 19, 8, 5), Fill::linear({0, 32}, {0, 70}, Color::hex(0xFFF7D6), palette::kGold));
+    p.fillPolygon(starPoints({50, 50}, 19, 8, 5),
+                  Fill::linear({0, 32}, {0, 70}, Color::hex(0xFFF7D6), palette::kGold));
     p.arc(c, 36, 5, 200, 250, withAlpha(palette::kWhite, 0.55f));
 }
 
@@ -60,18 +63,22 @@ void goldStar(Painter& p) {
     const auto outer = starPoints({50, 53}, 46, 20, 5);
     p.fillPolygon(outer, palette::kGoldDeep);
     const auto star = starPoints({50, 50}, 46, 20, 5);
-    p.fillPolygon(star, Fill::linear({0, 6}, {0, 90}, {{0, Color::hex(0xFFF6C7)}, {0.5f, palette::kGold}, {1, Color::hex(0xE0900F)}}));
+    p.fillPolygon(
+        star, Fill::linear({0, 6}, {0, 90},
+                           {{0, Color::hex(0xFFF6C7)}, {0.5f, palette::kGold}, {1, Color::hex(0xE0900F)}}));
     p.strokePolyline(star, 2.5f, withAlpha(Color::hex(0xFFF8DC), 0.9f), true);
     const auto inner = starPoints({50, 50}, 22, 10, 5);
     p.fillPolygon(inner, withAlpha(palette::kWhite, 0.25f));
 }
 
 void padlock(Painter& p) {
-    p.arc({50, 44}, 19, 9, 180, 360, Fill::linear({0, 20}, {0, 50}, Color::hex(0xE8EDF5), Color::hex(0x8A94A8)));
+    p.arc({50, 44}, 19, 9, 180, 360,
+          Fill::linear({0, 20}, {0, 50}, Color::hex(0xE8EDF5), Color::hex(0x8A94A8)));
     p.line({31, 44}, {31, 52}, 9, Color::hex(0x9AA4B6));
     p.line({69, 44}, {69, 52}, 9, Color::hex(0x9AA4B6));
     p.fillRoundRect({20, 46, 60, 44}, 10, palette::kGoldDeep);
-    p.fillRoundRect({20, 44, 60, 44}, 10, Fill::linear({0, 44}, {0, 88}, palette::kGoldLight, Color::hex(0xE49B12)));
+    p.fillRoundRect({20, 44, 60, 44}, 10,
+                    Fill::linear({0, 44}, {0, 88}, palette::kGoldLight, Color::hex(0xE49B12)));
     p.strokeRoundRect({21, 45, 58, 42}, 9, 2, withAlpha(palette::kWhite, 0.6f));
     p.fillCircle({50, 61}, 6.5f, Color::hex(0x5B3A06));
     const Vec2 slot[] = {{46, 62}, {54, 62}, {52.5f, 76}, {47.5f, 76}};
@@ -96,9 +103,11 @@ void advertScreen(Painter& p) {
     p.line({50, 28}, {66, 10}, 4, Color::hex(0xC4B5FD));
     p.fillCircle({34, 10}, 4.5f, Color::hex(0xF0ABFC));
     p.fillCircle({66, 10}, 4.5f, Color::hex(0xF0ABFC));
-    p.fillRoundRect({10, 28, 80, 60}, 14, Fill::linear({10, 28}, {90, 88}, Color::hex(0xA855F7), Color::hex(0xEC4899)));
+    p.fillRoundRect({10, 28, 80, 60}, 14,
+                    Fill::linear({10, 28}, {90, 88}, Color::hex(0xA855F7), Color::hex(0xEC4899)));
     p.strokeRoundRect({11, 29, 78, 58}, 13, 2, withAlpha(palette::kWhite, 0.55f));
-    p.fillRoundRect({18, 36, 52, 44}, 8, Fill::linear({0, 36}, {0, 80}, Color::hex(0x312E81), Color::hex(0x0F0A2E)));
+    p.fillRoundRect({18, 36, 52, 44}, 8,
+                    Fill::linear({0, 36}, {0, 80}, Color::hex(0x312E81), Color::hex(0x0F0A2E)));
     const Vec2 play[] = {{37, 47}, {37, 69}, {55, 58}};
     p.fillPolygon(play, palette::kWhite);
     p.strokePolyline(play, 3, palette::kWhite, true);
@@ -271,10 +280,18 @@ void addIconArt(Registry& r) {
     r.add("lock", [] { return colourIcon(figures::padlock); });
     r.add("ad.icon", [] { return colourIcon(figures::advertScreen, 80); });
     const std::pair<const char*, Glyph> glyphs[] = {
-        {"pause.icon", pauseGlyph},       {"play.icon", playGlyph},         {"home.icon", homeGlyph},
-        {"restart.icon", restartGlyph},   {"speaker.on", speakerOnGlyph},   {"speaker.off", speakerOffGlyph},
-        {"check", checkGlyph},            {"music.note", noteGlyph},        {"arrow.left", arrowLeftGlyph},
-        {"arrow.right", arrowRightGlyph}, {"plus", plusGlyph},              {"trash", trashGlyph},
+        {"pause.icon", pauseGlyph},
+        {"play.icon", playGlyph},
+        {"home.icon", homeGlyph},
+        {"restart.icon", restartGlyph},
+        {"speaker.on", speakerOnGlyph},
+        {"speaker.off", speakerOffGlyph},
+        {"check", checkGlyph},
+        {"music.note", noteGlyph},
+        {"arrow.left", arrowLeftGlyph},
+        {"arrow.right", arrowRightGlyph},
+        {"plus", plusGlyph},
+        {"trash", trashGlyph},
         {"save", saveGlyph},
     };
     for (const auto& [name, glyph] : glyphs) r.add(name, [glyph] { return glyphIcon(glyph); });

@@ -41,7 +41,8 @@ void piano(Painter& p) {
     // Keyboard.
     p.fillRoundRect({10, 68, 82, 24}, 4, Color::hex(0x0B0F19));
     for (int i = 0; i < 10; ++i) {
-        p.fillRoundRect({12.5f + i * 7.8f, 70, 7, 20}, 1.5f, Fill::linear({0, 70}, {0, 90}, palette::kWhite, Color::hex(0xD9DEE8)));
+        p.fillRoundRect({12.5f + i * 7.8f, 70, 7, 20}, 1.5f,
+                        Fill::linear({0, 70}, {0, 90}, palette::kWhite, Color::hex(0xD9DEE8)));
     }
     for (int i : {0, 1, 3, 4, 5, 7, 8}) p.fillRoundRect({17.5f + i * 7.8f, 70, 4.6f, 12}, 1, kDark);
 }
@@ -49,7 +50,8 @@ void piano(Painter& p) {
 void guitar(Painter& p) {
     const Turn t(38);
     p.line(t({50, 40}), t({50, 6}), 8, Color::hex(0x5B3417));
-    for (float y : {12.f, 18.f, 24.f, 30.f}) p.line(t({46.5f, y}), t({53.5f, y}), 1.2f, withAlpha(palette::kWhite, 0.45f));
+    for (float y : {12.f, 18.f, 24.f, 30.f})
+        p.line(t({46.5f, y}), t({53.5f, y}), 1.2f, withAlpha(palette::kWhite, 0.45f));
     const auto head = t({{44, 8}, {56, 8}, {57, -6}, {43, -6}});
     p.fillPolygon(head, Color::hex(0x3B2410));
     for (float y : {-3.f, 2.f}) {
@@ -65,7 +67,8 @@ void guitar(Painter& p) {
     p.fillCircle(t({50, 58}), 7, Color::hex(0x1C0F06));
     p.strokeCircle(t({50, 58}), 8.5f, 1.5f, withAlpha(Color::hex(0x7C2D12), 0.8f));
     p.line(t({42, 80}), t({58, 80}), 4, Color::hex(0x3B2410));
-    for (float x : {47.f, 49.f, 51.f, 53.f}) p.line(t({x, 6}), t({x, 80}), 0.8f, withAlpha(palette::kWhite, 0.8f));
+    for (float x : {47.f, 49.f, 51.f, 53.f})
+        p.line(t({x, 6}), t({x, 80}), 0.8f, withAlpha(palette::kWhite, 0.8f));
     p.fillEllipse(t({42, 44}), {4, 8}, withAlpha(palette::kWhite, 0.3f), 38);
 }
 
@@ -84,7 +87,8 @@ void violin(Painter& p) {
     p.fillEllipse(t({50, 60}), {9.5f, 8}, wood, -32);
     // f-holes.
     for (float side : {-1.f, 1.f}) {
-        const auto f = bezier({50 + side * 7, 54}, {50 + side * 3, 60}, {50 + side * 11, 66}, {50 + side * 7, 72}, 8);
+        const auto f =
+            bezier({50 + side * 7, 54}, {50 + side * 3, 60}, {50 + side * 11, 66}, {50 + side * 7, 72}, 8);
         p.strokePolyline(t(f), 1.6f, Color::hex(0x1C0F06), false);
     }
     p.line(t({50, 38}), t({50, 74}), 5, kDark);  // fingerboard
@@ -106,7 +110,8 @@ void flute(Painter& p) {
     for (int i = 2; i < 8; ++i) {
         const Vec2 c = a + d * float(i);
         p.fillCircle(c, 4.6f, Color::hex(0xB45309));
-        p.fillCircle(c, 3.4f, Fill::linear({c.x, c.y - 3}, {c.x, c.y + 3}, palette::kGoldLight, palette::kGold));
+        p.fillCircle(c, 3.4f,
+                     Fill::linear({c.x, c.y - 3}, {c.x, c.y + 3}, palette::kGoldLight, palette::kGold));
     }
     const Vec2 mouth = a + d * 8.5f;
     p.fillEllipse(mouth, {3, 2}, kDark, -40);
@@ -130,7 +135,9 @@ void harp(Painter& p) {
         return neck.back().y;
     };
     const Vec2 boxLow{30, 90}, boxHigh{86, 22};
-    auto boxY = [&](float x) { return boxLow.y + (x - boxLow.x) * (boxHigh.y - boxLow.y) / (boxHigh.x - boxLow.x); };
+    auto boxY = [&](float x) {
+        return boxLow.y + (x - boxLow.x) * (boxHigh.y - boxLow.y) / (boxHigh.x - boxLow.x);
+    };
     for (int i = 0; i < 9; ++i) {
         const float x = 27 + i * 6.5f;
         const float y0 = neckY(x) + 3, y1 = std::min(90.f, boxY(x)) - 2;
@@ -149,15 +156,17 @@ void harp(Painter& p) {
 }
 
 void marimba(Painter& p) {
-    const Color bars[] = {Color::hex(0xF87171), Color::hex(0xFB923C), Color::hex(0xFACC15), Color::hex(0x4ADE80),
-                          Color::hex(0x38BDF8), Color::hex(0x818CF8), Color::hex(0xC084FC)};
+    const Color bars[] = {Color::hex(0xF87171), Color::hex(0xFB923C), Color::hex(0xFACC15),
+                          Color::hex(0x4ADE80), Color::hex(0x38BDF8), Color::hex(0x818CF8),
+                          Color::hex(0xC084FC)};
     p.line({8, 40}, {92, 44}, 4, Color::hex(0x78350F));
     p.line({8, 72}, {92, 66}, 4, Color::hex(0x78350F));
     for (int i = 0; i < 7; ++i) {
         const float x = 9 + i * 12, h = 58 - i * 4.f, y = 56 - h / 2;
         p.line({x + 5, y + h}, {x + 5, y + h + 10 - i}, 3, Color::hex(0x9CA3AF));
         p.fillRoundRect({x, y + 1.5f, 10, h}, 3, darker(bars[i], 0.45f));
-        p.fillRoundRect({x, y, 10, h}, 3, Fill::linear({x, 0}, {x + 10, 0}, lighter(bars[i], 0.35f), bars[i]));
+        p.fillRoundRect({x, y, 10, h}, 3,
+                        Fill::linear({x, 0}, {x + 10, 0}, lighter(bars[i], 0.35f), bars[i]));
         p.fillCircle({x + 5, y + 6}, 1.4f, withAlpha(kDark, 0.6f));
         p.fillCircle({x + 5, y + h - 6}, 1.4f, withAlpha(kDark, 0.6f));
     }
@@ -173,12 +182,24 @@ void marimba(Painter& p) {
 
 void instrument(Painter& p, int index) {
     switch (index) {
-        case 0: piano(p); break;
-        case 1: guitar(p); break;
-        case 2: violin(p); break;
-        case 3: flute(p); break;
-        case 4: harp(p); break;
-        default: marimba(p); break;
+        case 0:
+            piano(p);
+            break;
+        case 1:
+            guitar(p);
+            break;
+        case 2:
+            violin(p);
+            break;
+        case 3:
+            flute(p);
+            break;
+        case 4:
+            harp(p);
+            break;
+        default:
+            marimba(p);
+            break;
     }
 }
 

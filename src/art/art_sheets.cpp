@@ -33,10 +33,13 @@ const Color kInk = Color::hex(0x1E2A4A);
 
 // Draws one staff whose top line is at `top`; the bottom line is Mi and each step is half a gap.
 void staff(Painter& p, float top, const std::vector<Note>& notes) {
-    for (int i = 0; i < 5; ++i) p.fillRect({kStaffLeft, top + i * kLineGap - 0.6f, kStaffRight - kStaffLeft, 1.2f}, withAlpha(kInk, 0.55f));
+    for (int i = 0; i < 5; ++i)
+        p.fillRect({kStaffLeft, top + i * kLineGap - 0.6f, kStaffRight - kStaffLeft, 1.2f},
+                   withAlpha(kInk, 0.55f));
     p.fillRect({kStaffLeft, top, 1.5f, 4 * kLineGap}, withAlpha(kInk, 0.7f));
     p.fillRect({kStaffRight - 1.5f, top, 1.5f, 4 * kLineGap}, withAlpha(kInk, 0.7f));
-    inBox(p, {kStaffLeft + 4, top - 4}, 46, [](Painter& q) { figures::musicNote(q, withAlpha(kInk, 0.85f)); });
+    inBox(p, {kStaffLeft + 4, top - 4}, 46,
+          [](Painter& q) { figures::musicNote(q, withAlpha(kInk, 0.85f)); });
     const float bottom = top + 4 * kLineGap;
     const float first = kStaffLeft + 70, step = (kStaffRight - 20 - first) / 7;
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -57,20 +60,25 @@ void sheet(Painter& p, int index) {
     const Tune& tune = kTunes[index];
     const Rect card{6, 6, kW - 12.f, kH - 12.f};
     p.dropShadow(card, 22, {0, 4}, 10, withAlpha(Color::hex(0x000000), 0.5f));
-    p.fillRoundRect(card, 22, Fill::linear({0, card.y}, {0, card.y + card.h}, Color::hex(0xFFF9EC), Color::hex(0xF0E4C8)));
-    p.strokeRoundRect({card.x + 8, card.y + 8, card.w - 16, card.h - 16}, 16, 1.2f, withAlpha(palette::kGoldDeep, 0.35f));
+    p.fillRoundRect(
+        card, 22,
+        Fill::linear({0, card.y}, {0, card.y + card.h}, Color::hex(0xFFF9EC), Color::hex(0xF0E4C8)));
+    p.strokeRoundRect({card.x + 8, card.y + 8, card.w - 16, card.h - 16}, 16, 1.2f,
+                      withAlpha(palette::kGoldDeep, 0.35f));
     p.text(tune.title, {kW / 2.f, 44}, {.size = 26, .fill = kInk, .maxWidth = 380});
     p.fillRect({kW / 2.f - 40, 62, 80, 2}, withAlpha(palette::kGold, 0.8f));
     staff(p, 100, tune.first);
     staff(p, 206, tune.second);
-    p.text(std::to_string(index + 1) + " / 4", {kW - 44.f, kH - 24.f}, {.size = 13, .bold = false, .fill = withAlpha(kInk, 0.6f)});
+    p.text(std::to_string(index + 1) + " / 4", {kW - 44.f, kH - 24.f},
+           {.size = 13, .bold = false, .fill = withAlpha(kInk, 0.6f)});
 }
 
 }  // namespace
 
 void addSheetArt(Registry& r) {
     for (int i = 0; i < 4; ++i) {
-        r.add("sheet." + std::to_string(i), [i] { return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { sheet(p, i); }); });
+        r.add("sheet." + std::to_string(i),
+              [i] { return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { sheet(p, i); }); });
     }
 }
 

@@ -8,9 +8,9 @@
 namespace tf::art::detail {
 namespace {
 
-constexpr int kUnit = 96;                    // one world unit in pixels
+constexpr int kUnit = 96;                      // one world unit in pixels
 constexpr int kShortW = kUnit, kShortH = 182;  // about 1 x 1.9 units
-constexpr float kGap = 3;                    // keeps neighbouring columns apart
+constexpr float kGap = 3;                      // keeps neighbouring columns apart
 
 struct ShortTileLook {
     Color top, bottom, accent;
@@ -57,10 +57,10 @@ void shortTile(Painter& p, const ShortTileLook& look) {
 // picture repeats without a seam.
 void longBody(Painter& p, int variant) {
     const float x0 = kGap, w = kUnit - 2 * kGap;
-    p.fillRect({x0, 0, w, float(kUnit)}, Fill::linear({x0, 0}, {x0 + w, 0},
-                                                      {{0, Color::hex(0x0C0F1C)},
-                                                       {0.5f, Color::hex(0x1C2238)},
-                                                       {1, Color::hex(0x0C0F1C)}}));
+    p.fillRect(
+        {x0, 0, w, float(kUnit)},
+        Fill::linear({x0, 0}, {x0 + w, 0},
+                     {{0, Color::hex(0x0C0F1C)}, {0.5f, Color::hex(0x1C2238)}, {1, Color::hex(0x0C0F1C)}}));
     p.fillRect({x0, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.30f));
     p.fillRect({x0 + w - 1.5f, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.30f));
     p.fillRect({x0 + 5, 0, 1, float(kUnit)}, withAlpha(palette::kWhite, 0.06f));
@@ -72,7 +72,8 @@ void longBody(Painter& p, int variant) {
         }
     } else {
         p.fillRect({kUnit / 2.f - 1.5f, 0, 3, float(kUnit)}, withAlpha(palette::kWhite, 0.07f));
-        for (int i = 0; i < 4; ++i) p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(palette::kWhite, 0.12f));
+        for (int i = 0; i < 4; ++i)
+            p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(palette::kWhite, 0.12f));
     }
 }
 
@@ -82,10 +83,9 @@ void longFill(Painter& p, Color c) {
     p.setFeather(10);
     p.fillRect({x0 - 2, -20, w + 4, kUnit + 40.f}, withAlpha(c, 0.35f));
     p.setFeather(1);
-    p.fillRect({x0, 0, w, float(kUnit)}, Fill::linear({x0, 0}, {x0 + w, 0},
-                                                      {{0, darker(c, 0.35f)},
-                                                       {0.5f, lighter(c, 0.25f)},
-                                                       {1, darker(c, 0.35f)}}));
+    p.fillRect({x0, 0, w, float(kUnit)},
+               Fill::linear({x0, 0}, {x0 + w, 0},
+                            {{0, darker(c, 0.35f)}, {0.5f, lighter(c, 0.25f)}, {1, darker(c, 0.35f)}}));
     // Diagonal stripes repeating every 24 pixels down the picture.
     p.setClip({x0, 0, w, float(kUnit)});
     for (int i = -2; i < 7; ++i) {
@@ -118,7 +118,8 @@ void tapRing(Painter& p) {
 void addTileArt(Registry& r) {
     for (int i = 0; i < 3; ++i) {
         r.add("tile.short." + std::to_string(i), [i] {
-            return draw(kShortW, kShortH, kWorldPixelsPerUnit, [i](Painter& p) { shortTile(p, kShortLooks[i]); });
+            return draw(kShortW, kShortH, kWorldPixelsPerUnit,
+                        [i](Painter& p) { shortTile(p, kShortLooks[i]); });
         });
     }
     for (int i = 0; i < 2; ++i) {
@@ -127,7 +128,8 @@ void addTileArt(Registry& r) {
     }
     for (int i = 0; i < 10; ++i) {
         r.add("tile.long.fill." + std::to_string(i), [i] {
-            return draw(kUnit, kUnit, kWorldPixelsPerUnit, [i](Painter& p) { longFill(p, palette::kThemes[std::size_t(i)]); });
+            return draw(kUnit, kUnit, kWorldPixelsPerUnit,
+                        [i](Painter& p) { longFill(p, palette::kThemes[std::size_t(i)]); });
         });
     }
     r.add("tile.tap.ring", [] { return draw(64, 64, kWorldPixelsPerUnit, tapRing); });

@@ -20,7 +20,8 @@ void badge(Painter& p, Vec2 c, Color color, Mark mark) {
     p.setFeather(5);
     p.fillCircle({c.x, c.y + 2}, 17, withAlpha(Color::hex(0x000000), 0.45f));
     p.setFeather(1);
-    p.fillCircle(c, 17, Fill::linear({0, c.y - 17}, {0, c.y + 17}, lighter(color, 0.3f), darker(color, 0.2f)));
+    p.fillCircle(c, 17,
+                 Fill::linear({0, c.y - 17}, {0, c.y + 17}, lighter(color, 0.3f), darker(color, 0.2f)));
     p.strokeCircle(c, 16, 2.5f, palette::kWhite);
     if (mark == Mark::Exclamation) {
         p.line({c.x, c.y - 9}, {c.x, c.y + 2}, 5, palette::kWhite);
@@ -38,7 +39,8 @@ void icon(Painter& p, void (*figure)(Painter&), Vec2 centre = kIconCentre, float
 void unavailable(Painter& p) {
     const Vec2 c = kIconCentre;
     p.fillCircle(c, 46, withAlpha(Color::hex(0x1E293B), 0.9f));
-    p.strokeCircle(c, 42, 9, Fill::linear({0, c.y - 50}, {0, c.y + 50}, Color::hex(0xFB7185), Color::hex(0xBE123C)));
+    p.strokeCircle(c, 42, 9,
+                   Fill::linear({0, c.y - 50}, {0, c.y + 50}, Color::hex(0xFB7185), Color::hex(0xBE123C)));
     p.line({c.x - 29, c.y + 29}, {c.x + 29, c.y - 29}, 9, Color::hex(0xE11D48));
 }
 
@@ -55,7 +57,8 @@ void emptySlot(Painter& p) {
 }
 
 void warning(Painter& p, int id) {
-    p.glow(kIconCentre, 95, withAlpha(id == 0 ? palette::kGold : (id == 1 ? palette::kCyan : Color::hex(0xA78BFA)), 0.35f));
+    p.glow(kIconCentre, 95,
+           withAlpha(id == 0 ? palette::kGold : (id == 1 ? palette::kCyan : Color::hex(0xA78BFA)), 0.35f));
     std::string message = "Not available";
     switch (id) {
         case 0:
@@ -82,7 +85,9 @@ void warning(Painter& p, int id) {
             badge(p, {kIconCentre.x + 40, kIconCentre.y - 34}, palette::kGreen, Mark::Plus);
             message = "Add some notes first";
             break;
-        default: unavailable(p); break;
+        default:
+            unavailable(p);
+            break;
     }
     p.text(message, {200, 184},
            {.size = 30,
@@ -97,9 +102,8 @@ void warning(Painter& p, int id) {
 
 void addWarningArt(Registry& r) {
     for (int i = 0; i <= 6; ++i) {
-        r.add("warning." + std::to_string(i), [i] {
-            return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { warning(p, i); });
-        });
+        r.add("warning." + std::to_string(i),
+              [i] { return draw(kW, kH, kUiPixelsPerUnit, [i](Painter& p) { warning(p, i); }); });
     }
 }
 

@@ -26,13 +26,15 @@ Picture draw(int w, int h, float pixelsPerUnit, const std::function<void(Painter
 namespace {
 
 void addCoreArt(detail::Registry& r) {
-    r.add("solid", [] {
-        return detail::draw(4, 4, kUiPixelsPerUnit, [](Painter& p) { p.clear(Color::white()); });
-    });
+    r.add("solid",
+          [] { return detail::draw(4, 4, kUiPixelsPerUnit, [](Painter& p) { p.clear(Color::white()); }); });
     r.add("soft.dot", [] {
         return detail::draw(64, 64, kWorldPixelsPerUnit * 2, [](Painter& p) {
-            p.fillCircle({32, 32}, 31, Fill::radial({32, 32}, 31, {{0, Color::white()}, {0.35f, withAlpha(Color::white(), 0.75f)},
-                                                                 {1, withAlpha(Color::white(), 0)}}));
+            p.fillCircle({32, 32}, 31,
+                         Fill::radial({32, 32}, 31,
+                                      {{0, Color::white()},
+                                       {0.35f, withAlpha(Color::white(), 0.75f)},
+                                       {1, withAlpha(Color::white(), 0)}}));
         });
     });
 }
@@ -94,7 +96,8 @@ public:
             detail::Picture pic = e.draw();
             Image& img = *e.cached->image;
             if (pic.image->width() != img.width() || pic.image->height() != img.height()) continue;
-            std::copy(pic.image->pixels(), pic.image->pixels() + std::size_t(img.width()) * img.height(), img.pixels());
+            std::copy(pic.image->pixels(), pic.image->pixels() + std::size_t(img.width()) * img.height(),
+                      img.pixels());
             img.touch();
         }
     }

@@ -31,7 +31,8 @@ ImagePtr contactSheet() {
     auto sheet = std::make_shared<Image>(kColumns * kCellW, kHeader + rows * kCellH);
     Painter p(*sheet);
     p.clear(Color::hex(0x151821));
-    p.text("Tilefall art catalogue", {sheet->width() / 2.f, kHeader / 2.f}, {.size = 28, .fill = Color::white()});
+    p.text("Tilefall art catalogue", {sheet->width() / 2.f, kHeader / 2.f},
+           {.size = 28, .fill = Color::white()});
     for (std::size_t i = 0; i < names.size(); ++i) {
         const float cx = float(int(i) % kColumns * kCellW), cy = float(kHeader + int(i) / kColumns * kCellH);
         const Rect box{cx + (kCellW - kBoxW) / 2.f, cy + 4, kBoxW, kBoxH};
@@ -41,7 +42,8 @@ ImagePtr contactSheet() {
         const float fit = std::min({1.f, box.w / img.width(), box.h / img.height()});
         const float w = img.width() * fit, h = img.height() * fit;
         p.drawImage(img, {box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h});
-        const std::string label = names[i] + "  " + std::to_string(img.width()) + "x" + std::to_string(img.height());
+        const std::string label =
+            names[i] + "  " + std::to_string(img.width()) + "x" + std::to_string(img.height());
         p.text(label, {cx + kCellW / 2.f, cy + kBoxH + 18},
                {.size = 13, .bold = false, .fill = Color::hex(0xC8CEDA), .maxWidth = kCellW - 8.f});
     }

@@ -1,11 +1,11 @@
 // Pixel storage for pictures drawn in code. Ids come from one counter for the whole process so a
 // renderer can key its texture cache on them without ever seeing two pictures share an id.
+#include "platform/image.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
-
-#include "platform/image.h"
 
 namespace tf {
 namespace {

@@ -23,9 +23,7 @@ struct ByteTable {
 };
 const ByteTable kUnit;
 
-inline std::uint32_t toByte(float v) {
-    return std::uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
-}
+inline std::uint32_t toByte(float v) { return std::uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 inline float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -55,7 +53,7 @@ float polygonDistance(std::span<const Vec2> v, Vec2 p) {
         const float h = len2 > 0 ? std::clamp(dot(w, e) / len2, 0.f, 1.f) : 0.f;
         const Vec2 b = w - e * h;
         d = std::min(d, dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
     }
     return (inside ? -1.f : 1.f) * std::sqrt(d);
@@ -98,7 +96,8 @@ Premul sample(const Image& img, const Rect& src, float u, float v, float fu, flo
         const Premul a = texel(img, x0, y0), b = texel(img, x1, y0), c = texel(img, x0, y1),
                      d = texel(img, x1, y1);
         auto mixp = [](const Premul& p, const Premul& q, float t) {
-            return Premul{p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+            return Premul{p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
+                          p.a + (q.a - p.a) * t};
         };
         return mixp(mixp(a, b, tx), mixp(c, d, tx), ty);
     }
@@ -144,7 +143,9 @@ Fill Fill::linear(Vec2 from, Vec2 to, std::initializer_list<GradientStop> stops)
     return f;
 }
 
-Fill Fill::linear(Vec2 from, Vec2 to, Color start, Color end) { return linear(from, to, {{0, start}, {1, end}}); }
+Fill Fill::linear(Vec2 from, Vec2 to, Color start, Color end) {
+    return linear(from, to, {{0, start}, {1, end}});
+}
 
 Fill Fill::radial(Vec2 centre, float radius, std::initializer_list<GradientStop> stops) {
     Fill f;
@@ -172,9 +173,12 @@ Color Fill::colorAt(float t) const {
 
 Color Fill::at(Vec2 p) const {
     switch (kind_) {
-        case Kind::Solid: return solid_;
-        case Kind::Linear: return colorAt(dot(p - origin_, axis_));
-        case Kind::Radial: return colorAt(length(p - origin_) / radius_);
+        case Kind::Solid:
+            return solid_;
+        case Kind::Linear:
+            return colorAt(dot(p - origin_, axis_));
+        case Kind::Radial:
+            return colorAt(length(p - origin_) / radius_);
     }
     return solid_;
 }
@@ -213,8 +217,12 @@ void Painter::resetClip() { clip_ = {0, 0, float(target_.width()), float(target_
 TextRasterizer* Painter::rasterizer() const { return text_ ? text_ : activeTextRasterizer(); }
 
 Painter::PixelBounds Painter::clipBounds(Rect px) const {
-    const float x0 = std::max(px.x, clip_.x), y0 = std::max(px.y, clip_.y);
-    const float x1 = std::min(px.x + px.w, clip_.x + clip_.w), y1 = std::min(px.y + px.h, clip_.y + clip_.h);
+    // Clamped before turning into integers, so shapes far off the picture stay harmless.
+    const float w = float(target_.width()), h = float(target_.height());
+    const float x0 = std::clamp(std::max(px.x, clip_.x), 0.f, w),
+                y0 = std::clamp(std::max(px.y, clip_.y), 0.f, h);
+    const float x1 = std::clamp(std::min(px.x + px.w, clip_.x + clip_.w), 0.f, w);
+    const float y1 = std::clamp(std::min(px.y + px.h, clip_.y + clip_.h), 0.f, h);
     PixelBounds b{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
     b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
     b.x1 = std::min(b.x1, target_.width()), b.y1 = std::min(b.y1, target_.height());
@@ -246,7 +254,9 @@ void Painter::paintPixel(std::uint32_t& dst, Color c, float coverage) const {
                               toByte((db * da + c.b * sa) * k), toByte(oa));
             break;
         }
-        case Blend::Erase: dst = pixel::make(pixel::r(dst), pixel::g(dst), pixel::b(dst), toByte(da * (1 - sa))); break;
+        case Blend::Erase:
+            dst = pixel::make(pixel::r(dst), pixel::g(dst), pixel::b(dst), toByte(da * (1 - sa)));
+            break;
     }
 }
 
@@ -304,7 +314,8 @@ void Painter::fillRoundRect(Rect r, float radius, const Fill& fill) {
     const float w = std::abs(r.w * scale_), h = std::abs(r.h * scale_);
     const float hx = w / 2, hy = h / 2, cx = a.x + hx, cy = a.y + hy;
     const float rad = std::clamp(radius * scale_, 0.f, std::min(hx, hy));
-    cover({a.x, a.y, w, h}, fill, [=](float px, float py) { return roundBoxDistance(px, py, cx, cy, hx, hy, rad); });
+    cover({a.x, a.y, w, h}, fill,
+          [=](float px, float py) { return roundBoxDistance(px, py, cx, cy, hx, hy, rad); });
 }
 
 void Painter::strokeRoundRect(Rect r, float radius, float width, const Fill& fill) {
@@ -313,9 +324,8 @@ void Painter::strokeRoundRect(Rect r, float radius, float width, const Fill& fil
     const float hx = w / 2, hy = h / 2, cx = a.x + hx, cy = a.y + hy;
     const float rad = std::clamp(radius * scale_, 0.f, std::min(hx, hy));
     const float half = width * scale_ / 2;
-    cover(grow({a.x, a.y, w, h}, half), fill, [=](float px, float py) {
-        return std::abs(roundBoxDistance(px, py, cx, cy, hx, hy, rad)) - half;
-    });
+    cover(grow({a.x, a.y, w, h}, half), fill,
+          [=](float px, float py) { return std::abs(roundBoxDistance(px, py, cx, cy, hx, hy, rad)) - half; });
 }
 
 void Painter::fillCircle(Vec2 centre, float radius, const Fill& fill) {
@@ -343,14 +353,18 @@ void Painter::fillEllipse(Vec2 centre, Vec2 radii, const Fill& fill, float rotat
     const float rad = rotationDegrees * kPi / 180.f;
     const float cs = std::cos(rad), sn = std::sin(rad);
     const float extent = std::max(rx, ry);
-    cover({c.x - extent, c.y - extent, 2 * extent, 2 * extent}, fill, [=](float px, float py) {
-        const float dx = px - c.x, dy = py - c.y;
-        const float lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
-        const float k0 = std::sqrt((lx / rx) * (lx / rx) + (ly / ry) * (ly / ry));
-        const float k1 = std::sqrt((lx / (rx * rx)) * (lx / (rx * rx)) + (ly / (ry * ry)) * (ly / (ry * ry)));
-        if (k1 <= 0) return -std::min(rx, ry);
-        return k0 * (k0 - 1) / k1;
-    }, 2.f);
+    cover(
+        {c.x - extent, c.y - extent, 2 * extent, 2 * extent}, fill,
+        [=](float px, float py) {
+            const float dx = px - c.x, dy = py - c.y;
+            const float lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
+            const float k0 = std::sqrt((lx / rx) * (lx / rx) + (ly / ry) * (ly / ry));
+            const float k1 =
+                std::sqrt((lx / (rx * rx)) * (lx / (rx * rx)) + (ly / (ry * ry)) * (ly / (ry * ry)));
+            if (k1 <= 0) return -std::min(rx, ry);
+            return k0 * (k0 - 1) / k1;
+        },
+        2.f);
 }
 
 void Painter::fillPolygon(std::span<const Vec2> points, const Fill& fill) {
@@ -377,25 +391,28 @@ void Painter::strokePolyline(std::span<const Vec2> points, float width, const Fi
     const std::size_t segments = closed ? px.size() : px.size() - 1;
     for (std::size_t i = 0; i < segments; ++i) {
         const Vec2 a = px[i], e = px[(i + 1) % px.size()];
-        const int x0 = std::max(b.x0, int(std::floor(std::min(a.x, e.x) - margin)));
-        const int x1 = std::min(b.x1, int(std::ceil(std::max(a.x, e.x) + margin)));
-        const int y0 = std::max(b.y0, int(std::floor(std::min(a.y, e.y) - margin)));
-        const int y1 = std::min(b.y1, int(std::ceil(std::max(a.y, e.y) + margin)));
+        auto spanX = [&](float v) { return std::clamp(v, float(b.x0), float(b.x1)); };
+        auto spanY = [&](float v) { return std::clamp(v, float(b.y0), float(b.y1)); };
+        const int x0 = int(std::floor(spanX(std::min(a.x, e.x) - margin)));
+        const int x1 = int(std::ceil(spanX(std::max(a.x, e.x) + margin)));
+        const int y0 = int(std::floor(spanY(std::min(a.y, e.y) - margin)));
+        const int y1 = int(std::ceil(spanY(std::max(a.y, e.y) + margin)));
         for (int y = y0; y < y1; ++y) {
-            float* row = coverage.data() + std::size_t(y - b.y0) * bw - b.x0;
+            float* row = coverage.data() + std::size_t(y - b.y0) * bw;
             for (int x = x0; x < x1; ++x) {
-                float cov = std::clamp(0.5f - (segmentDistance({x + 0.5f, y + 0.5f}, a, e) - half) * invFeather, 0.f, 1.f);
+                float cov = std::clamp(
+                    0.5f - (segmentDistance({x + 0.5f, y + 0.5f}, a, e) - half) * invFeather, 0.f, 1.f);
                 if (soft) cov = cov * cov * (3 - 2 * cov);
-                row[x] = std::max(row[x], cov);
+                row[x - b.x0] = std::max(row[x - b.x0], cov);
             }
         }
     }
     const Fill f = fill.mapped(offset_, scale_);
     for (int y = b.y0; y < b.y1; ++y) {
         std::uint32_t* row = target_.pixels() + std::size_t(y) * target_.width();
-        const float* cov = coverage.data() + std::size_t(y - b.y0) * bw - b.x0;
+        const float* cov = coverage.data() + std::size_t(y - b.y0) * bw;
         for (int x = b.x0; x < b.x1; ++x)
-            if (cov[x] > 0) paintPixel(row[x], f.at({x + 0.5f, y + 0.5f}), cov[x]);
+            if (cov[x - b.x0] > 0) paintPixel(row[x], f.at({x + 0.5f, y + 0.5f}), cov[x - b.x0]);
     }
 }
 
@@ -406,7 +423,8 @@ void Painter::line(Vec2 from, Vec2 to, float width, const Fill& fill) {
     cover(grow(r, half), fill, [=](float x, float y) { return segmentDistance({x, y}, a, b) - half; });
 }
 
-void Painter::arc(Vec2 centre, float radius, float width, float fromDegrees, float toDegrees, const Fill& fill) {
+void Painter::arc(Vec2 centre, float radius, float width, float fromDegrees, float toDegrees,
+                  const Fill& fill) {
     if (toDegrees < fromDegrees) std::swap(fromDegrees, toDegrees);
     if (toDegrees - fromDegrees >= 360.f) {
         strokeCircle(centre, radius, width, fill);
@@ -415,7 +433,8 @@ void Painter::arc(Vec2 centre, float radius, float width, float fromDegrees, flo
     const Vec2 c = map(centre);
     const float rad = radius * scale_, half = width * scale_ / 2;
     const float a0 = fromDegrees * kPi / 180.f, a1 = toDegrees * kPi / 180.f;
-    const Vec2 e0 = c + Vec2{std::cos(a0), std::sin(a0)} * rad, e1 = c + Vec2{std::cos(a1), std::sin(a1)} * rad;
+    const Vec2 e0 = c + Vec2{std::cos(a0), std::sin(a0)} * rad,
+               e1 = c + Vec2{std::cos(a1), std::sin(a1)} * rad;
     const float mid = (a0 + a1) / 2, halfSpan = (a1 - a0) / 2;
     const float outer = rad + half;
     cover({c.x - outer, c.y - outer, 2 * outer, 2 * outer}, fill, [=](float x, float y) {
@@ -621,7 +640,8 @@ ImagePtr blurredAlpha(const Image& image, int radius, int margin) {
     }
     auto out = std::make_shared<Image>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out->set(x, y, pixel::make(255, 255, 255, toByte(a[std::size_t(y) * w + x])));
+        for (int x = 0; x < w; ++x)
+            out->set(x, y, pixel::make(255, 255, 255, toByte(a[std::size_t(y) * w + x])));
     return out;
 }
 
@@ -692,7 +712,9 @@ void setActiveTextRasterizer(TextRasterizer* text) { activeText.store(text); }
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 Color mix(Color a, Color b, float t) { return lerp(a, b, t); }
-Color lighter(Color c, float t) { return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a}; }
+Color lighter(Color c, float t) {
+    return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
 Color darker(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
 
 }  // namespace tf::art

@@ -9,8 +9,9 @@ namespace tf::art::palette {
 
 // cyan, magenta, gold, lime, orange, violet, coral, teal, rose, sky
 inline const std::array<Color, 10> kThemes = {
-    Color::hex(0x22D3EE), Color::hex(0xE040FB), Color::hex(0xFFC53D), Color::hex(0xA3E635), Color::hex(0xFF8A3D),
-    Color::hex(0x8B5CF6), Color::hex(0xFF6B6B), Color::hex(0x14B8A6), Color::hex(0xF472B6), Color::hex(0x38BDF8),
+    Color::hex(0x22D3EE), Color::hex(0xE040FB), Color::hex(0xFFC53D), Color::hex(0xA3E635),
+    Color::hex(0xFF8A3D), Color::hex(0x8B5CF6), Color::hex(0xFF6B6B), Color::hex(0x14B8A6),
+    Color::hex(0xF472B6), Color::hex(0x38BDF8),
 };
 
 // Do, Re, Mi, Fa, Sol, La, Si

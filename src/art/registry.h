@@ -17,13 +17,15 @@ struct Picture {
     std::array<float, 4> border{0, 0, 0, 0};  // left, bottom, right, top
     bool usesText = false;
 
-    Picture&& sliced(float left, float bottom, float right, float top) && {
+    Picture sliced(float left, float bottom, float right, float top) && {
         border = {left, bottom, right, top};
         return std::move(*this);
     }
-    Picture&& sliced(float all) && { return std::move(*this).sliced(all, all, all, all); }
+    Picture sliced(float all) && { return std::move(*this).sliced(all, all, all, all); }
 };
 
+// Drawers run with the catalogue locked, so they draw shared parts through the figures, never
+// by asking the catalogue for another sprite.
 using Drawer = std::function<Picture()>;
 
 struct Registry {

@@ -10,7 +10,8 @@ namespace tf {
 
 // ---- mixer ----------------------------------------------------------------------------------
 
-Mixer::VoiceId Mixer::play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float scale, bool oneShot) {
+Mixer::VoiceId Mixer::play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float scale,
+                           bool oneShot) {
     if (!clip || clip->frames() == 0) return {};
     std::lock_guard lock(mutex_);
     const double start = params->pitch < 0 ? double(clip->frames() - 1) : 0.0;
@@ -63,17 +64,17 @@ void Mixer::mix(float* out, int frames) {
         double pos = v.pos;
         bool ended = false;
         for (int i = 0; i < frames; ++i) {
-            if (pos < 0 || pos > n - 1) {
-                if (!v.loop || rate == 0) {
-                    ended = true;
-                    break;
-                }
-                pos = rate > 0 ? pos - (n - 1) : pos + (n - 1);
-                if (pos < 0 || pos > n - 1) pos = rate > 0 ? 0 : n - 1;
+            if (v.loop) {
+                // A loop is n frames long: after the last frame comes the first one again.
+                if (pos < 0 || pos >= n) pos -= std::floor(pos / n) * n;
+                if (pos >= n) pos = 0;
+            } else if (pos < 0 || pos > n - 1) {
+                ended = true;
+                break;
             }
-            // Linear interpolation between neighbouring frames.
+            // Linear interpolation between neighbouring frames (across the seam of a loop).
             const int i0 = int(pos);
-            const int i1 = std::min(i0 + 1, n - 1);
+            const int i1 = v.loop ? (i0 + 1) % n : std::min(i0 + 1, n - 1);
             const float f = float(pos - i0);
             out[2 * i] += vol * (s[2 * i0] + (s[2 * i1] - s[2 * i0]) * f);
             out[2 * i + 1] += vol * (s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * f);
@@ -92,7 +93,10 @@ void Mixer::mix(float* out, int frames) {
 
 AudioSource::AudioSource() : params_(std::make_shared<SourceParams>()) {}
 AudioSource::AudioSource(const AudioSource& o)
-    : ComponentOf<AudioSource>(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake),
+    : ComponentOf<AudioSource>(o),
+      clip(o.clip),
+      loop(o.loop),
+      playOnAwake(o.playOnAwake),
       params_(std::make_shared<SourceParams>(*o.params_)) {}
 
 void AudioSource::awake() {

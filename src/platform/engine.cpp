@@ -140,14 +140,14 @@ void Engine::runTimers() {
             case WaitKind::NextFrame:
                 if (frameCount_ > w.frame) due.push_back({-1, r.waitOrder, false, r.seq});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     for (auto& v : invokes_)
         if (v.owner && v.due <= gameTime_ + 1e-9) due.push_back({v.due, v.seq, true, v.seq});
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
     for (const Due& d : due) {
         if (d.isInvoke) {
             auto it = std::find_if(invokes_.begin(), invokes_.end(), [&](auto& v) { return v.seq == d.seq; });

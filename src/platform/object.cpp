@@ -60,8 +60,12 @@ void Component::setEnabled(bool on) {
             awoken_ = true;
             awake();
         }
+        if (!enabled_ || !owner_->activeInHierarchy()) return;  // awake switched it off again
+        enableHeard_ = true;
         onEnable();
     } else {
+        if (!enableHeard_) return;
+        enableHeard_ = false;
         Engine::current().stopRoutines(*this);
         Engine::current().cancelInvokes(*this);
         onDisable();
@@ -78,7 +82,8 @@ void Component::cancelInvoke() { Engine::current().cancelInvokes(*this); }
 
 // ---- GameObject -----------------------------------------------------------------------------
 
-GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene), id_(nextObjectId++) {}
+GameObject::GameObject(Scene& scene, std::string n)
+    : name(std::move(n)), scene_(&scene), id_(nextObjectId++) {}
 
 GameObject::~GameObject() = default;
 
@@ -110,7 +115,10 @@ void GameObject::attach(std::unique_ptr<Component> c) {
         if (activeInHierarchy_) {
             ref.awoken_ = true;
             ref.awake();
-            if (ref.enabled_ && !ref.destroyed_) ref.onEnable();
+            if (ref.enabled_ && !ref.destroyed_ && activeInHierarchy_) {
+                ref.enableHeard_ = true;
+                ref.onEnable();
+            }
         }
     }
 }
@@ -138,8 +146,14 @@ void GameObject::refreshActive(bool parentActive) {
                         c->awoken_ = true;
                         c->awake();
                     }
-                    if (c->enabled_ && activeInHierarchy_) c->onEnable();
-                } else if (c->enabled_) {
+                    if (c->enabled_ && activeInHierarchy_) {
+                        c->enableHeard_ = true;
+                        c->onEnable();
+                    }
+                } else if (c->enableHeard_) {
+                    // Only what was enabled hears the disable: a hook earlier in this object may
+                    // have switched it off before the later components were enabled.
+                    c->enableHeard_ = false;
                     Engine::current().stopRoutines(*c);
                     Engine::current().cancelInvokes(*c);
                     c->onDisable();

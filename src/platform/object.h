@@ -123,6 +123,7 @@ private:
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
+    bool enableHeard_ = false;  // onEnable ran and onDisable has not yet: disable hooks pair with it
     bool started_ = false;
     bool destroyed_ = false;
     std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;

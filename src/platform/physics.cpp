@@ -65,7 +65,8 @@ void Physics::dispatch(BoxCollider& self, BoxCollider& other, bool begin) {
         }
     };
     tell(obj);
-    if (Rigidbody2D* b = self.attachedBody(); b && &b->gameObject() != &obj && b->gameObject().activeInHierarchy())
+    if (Rigidbody2D* b = self.attachedBody();
+        b && &b->gameObject() != &obj && b->gameObject().activeInHierarchy())
         tell(b->gameObject());
 }
 
@@ -126,4 +127,3 @@ void Physics::step(float dt) {
 }
 
 }  // namespace tf
-

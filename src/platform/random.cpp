@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include <algorithm>
+
 namespace tf {
 
 void Random::reseed(std::uint64_t seed) {
@@ -26,7 +28,9 @@ std::uint64_t Random::next() {  // xorshift128+
 float Random::range(float lo, float hi) {
     // 24 random bits over [0, 2^24] inclusive make both ends reachable.
     const std::uint64_t r = next() % ((1u << 24) + 1);
-    return lo + (hi - lo) * (float(r) / float(1u << 24));
+    const float v = lo + (hi - lo) * (float(r) / float(1u << 24));
+    // Rounding of the width can carry the top draws a hair past hi (as in -12.08 to 11.14).
+    return std::clamp(v, std::min(lo, hi), std::max(lo, hi));
 }
 
 int Random::range(int lo, int hi) {

@@ -8,7 +8,9 @@
 namespace tf {
 
 Scene::Scene(int buildIndex, std::string name)
-    : buildIndex_(buildIndex), name_(std::move(name)), templates_(std::make_unique<GameObject>(*this, "templates")) {
+    : buildIndex_(buildIndex),
+      name_(std::move(name)),
+      templates_(std::make_unique<GameObject>(*this, "templates")) {
     templates_->activeSelf_ = false;
 }
 
@@ -64,6 +66,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
             auto cc = c->clone();
             cc->owner_ = dst;
             cc->awoken_ = false;
+            cc->enableHeard_ = false;
             cc->started_ = false;
             map.add(c.get(), cc.get());
             dst->components_.push_back(std::move(cc));

@@ -35,9 +35,9 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
     hud.gold = &widgets::balanceLabel(scene, hud.canvas, "Gold", kTopLeft, {98, kRow1}, "coin");
     hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {282, kRow1}, "diamond");
     hud.melody = &widgets::button(scene, hud.canvas, "Melody Button", kTopRight, {-118, kRow1}, {64, 64}, "",
-                                  "ui.button", "music.note");
+                                  "ui.button.cyan", "music.note");
     hud.pause = &widgets::button(scene, hud.canvas, "Pause Button", kTopRight, {-44, kRow1}, {64, 64}, "",
-                                 "ui.button", "pause.icon");
+                                 "ui.button.cyan", "pause.icon");
     if (scored) {
         hud.score = &widgets::text(scene, hud.canvas, "Score", kTop, {0, kRow2}, {300, 70}, "0", 58, Color::white(), true);
         hud.score->shadow = Color{0, 0, 0.1f, 0.6f};

@@ -54,10 +54,10 @@ void buildPause(Scene& scene, Panels& p) {
     GameObject& box = widgets::panelBox(panel);
     p.resume = &widgets::button(scene, &box, "Resume", kCentre, {0, 110}, {330, 84}, "RESUME", "ui.button.cyan",
                                 "play.icon");
-    p.pauseAgain = &widgets::button(scene, &box, "Play Again", kCentre, {0, 10}, {330, 84}, "PLAY AGAIN", "ui.button",
+    p.pauseAgain = &widgets::button(scene, &box, "Play Again", kCentre, {0, 10}, {330, 84}, "PLAY AGAIN", "ui.button.gold",
                                     "restart.icon");
     p.pauseMaker = &widgets::button(scene, &box, "Melody Maker", kCentre, {0, -90}, {330, 84}, "MELODY MAKER",
-                                    "ui.button", "music.note");
+                                    "ui.button.cyan", "music.note");
     p.pauseHome = &widgets::button(scene, &box, "Home", kCentre, {0, -190}, {330, 74}, "HOME", "ui.button.grey",
                                    "home.icon");
     p.pause = &panel;
@@ -72,7 +72,7 @@ void buildGameOver(Scene& scene, Panels& p) {
     panel.add<RunScoreLabel>().label = &score;
     p.again = &widgets::button(scene, &box, "Play Again", kTop, {0, -310}, {360, 86}, "PLAY AGAIN", "ui.button.gold",
                                "restart.icon");
-    p.maker = &widgets::button(scene, &box, "Melody Maker", kTop, {0, -410}, {360, 86}, "MELODY MAKER", "ui.button",
+    p.maker = &widgets::button(scene, &box, "Melody Maker", kTop, {0, -410}, {360, 86}, "MELODY MAKER", "ui.button.cyan",
                                "music.note");
     p.home = &widgets::button(scene, &box, "Home", kTop, {0, -506}, {360, 74}, "HOME", "ui.button.grey", "home.icon");
     p.gameOver = &panel;

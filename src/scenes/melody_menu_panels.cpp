@@ -120,7 +120,7 @@ void buildNoteList(Scene& scene, Panels& p, const Controllers& c) {
                                     "SLOT " + std::to_string(slot) + "  -  EMPTY", 24, kDimText, true);
         empty.raycastTarget = false;
         auto& load = widgets::button(scene, &box, "Load Slot " + std::to_string(slot), kCentre, {0, y}, {370, 80},
-                                     "MELODY " + std::to_string(slot), "ui.button", "play.icon");
+                                     "MELODY " + std::to_string(slot), "ui.button.gold", "play.icon");
         load.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
         load.onClick.bind(c.lists, &NoteListController::musicListAra, slot);
         p.loadButtons[std::size_t(slot - 1)] = &load.gameObject();
@@ -157,7 +157,7 @@ void buildSelectGame(Scene& scene, Panels& p, const Controllers& c) {
     free.onClick.bind(c.lists, &NoteListController::setListControlSon);
     free.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickCreateNoteGameUnTime);
     p.keepInSlot = &widgets::button(scene, &box, "Keep In Slot", kTop, {0, -440}, {380, 76}, "KEEP IN A SLOT",
-                                    "ui.button", "save");
+                                    "ui.button.grey", "save");
     auto& back = widgets::button(scene, &box, "Back", kBottom, {0, 56}, {220, 70}, "BACK", "ui.button.grey");
     back.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
     p.selectGame = &panel;
@@ -171,7 +171,7 @@ void buildListControl(Scene& scene, Panels& p, const Controllers& c) {
     for (int slot = 1; slot <= 3; ++slot) {
         const float y = 120 - 96 * float(slot - 1);
         auto& save = widgets::button(scene, &box, "Save Slot " + std::to_string(slot), kCentre, {0, y}, {380, 80},
-                                     "SLOT " + std::to_string(slot), "ui.button", "save");
+                                     "SLOT " + std::to_string(slot), "ui.button.cyan", "save");
         // The panel's own toggle first, so the button that opened it is usable again.
         save.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
         save.onClick.bind(c.lists, &NoteListController::musicListControl, slot);
@@ -272,7 +272,7 @@ GameObject& noteRowTemplate(Scene& scene) {
         back.sprite = art::sprite("ui.panel");
         back.type = ui::Image::Type::Sliced;
         back.color = Color{0.55f, 0.62f, 0.85f, 0.55f};
-        auto& on = widgets::fill(scene, &t, "On", "ui.panel", art::palette::kNotes[std::size_t(i)]);
+        auto& on = widgets::fill(scene, &t, "On", "ui.button", art::palette::kNotes[std::size_t(i)]);
         on.gameObject().get<ui::RectTransform>()->stretch(2);
         on.raycastTarget = false;
         auto& name = widgets::text(scene, &t, "Name", kCentre, {}, {50, 32}, kNoteNames[std::size_t(i)], 18,

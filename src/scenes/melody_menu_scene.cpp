@@ -69,7 +69,7 @@ struct Header {
 
 Header buildHeader(Scene& scene, GameObject& canvas) {
     Header h;
-    h.home = &widgets::button(scene, &canvas, "Home Button", {0, 1}, {52, -52}, {72, 72}, "", "ui.button",
+    h.home = &widgets::button(scene, &canvas, "Home Button", {0, 1}, {52, -52}, {72, 72}, "", "ui.button.cyan",
                               "home.icon");
     widgets::text(scene, &canvas, "Title", kTop, {34, -52}, {340, 56}, "MELODY MAKER", 36, kTitleText, true);
     h.gold = &widgets::balanceLabel(scene, &canvas, "Gold", kTop, {-95, -124}, "coin");
@@ -105,12 +105,12 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
     cover.gameObject().get<ui::RectTransform>()->stretch();
     cover.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickSelectGoldDia, currency);
     cover.onClick.bind(c.menu, &NotaOlusturmaliMenuController::ReceptionPanel, i);
+    // The cover's picture carries the lock on its left; the price sits to its right.
     GameObject& lock = cover.gameObject();
-    widgets::image(scene, &lock, "Lock", kCentre, {0, 34}, {54, 54}, "lock").preserveAspect = true;
-    widgets::image(scene, &lock, "Currency", kCentre, {-44, -36}, {36, 36}, gold ? "coin" : "diamond")
-        .preserveAspect = true;
+    widgets::image(scene, &lock, "Currency", kCentre, {4, 6}, {38, 38}, gold ? "coin" : "diamond").preserveAspect =
+        true;
     // The price label is a child of the lock cover: owning the instrument hides both.
-    auto& price = widgets::text(scene, &lock, "Price", kCentre, {22, -36}, {110, 44}, std::to_string(in.price), 32,
+    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, std::to_string(in.price), 32,
                                 kGoldText, true);
     price.align = ui::Text::Align::Left;
     c.menu->ensturmanTexts.push_back(&price);
@@ -197,7 +197,7 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
     menu.image1 = art::sprite("note.icon.bg.0");
     menu.image2 = art::sprite("note.icon.bg.1");
     GameObject& b = banner.gameObject();
-    np.back = &widgets::button(scene, &b, "Back Button", kLeft, {46, 0}, {60, 60}, "", "ui.button", "arrow.left");
+    np.back = &widgets::button(scene, &b, "Back Button", kLeft, {46, 0}, {60, 60}, "", "ui.button.cyan", "arrow.left");
     auto& icon = widgets::image(scene, &b, "Instrument Icon", kLeft, {140, 0}, {104, 104}, "instrument.0");
     icon.preserveAspect = true;
     icon.gameObject().add<ui::Button>().onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickChangeNoteIconsImage);
@@ -218,8 +218,9 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
 
     auto& del = actionButton(scene, panel, "Delete Button", -189, "trash", "ui.button.grey", "DELETE");
     del.onClick.bind(c.composer, &NotesMenuSpawnControls::DeleteNote);
-    np.myMelodies = &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button", "MY TUNES");
-    np.songbook = &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button", "SONGBOOK");
+    np.myMelodies = &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan",
+                                  "MY TUNES");
+    np.songbook = &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");
     save.onClick.bind(c.composer, &NotesMenuSpawnControls::SaveNote);
     widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72}, {480, 30}, "One row per note: untick a row for a rest",

@@ -182,8 +182,9 @@ void buildSongGameScene(Scene& scene) {
     ScoreManager& scoreManager = buildScoreManager(scene, field, hud, panels, song);
     GameoverControls& gameover = buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     scoreManager._GameoverControls = &gameover;
-    buildBank(scene, hud);
+    // Before the bank, which looks the game controller up by its tag when it wakes.
     ReadyMusicGameController& game = buildGameController(scene, hud, panels, loading, scoreManager);
+    buildBank(scene, hud);
     bindButtons(hud, panels, game, gameover, warning);
 }
 

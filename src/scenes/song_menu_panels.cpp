@@ -43,10 +43,10 @@ ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2
         widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.panel", "", Color{0.78f, 0.8f, 0.95f, 1});
     GameObject& c = cover.gameObject();
     const float icon = size.y * 0.5f;
-    widgets::image(scene, &c, "Lock", kLeft, {icon * 0.5f + 10, 0}, {icon, icon}, "lock").raycastTarget = false;
-    widgets::image(scene, &c, "Currency", kRight, {-(icon * 0.5f + 10), 0}, {icon, icon}, currencyIcon(currency))
+    widgets::image(scene, &c, "Lock", kLeft, {icon * 0.5f + 8, 0}, {icon, icon}, "lock").raycastTarget = false;
+    widgets::image(scene, &c, "Currency", kRight, {-(icon * 0.5f + 8), 0}, {icon, icon}, currencyIcon(currency))
         .raycastTarget = false;
-    ui::Text& label = widgets::text(scene, &c, "Price", kCentre, {0, 0}, {size.x - 2 * icon - 36, size.y - 8},
+    ui::Text& label = widgets::text(scene, &c, "Price", kCentre, {0, 0}, {size.x - 2 * icon - 24, size.y - 8},
                                     std::to_string(price), fontSize,
                                     currency == soundgen::Currency::Gold ? kGoldText : kCyanText, true);
     return label;

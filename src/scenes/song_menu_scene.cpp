@@ -15,6 +15,7 @@
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "songmenu/song_previews.h"
 #include "art/catalog.h"
 
 namespace tf {
@@ -72,11 +73,11 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     const auto lines = titleLines(song.title);
     const bool twoLines = lines.size() > 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {220, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                                        {240, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
+        ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {215, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                                        {230, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
         title.align = ui::Text::Align::Left;
     }
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {220, twoLines ? -28.f : -20.f}, {240, 26},
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {215, twoLines ? -28.f : -20.f}, {230, 26},
                                   difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
@@ -85,7 +86,7 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     play.preserveAspect = true;
     play.raycastTarget = false;
 
-    ui::Text& price = priceTag(scene, &r, kRight, {-80, 0}, {148, 62}, song.price, song.currency, 26);
+    ui::Text& price = priceTag(scene, &r, kRight, {-84, 0}, {156, 62}, song.price, song.currency, 26);
     ui::Button& cover = *price.gameObject().parent()->get<ui::Button>();
     cover.onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
     cover.onClick.bind(&menu, &MusicMenuController::MusicController, n);
@@ -219,10 +220,9 @@ void buildSongMenuScene(Scene& scene) {
     chooser.mainSource = &controllers.add<AudioSource>();
     chooser.soundOn = art::sprite("speaker.on");
     chooser.soundOff = art::sprite("speaker.off");
-    for (std::size_t n = 0; n < content::songs().size(); ++n) {
-        chooser.trailerClipSounds.push_back(content::songPreview(int(n)));
-        chooser.rpmValue.push_back(content::songs()[n].rpm);
-    }
+    chooser.trailerClipSounds.resize(content::songs().size());
+    chooser.previewSource = songmenu::songPreview;
+    for (const auto& song : content::songs()) chooser.rpmValue.push_back(song.rpm);
     menu._selectMusicController = &chooser;
 
     // Top bar: home and the balances, over both lists.

@@ -94,7 +94,8 @@ namespace {
 // When the store could not be opened for writing, every scene says so: the player must know that
 // this session's progress will be gone when the game closes.
 void storeNotice(Scene& scene, GameObject* canvas) {
-    if (Engine::current().prefs().persistent()) return;
+    // A store kept in memory on purpose (demos, tests) has no problem to report.
+    if (Engine::current().prefs().persistent() || Engine::current().prefs().problem().empty()) return;
     ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "", Color{0.5f, 0.1f, 0.1f, 0.85f});
     strip.raycastTarget = false;
     text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34}, "Progress will not be saved this session", 20,

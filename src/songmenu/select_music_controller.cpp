@@ -20,8 +20,10 @@ void SelectMusicController::OnClickPlayTrailerMusic(int n) {
     for (ui::Image* icon : clipButtonsImage) icon->sprite = soundOff;
     if (n != isSelectedNumber) {
         clipButtonsImage[std::size_t(n)]->sprite = soundOn;
+        ClipPtr& clip = trailerClipSounds[std::size_t(n)];
+        if (!clip && previewSource) clip = previewSource(n);
         // One-shot, so that starting a preview never waits on the one before it.
-        mainSource->playOneShot(trailerClipSounds[std::size_t(n)]);
+        mainSource->playOneShot(clip);
     }
     isSelectedNumber = n;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Chooses the song for the song game and plays the song previews.
+#include <functional>
 #include <vector>
 
 #include "platform/audio.h"
@@ -13,7 +14,8 @@ public:
     inline static int musicListValue = 0;
     inline static float rpm = 0;  // 0 until a song was chosen since launch
 
-    std::vector<ClipPtr> trailerClipSounds;    // preview of each song
+    std::vector<ClipPtr> trailerClipSounds;    // preview of each song; empty ones come from
+    std::function<ClipPtr(int)> previewSource;  // here on first use, so the menu opens at once
     std::vector<ui::Image*> clipButtonsImage;  // speaker icon of each preview button
     AudioSource* mainSource = nullptr;
     SpritePtr soundOn, soundOff;

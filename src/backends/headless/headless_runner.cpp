@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/software/png_writer.h"
 #include "backends/software/software_renderer.h"
@@ -17,10 +18,23 @@
 
 namespace tf {
 
+namespace {
+// One rasterizer for the whole process: fonts open once, and pictures with baked words are drawn
+// once. It stays until the process ends, as the art catalogue keeps using it.
+TextRasterizer* sharedText() {
+    static TextRasterizer* raster = [] {
+        TextRasterizer* r = sdl::makeTextRasterizer().release();
+        art::setTextRasterizer(r);
+        return r;
+    }();
+    return raster;
+}
+}  // namespace
+
 HeadlessRunner::HeadlessRunner(HeadlessOptions options) : options_(options) {
-    if (options.text) text_ = sdl::makeTextRasterizer();
     auto prefs = options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile);
-    engine_ = std::make_unique<Engine>(EngineOptions{options.seed, options.render}, std::move(prefs), text_.get());
+    engine_ = std::make_unique<Engine>(EngineOptions{options.seed, options.render}, std::move(prefs),
+                                       options.text ? sharedText() : nullptr);
     block_.resize(Mixer::kBlockFrames * 2);
 }
 

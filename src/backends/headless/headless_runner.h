@@ -60,7 +60,6 @@ public:
 
 private:
     void frame();
-    std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SoftwareRenderer> renderer_;
     HeadlessOptions options_;

@@ -54,11 +54,20 @@ void appendFilteredRow(std::vector<std::uint8_t>& out, const std::vector<std::ui
             const int upLeft = i >= 4 ? prev[i - 4] : 0;
             int predicted = 0;
             switch (f) {
-                case 1: predicted = left; break;
-                case 2: predicted = up; break;
-                case 3: predicted = (left + up) / 2; break;
-                case 4: predicted = paeth(left, up, upLeft); break;
-                default: break;
+                case 1:
+                    predicted = left;
+                    break;
+                case 2:
+                    predicted = up;
+                    break;
+                case 3:
+                    predicted = (left + up) / 2;
+                    break;
+                case 4:
+                    predicted = paeth(left, up, upLeft);
+                    break;
+                default:
+                    break;
             }
             c[i] = std::uint8_t(row[i] - predicted);
             cost[f] += std::uint64_t(std::abs(int(std::int8_t(c[i]))));

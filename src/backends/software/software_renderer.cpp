@@ -76,7 +76,8 @@ template <bool Additive>
 [[gnu::always_inline]] inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
     const std::uint32_t nf = 256u - f;
     const std::uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
     return rb | (ag << 8);
 }
 
@@ -109,10 +110,11 @@ struct PixelBox {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// Pixels whose centres lie inside [lo, hi).
-inline void centreSpan(float lo, float hi, int& first, int& end) {
-    first = int(std::ceil(lo - 0.5f));
-    end = int(std::ceil(hi - 0.5f));
+// Pixels whose centres lie inside [lo, hi), within 0 to `size`.
+inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
+    const float limit = float(size) + 1;
+    first = int(std::ceil(std::clamp(lo, -1.f, limit) - 0.5f));
+    end = int(std::ceil(std::clamp(hi, -1.f, limit) - 0.5f));
 }
 
 template <bool Additive>
@@ -164,7 +166,8 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
         auto u = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
         if constexpr (Bilinear) {
             // The row pair and its weight are fixed along a target row; only x varies.
-            const auto vf = std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
+            const auto vf =
+                std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
             const int ty0 = vf >> 16, ty1 = ty0 + (ty0 < tex.maxY);
             const std::uint32_t fy = (std::uint32_t(vf) >> 8) & 255u;
             const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
@@ -213,8 +216,11 @@ void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float s
     const float rad = q.rotation * 3.14159265358979f / 180.f;
     const float cs = std::cos(rad), sn = std::sin(rad);
     const float ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
-    PixelBox box{std::max(clip.x0, int(std::floor(cx - ex))), std::max(clip.y0, int(std::floor(cy - ey))),
-                 std::min(clip.x1, int(std::ceil(cx + ex)) + 1), std::min(clip.y1, int(std::ceil(cy + ey)) + 1)};
+    auto within = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
+    const PixelBox box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
+                       int(std::floor(within(cy - ey, clip.y0, clip.y1))),
+                       int(std::ceil(within(cx + ex + 1, clip.x0, clip.x1))),
+                       int(std::ceil(within(cy + ey + 1, clip.y0, clip.y1)))};
     if (box.empty() || hw <= 0 || hh <= 0) return;
     const float su = tex ? q.sw / (2 * hw) : 0, sv = tex ? q.sh / (2 * hh) : 0;
     for (int y = box.y0; y < box.y1; ++y) {
@@ -265,7 +271,8 @@ void SoftwareRenderer::render(const DrawList& list) {
 const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
     Premultiplied& entry = premultipliedById_[image.id()];
     entry.lastFrame = frame_;
-    if (entry.version != image.version() || entry.pixels.size() != std::size_t(image.width()) * image.height()) {
+    if (entry.version != image.version() ||
+        entry.pixels.size() != std::size_t(image.width()) * image.height()) {
         entry.pixels.assign(image.pixels(), image.pixels() + std::size_t(image.width()) * image.height());
         for (auto& p : entry.pixels) p = pixel::premultiply(p);
         entry.version = image.version();
@@ -277,8 +284,9 @@ const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
 // (a replaced text label, say), so its copy is dropped.
 void SoftwareRenderer::forgetUnusedPictures() {
     if (frame_ % 60 != 0) return;
-    std::erase_if(premultipliedById_,
-                  [&](const auto& item) { return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures; });
+    std::erase_if(premultipliedById_, [&](const auto& item) {
+        return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures;
+    });
 }
 
 void SoftwareRenderer::drawQuad(const DrawQuad& q) {
@@ -304,7 +312,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q) {
                std::clamp(int(std::ceil(sx1)) - 1, 0, img->width() - 1),
                std::clamp(int(std::ceil(sy1)) - 1, 0, img->height() - 1)};
     }
-    const std::uint32_t solid = make(tint.r * 255u >> 8, tint.g * 255u >> 8, tint.b * 255u >> 8, tint.a * 255u >> 8);
+    const std::uint32_t solid =
+        make(tint.r * 255u >> 8, tint.g * 255u >> 8, tint.b * 255u >> 8, tint.a * 255u >> 8);
 
     if (isTurned(q.rotation)) {
         if (q.additive) {
@@ -320,8 +329,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q) {
     const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
     const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
     PixelBox box{};
-    centreSpan(std::min(x0, x1), std::max(x0, x1), box.x0, box.x1);
-    centreSpan(std::min(y0, y1), std::max(y0, y1), box.y0, box.y1);
+    centreSpan(std::min(x0, x1), std::max(x0, x1), tw, box.x0, box.x1);
+    centreSpan(std::min(y0, y1), std::max(y0, y1), th, box.y0, box.y1);
     box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
            std::min(box.y1, clip.y1)};
     if (box.empty()) return;

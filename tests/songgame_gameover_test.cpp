@@ -1,0 +1,128 @@
+// The game-over panel of the song game: continue for 1000 gold (three times a game), play again
+// (which takes back what the run earned and starts the song game afresh), and the warning panel.
+#include <gtest/gtest.h>
+
+#include "progress/warning_panel_controller.h"
+#include "songgame_test_support.h"
+
+namespace tf::test {
+namespace {
+
+using GameOverTest = SongGameTest;
+
+bool anyShortTileFalling(SongGame& game) {
+    for (GameObject* t : game.shortTiles())
+        if (t->activeSelf()) return true;
+    return false;
+}
+
+TEST_F(GameOverTest, ExactlyAThousandGoldBuysAContinueAndLeavesNothing) {
+    SongGame game({.gold = 1000});
+    while (!anyShortTileFalling(game)) game.runner().step();
+    game.loseAllLives();
+    ASSERT_TRUE(game.gameOverShown());
+    ASSERT_TRUE(game.button("Continue Gold").interactable());
+
+    game.tap("Continue Gold");
+    EXPECT_EQ(game.gold(), 0);
+    EXPECT_EQ(ScoreManager::comboScore, 3);
+    EXPECT_EQ(game.lives(), "3");
+    EXPECT_FALSE(game.gameOverShown());
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(anyShortTileFalling(game)) << "the field is cleared";
+    EXPECT_FALSE(game.object("Warning Panel").activeSelf());
+    EXPECT_EQ(game.runScore(), 0) << "the run score is not touched";
+}
+
+TEST_F(GameOverTest, NineHundredNinetyNineGoldShowsTheWarningAndChangesNothing) {
+    SongGame game({.gold = 999});
+    game.runner().step(70);
+    game.loseAllLives();
+    ASSERT_TRUE(game.gameOverShown());
+    const double frozenAt = Time::time();
+
+    game.tap("Continue Gold");
+    EXPECT_EQ(WarningPanelController::warningId, 0);
+    GameObject& warning = game.object("Warning Panel");
+    EXPECT_TRUE(warning.activeInHierarchy());
+    EXPECT_EQ(warning.get<WarningPanelController>()->mainImage->sprite,
+              warning.get<WarningPanelController>()->warningIdImage[0]);
+    EXPECT_EQ(game.gold(), 999);
+    EXPECT_EQ(ScoreManager::comboScore, 0);
+    EXPECT_TRUE(game.gameOverShown());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(Time::time(), frozenAt);
+
+    game.tap("Close");  // the warning's own button
+    EXPECT_FALSE(warning.activeInHierarchy());
+    EXPECT_TRUE(game.gameOverShown());
+}
+
+TEST_F(GameOverTest, AfterThreePaidContinuesTheButtonIsDisabled) {
+    SongGame game({.gold = 10000});
+    for (int round = 1; round <= 3; ++round) {
+        game.runner().step(30);
+        game.loseAllLives();
+        ASSERT_TRUE(game.gameOverShown());
+        EXPECT_TRUE(game.button("Continue Gold").interactable()) << "game over " << round;
+        game.tap("Continue Gold");
+        ASSERT_FALSE(game.gameOverShown());
+    }
+    EXPECT_EQ(game.gold(), 7000);
+    game.runner().step(30);
+    game.loseAllLives();
+    ASSERT_TRUE(game.gameOverShown());
+    EXPECT_FALSE(game.button("Continue Gold").interactable()) << "whatever the gold";
+    game.tap("Continue Gold");
+    EXPECT_TRUE(game.gameOverShown());
+    EXPECT_EQ(game.gold(), 7000);
+}
+
+// From 0 gold, a run earns 1500; one gold continue is bought; playing again takes the run's 1500
+// back, so the gold ends at -1000. The diamonds the run earned go back too.
+TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) {
+    ReadyMusicGameController::butonPuanBonus = 50;  // a music button worth 100 points a hit
+    SongGame game({.gold = 0});
+    game.prefs().setInt(keys::diaSkor, 20);
+    while (game.runScore() < 1500) game.hitOneTile();
+    ASSERT_EQ(game.runScore(), 1500);
+    ASSERT_EQ(game.gold(), 1500);
+    const int diamondsEarned = game.prefs().getInt(keys::diaSkorEksiltme);
+    EXPECT_GT(diamondsEarned, 0) << "the birds paid on the way";
+    EXPECT_EQ(game.diamonds(), 20 + diamondsEarned);
+
+    game.loseAllLives();
+    game.tap("Continue Gold");
+    ASSERT_EQ(game.gold(), 500);
+    game.runner().step(30);
+    game.loseAllLives();
+    ASSERT_TRUE(game.gameOverShown());
+    game.tap("Play Again");
+    EXPECT_EQ(game.gold(), -1000);
+    EXPECT_EQ(game.diamonds(), 20);
+    EXPECT_FALSE(game.gameOverShown());
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    // The same button starts the song game afresh through the loading screen.
+    const int loads = game.engine().loader().loadsPerformed();
+    for (int i = 0; i < 30 && game.engine().loader().loadsPerformed() == loads; ++i) game.runner().step();
+    ASSERT_EQ(game.engine().loader().loadsPerformed(), loads + 1);
+    EXPECT_EQ(game.scene().buildIndex(), kSongGameScene);
+    EXPECT_EQ(game.runScore(), 0);
+    EXPECT_EQ(game.label("Gold").text, "-1000");
+    EXPECT_EQ(ScoreManager::comboScore, 3);
+    EXPECT_TRUE(game.button("Continue Gold").interactable()) << "three fresh continues";
+}
+
+TEST_F(GameOverTest, TheMenuButtonLeavesKeepingWhatTheRunEarned) {
+    SongGame game({.gold = 0});
+    game.hitTiles(3);
+    game.loseAllLives();
+    game.tap("Home");
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(game.object("Loading Screen").activeInHierarchy()) << "on its way to the song menu";
+    EXPECT_EQ(game.gold(), 6);
+}
+
+}  // namespace
+}  // namespace tf::test

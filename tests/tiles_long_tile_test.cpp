@@ -1,0 +1,187 @@
+// A long tile in the running song game: the press scores, the fill climbs while the tile is
+// held, the release pays one bonus point for every ten physics steps begun, and the tile goes
+// 0.65 s of game time later.
+#include <gtest/gtest.h>
+
+#include "songgame_test_support.h"
+#include "tiles/tile_controller.h"
+
+namespace tf::test {
+namespace {
+
+class LongTileTest : public SongGameTest {
+protected:
+    void SetUp() override {
+        SongGameTest::SetUp();
+        game = std::make_unique<SongGame>();
+        engine().afterFixedStep = [this] { onPhysicsStep(); };
+    }
+    void TearDown() override { engine().afterFixedStep = nullptr; }
+    Engine& engine() { return game->engine(); }
+
+    // Plays on (catching short tiles) until a long tile is well on screen.
+    GameObject* waitForLongTile() {
+        for (int i = 0; i < 60 * 20; ++i) {
+            if (GameObject* t = game->tileInReach(false, true)) {
+                const Rect r = t->get<BoxCollider>()->worldRect();
+                if (r.y + r.h < 3 && r.y > -2) return t;
+            }
+            game->playFor(1.0 / 60);
+        }
+        ADD_FAILURE() << "no long tile came";
+        return nullptr;
+    }
+
+    // Presses the tile, lets exactly `steps` physics steps run while it is held, and lets go.
+    // Time stands still from the last counted step to the release, so no further step slips in.
+    void hold(GameObject& tile, int steps) {
+        game->runner().pointerDown(SongGame::touchPoint(tile));
+        if (steps == 0) {
+            game->runner().pointerUp();
+            game->runner().step();
+            return;
+        }
+        game->runner().step();
+        stepsSincePress = 0;
+        freezeAfter = steps;
+        while (stepsSincePress < steps) game->runner().step();
+        freezeAfter = -1;
+        game->runner().pointerUp();
+        game->runner().step();
+        Time::setTimeScale(1);
+    }
+
+    void onPhysicsStep() {
+        ++stepsSincePress;
+        if (stepsSincePress == freezeAfter) Time::setTimeScale(0);
+    }
+
+    std::unique_ptr<SongGame> game;
+    int stepsSincePress = 0;
+    int freezeAfter = -1;
+};
+
+struct HoldCase {
+    int steps;
+    int bonus;
+};
+
+class LongTileHoldTest : public LongTileTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(LongTileHoldTest, ReleasePaysOneForEveryTenStepsBegun) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    const int gold = game->gold();
+    const int hits = game->scoreManager().starSliderValue;
+    hold(*tile, GetParam().steps);
+    constexpr int kPressPoints = 2;
+    EXPECT_EQ(game->gold() - gold, kPressPoints + GetParam().bonus);
+    EXPECT_EQ(game->runScore(), game->gold()) << "run score and gold move together";
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1) << "the press is one hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, LongTileHoldTest,
+                         ::testing::Values(HoldCase{0, 0}, HoldCase{1, 1}, HoldCase{10, 1}, HoldCase{11, 2},
+                                           HoldCase{20, 2}));
+
+TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    auto& controller = *tile->get<TileController>();
+    GameObject& label = controller.bonusValueCanvas->gameObject();
+    EXPECT_FALSE(label.activeSelf());
+    game->runner().pointerDown(SongGame::touchPoint(*tile));
+    game->runner().step();
+    EXPECT_FALSE(tile->get<BoxCollider>()->enabled()) << "a held tile can't be pressed again or missed";
+    EXPECT_TRUE(controller.characterPartical[0]->gameObject().activeSelf());
+    EXPECT_TRUE(controller.characterPartical[0]->isPlaying());
+
+    stepsSincePress = 0;
+    while (stepsSincePress < 12) game->runner().step();
+    EXPECT_TRUE(label.activeSelf());
+    EXPECT_EQ(controller.bonusValueText->text, "+2");
+    const float climbed = tile->child(0)->transform.localPosition.y;
+    EXPECT_NEAR(climbed, 12 * 1.5f * 5 * 0.02f, 0.01f) << "half again as fast as the tile falls";
+    EXPECT_TRUE(tile->activeSelf()) << "the finger keeps the falling tile";
+
+    game->runner().pointerUp();
+    game->runner().step();
+    EXPECT_FALSE(controller.characterPartical[0]->gameObject().activeSelf());
+    game->runner().step(37);
+    EXPECT_TRUE(tile->activeSelf());
+    game->runner().step(3);
+    EXPECT_FALSE(tile->activeSelf()) << "switched off 0.65 s after the release";
+}
+
+TEST_F(LongTileTest, OnceTheFillReachesTheTopHoldingLongerPaysNothingMore) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    auto& controller = *tile->get<TileController>();
+    const float height = tile->get<SpriteRenderer>()->size().y;
+    const int gold = game->gold();
+    game->runner().pointerDown(SongGame::touchPoint(*tile));
+    game->runner().step();
+    while (!controller.isTop) game->runner().step();
+    EXPECT_GE(tile->child(0)->transform.localPosition.y, height);
+    const float alphaAtTop = tile->get<SpriteRenderer>()->color.a;
+    game->runner().step(20);
+    EXPECT_LT(tile->get<SpriteRenderer>()->color.a, alphaAtTop) << "fading while still held";
+    EXPECT_TRUE(tile->activeSelf());
+    const std::string label = controller.bonusValueText->text;
+    game->runner().pointerUp();
+    game->runner().step();
+    EXPECT_EQ(controller.bonusValueText->text, label);
+    const int expected = 2 + (int(std::ceil(height / (1.5f * 5 * 0.02f))) + 9) / 10;
+    EXPECT_EQ(game->gold() - gold, expected);
+}
+
+TEST_F(LongTileTest, AFingerSlidingAcrossAnUnpressedLongTileLetsItGoWithoutAHit) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    const Rect r = tile->get<BoxCollider>()->worldRect();
+    // The finger comes down on a short tile (a hit), then slides across the long tile and off.
+    GameObject* shortOne = game->tileInReach(true, false);
+    ASSERT_NE(shortOne, nullptr);
+    game->runner().pointerDown(SongGame::touchPoint(*shortOne));
+    game->runner().step();
+    const int gold = game->gold();
+    const int hits = game->scoreManager().starSliderValue;
+    game->runner().pointerMove(r.center());
+    game->runner().step();
+    game->runner().pointerMove(game->emptySpot());
+    game->runner().step();
+    EXPECT_EQ(game->gold(), gold) << "nothing is paid";
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits) << "no hit is counted";
+    EXPECT_TRUE(tile->get<BoxCollider>()->enabled()) << "its collider stays on";
+    game->runner().step(40);
+    EXPECT_FALSE(tile->activeSelf()) << "yet it fades and goes 0.65 s later";
+    game->runner().pointerUp();
+}
+
+TEST_F(LongTileTest, AnUntouchedLongTileIsAMissAndLeavesTheMissZoneAlone) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    GameObject& zone = game->object("Miss Zone");
+    const int lives = ScoreManager::comboScore;
+    while (tile->activeSelf()) game->playFor(1.0 / 60, tile);
+    EXPECT_EQ(ScoreManager::comboScore, lives - 1);
+    EXPECT_TRUE(zone.activeSelf()) << "the zone is tagged Border";
+}
+
+TEST_F(LongTileTest, ALongTileSwitchesOffAnotherLongTileItMeets) {
+    GameObject* first = waitForLongTile();
+    ASSERT_NE(first, nullptr);
+    GameObject* second = nullptr;
+    for (GameObject* t : game->longTiles())
+        if (t != first) second = t;
+    // Use a tile of another column as the one that drops onto it.
+    second->transform.setPosition(first->transform.position() + Vec2{0, 0.5f});
+    second->get<BoxCollider>()->setEnabled(true);
+    second->setActive(true);
+    game->runner().step(2);
+    EXPECT_NE(first->activeSelf(), second->activeSelf()) << "one of the two is switched off";
+    EXPECT_EQ(ScoreManager::comboScore, 3);
+}
+
+}  // namespace
+}  // namespace tf::test
