@@ -26,7 +26,7 @@ ClipPtr ramp(int frames, float stepPerFrame = 0.1f) {
     return c;
 }
 
-class AudioTest : public EngineTest {
+class EngineAudioTest : public EngineTest {
 public:
     AudioSource& source(ClipPtr clip, float volume = 1, float pitch = 1, bool loop = false) {
         auto& s = scene().create("source").add<AudioSource>();
@@ -64,16 +64,16 @@ struct VoiceCase {
     friend void PrintTo(const VoiceCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class VoiceTest : public AudioTest, public ::testing::WithParamInterface<VoiceCase> {};
+class EngineVoiceTest : public EngineAudioTest, public ::testing::WithParamInterface<VoiceCase> {};
 
-TEST_P(VoiceTest, ASourcePlaysItsClipAtItsOwnVolumeAndRate) {
+TEST_P(EngineVoiceTest, ASourcePlaysItsClipAtItsOwnVolumeAndRate) {
     const VoiceCase& tc = GetParam();
     source(tc.clip, tc.volume, tc.pitch, tc.loop).play();
     expectLevels(mix(int(tc.heard.size())), tc.heard, tc.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Voices, VoiceTest,
+    Voices, EngineVoiceTest,
     ::testing::Values(
         VoiceCase{"volume", constant(0.5f, 4), 0.5f, 1, false, {0.25f, 0.25f, 0.25f, 0.25f, 0, 0}},
         VoiceCase{"rate 1", ramp(4), 1, 1, false, {0, 0.1f, 0.2f, 0.3f, 0, 0}},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCase{"loop backwards", ramp(4), 1, -1, true, {0.3f, 0.2f, 0.1f, 0, 0.3f, 0.2f, 0.1f, 0, 0.3f}},
         VoiceCase{"loop at rate 2 over an odd length", ramp(5), 1, 2, true, {0, 0.2f, 0.4f, 0.1f, 0.3f, 0}}));
 
-TEST_F(AudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
+TEST_F(EngineAudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
     source(constant(0.2f, 1000)).play();
     source(constant(0.2f, 1000), 0.5f, 2).play();  // ends after 500 frames
     source(constant(0.1f, 100), 1, -1).play();     // backwards: 100 frames
@@ -105,7 +105,7 @@ TEST_F(AudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
     EXPECT_EQ(engine().mixer().voiceCount(), 0);
 }
 
-TEST_F(AudioTest, OneShotsOverlapAndAddUp) {
+TEST_F(EngineAudioTest, OneShotsOverlapAndAddUp) {
     AudioSource& s = source(nullptr, 0.5f);
     const ClipPtr hit = constant(0.2f, 100);
     s.playOneShot(hit);
@@ -122,7 +122,7 @@ TEST_F(AudioTest, OneShotsOverlapAndAddUp) {
     EXPECT_FALSE(s.isPlaying());
 }
 
-TEST_F(AudioTest, PauseHoldsThePlaceAndStopStartsAfresh) {
+TEST_F(EngineAudioTest, PauseHoldsThePlaceAndStopStartsAfresh) {
     AudioSource& s = source(ramp(1000, 0.001f));
     s.play();
     EXPECT_TRUE(s.isPlaying());
@@ -143,7 +143,7 @@ TEST_F(AudioTest, PauseHoldsThePlaceAndStopStartsAfresh) {
     EXPECT_NEAR(mix(1)[0], 0.001f, 1e-6);
 }
 
-TEST_F(AudioTest, AClipThatEndsIsNoLongerPlayingAndATimeIsKept) {
+TEST_F(EngineAudioTest, AClipThatEndsIsNoLongerPlayingAndATimeIsKept) {
     AudioSource& s = source(constant(0.1f, kAudioRate / 2));
     EXPECT_FLOAT_EQ(s.clip->length(), 0.5f);
     s.play();
@@ -154,7 +154,7 @@ TEST_F(AudioTest, AClipThatEndsIsNoLongerPlayingAndATimeIsKept) {
     EXPECT_FALSE(s.isPlaying());
 }
 
-TEST_F(AudioTest, SwitchingTheSourceOffSilencesIt) {
+TEST_F(EngineAudioTest, SwitchingTheSourceOffSilencesIt) {
     AudioSource& s = source(constant(0.1f, 1000));
     s.play();
     s.gameObject().setActive(false);

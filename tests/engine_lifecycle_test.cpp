@@ -43,7 +43,7 @@ struct HookCase {
     friend void PrintTo(const HookCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class HookTest : public EngineTest, public ::testing::WithParamInterface<HookCase> {
+class EngineHookTest : public EngineTest, public ::testing::WithParamInterface<HookCase> {
 protected:
     Family build() {
         GameObject& p = scene().create("P");
@@ -59,12 +59,12 @@ protected:
     }
 };
 
-TEST_F(HookTest, ComponentsOfActiveObjectsAwakeAndEnableWhenAdded) {
+TEST_F(EngineHookTest, ComponentsOfActiveObjectsAwakeAndEnableWhenAdded) {
     build();
     EXPECT_EQ(sorted(journal.lines()), sorted({"P:awake", "P:enable", "A:awake", "A:enable"}));
 }
 
-TEST_P(HookTest, HooksRunWhereTheEffectiveActiveStateChanges) {
+TEST_P(EngineHookTest, HooksRunWhereTheEffectiveActiveStateChanges) {
     const HookCase& tc = GetParam();
     Family f = build();
     journal.clear();
@@ -73,7 +73,7 @@ TEST_P(HookTest, HooksRunWhereTheEffectiveActiveStateChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ActiveState, HookTest,
+    ActiveState, EngineHookTest,
     ::testing::Values(
         HookCase{"parent off", [](Family& f) { f.p->setActive(false); }, {"P:disable", "A:disable"}},
         HookCase{"parent off and on again, no second awake",
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"B:awake", "B:enable", "P:disable", "A:disable", "B:disable", "B:enable"}}));
 
-TEST_F(HookTest, AwakeAndStartRunOnceEachHowOftenTheObjectComesBack) {
+TEST_F(EngineHookTest, AwakeAndStartRunOnceEachHowOftenTheObjectComesBack) {
     GameObject& o = scene().create("O");
     o.setActive(false);
     o.add<Hooks>(&journal);
@@ -151,7 +151,7 @@ private:
 
 // A component after one that switches the object off from its own enable hook never became
 // enabled: it hears neither awake nor disable, until the object really comes on.
-TEST_F(HookTest, AComponentNotYetEnabledWhenItsObjectGoesOffHearsNoDisable) {
+TEST_F(EngineHookTest, AComponentNotYetEnabledWhenItsObjectGoesOffHearsNoDisable) {
     GameObject& o = scene().create("O");
     o.setActive(false);
     o.add<OffAtOnce>();
@@ -191,9 +191,9 @@ struct SwitchOffCase {
     friend void PrintTo(const SwitchOffCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class SwitchOffTest : public EngineTest, public ::testing::WithParamInterface<SwitchOffCase> {};
+class EngineSwitchOffTest : public EngineTest, public ::testing::WithParamInterface<SwitchOffCase> {};
 
-TEST_P(SwitchOffTest, SwitchingOffEndsRoutinesAndPendingCallsForGood) {
+TEST_P(EngineSwitchOffTest, SwitchingOffEndsRoutinesAndPendingCallsForGood) {
     const SwitchOffCase& tc = GetParam();
     GameObject& parent = scene().create("parent");
     GameObject& self = scene().create("self", &parent);
@@ -210,7 +210,7 @@ TEST_P(SwitchOffTest, SwitchingOffEndsRoutinesAndPendingCallsForGood) {
     EXPECT_EQ(journal.joined(), "") << tc.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SwitchOffTest,
+INSTANTIATE_TEST_SUITE_P(Ways, EngineSwitchOffTest,
                          ::testing::Values(SwitchOffCase{"own object",
                                                          [](GameObject&, GameObject& self, Busy&, bool on) {
                                                              self.setActive(on);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SwitchOffTest,
                                            SwitchOffCase{"component", [](GameObject&, GameObject&, Busy& b,
                                                                          bool on) { b.setEnabled(on); }}));
 
-TEST_F(EngineTest, ARoutineAndACallLeftAloneRunAsAsked) {
+TEST_F(EngineHookTest, ARoutineAndACallLeftAloneRunAsAsked) {
     Busy& busy = scene().create("self").add<Busy>();
     busy.journal = &journal;
     busy.begin();
@@ -228,7 +228,7 @@ TEST_F(EngineTest, ARoutineAndACallLeftAloneRunAsAsked) {
     EXPECT_EQ(journal.joined(), "tick ring tick tick");
 }
 
-TEST_F(EngineTest, DestroyingAnObjectEndsItsRoutinesAndRunsOnDestroyAtOnce) {
+TEST_F(EngineHookTest, DestroyingAnObjectEndsItsRoutinesAndRunsOnDestroyAtOnce) {
     GameObject& o = scene().create("O");
     o.add<Hooks>(&journal);
     Busy& busy = o.add<Busy>();

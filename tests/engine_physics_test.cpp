@@ -44,9 +44,9 @@ struct StepCase {
     }
 };
 
-class FixedStepTest : public EngineTest, public ::testing::WithParamInterface<StepCase> {};
+class EngineFixedStepTest : public EngineTest, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(FixedStepTest, APhysicsStepIsTwoHundredthsOfASecondOfGameTime) {
+TEST_P(EngineFixedStepTest, APhysicsStepIsTwoHundredthsOfASecondOfGameTime) {
     const StepCase& tc = GetParam();
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
     GameObject& o = scene().create("mover");
@@ -61,12 +61,12 @@ TEST_P(FixedStepTest, APhysicsStepIsTwoHundredthsOfASecondOfGameTime) {
     EXPECT_NEAR(o.transform.position().x, 0.02 * tc.expectedSteps, 1e-4) << "a body moves in steps only";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FixedStepTest,
+INSTANTIATE_TEST_SUITE_P(Rates, EngineFixedStepTest,
                          ::testing::Values(StepCase{60, 1, 50}, StepCase{30, 1, 50}, StepCase{120, 1, 50},
                                            StepCase{50, 1, 50}, StepCase{144, 1, 50}, StepCase{60, 0.5f, 25},
                                            StepCase{60, 0, 0}));
 
-class ContactTest : public EngineTest {
+class EngineContactTest : public EngineTest {
 public:
     // A unit box at `at` that logs its contacts; with a body when `velocity` is given.
     GameObject& box(std::string name, Vec2 at, bool body = false, Vec2 velocity = {}) {
@@ -85,7 +85,7 @@ public:
     }
 };
 
-TEST_F(ContactTest, ABodyPassingThroughABoxBeginsAndEndsOneContactHeardOnBothSides) {
+TEST_F(EngineContactTest, ABodyPassingThroughABoxBeginsAndEndsOneContactHeardOnBothSides) {
     box("mover", {-3, 0}, true, {5, 0});
     box("wall", {0, 0});
     stepSeconds(1.5);
@@ -100,7 +100,7 @@ TEST_F(ContactTest, ABodyPassingThroughABoxBeginsAndEndsOneContactHeardOnBothSid
     }
 }
 
-TEST_F(ContactTest, TheContactBeginsInTheFirstStepThatOverlaps) {
+TEST_F(EngineContactTest, TheContactBeginsInTheFirstStepThatOverlaps) {
     // The mover's right edge (-2.55) passes the wall's left edge (-0.5) in its 21st step of 0.1
     // units; 25 frames at 60 a second make 20 steps, 26 frames make 21.
     box("mover", {-3.05f, 0}, true, {5, 0});
@@ -112,7 +112,7 @@ TEST_F(ContactTest, TheContactBeginsInTheFirstStepThatOverlaps) {
     EXPECT_EQ(journal.count("wall:enter:mover"), 1);
 }
 
-TEST_F(ContactTest, ABodyOnAParentHearsTheContactsOfItsChildColliders) {
+TEST_F(EngineContactTest, ABodyOnAParentHearsTheContactsOfItsChildColliders) {
     GameObject& parent = scene().create("parent");
     parent.transform.localPosition = {-3, 0};
     parent.add<Rigidbody2D>().velocity = {5, 0};
@@ -128,7 +128,7 @@ TEST_F(ContactTest, ABodyOnAParentHearsTheContactsOfItsChildColliders) {
     EXPECT_EQ(journal.lines().size(), 6u);
 }
 
-TEST_F(ContactTest, BoxesWithoutABodyOrWithoutContactsReportNothing) {
+TEST_F(EngineContactTest, BoxesWithoutABodyOrWithoutContactsReportNothing) {
     box("a", {0, 0});
     box("b", {0.5f, 0});
     box("c", {0, 0.5f}, true).get<BoxCollider>()->contacts = false;
@@ -144,9 +144,9 @@ struct EndCase {
     friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class ContactEndTest : public ContactTest, public ::testing::WithParamInterface<EndCase> {};
+class EngineContactEndTest : public EngineContactTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(ContactEndTest, SwitchingOneSideOffEndsTheContactAndOnAgainBeginsANewOne) {
+TEST_P(EngineContactEndTest, SwitchingOneSideOffEndsTheContactAndOnAgainBeginsANewOne) {
     const EndCase& tc = GetParam();
     GameObject& holder = scene().create("holder");
     GameObject& mover = box("mover", {0, 0}, true);
@@ -170,7 +170,7 @@ TEST_P(ContactEndTest, SwitchingOneSideOffEndsTheContactAndOnAgainBeginsANewOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, ContactEndTest,
+    Ways, EngineContactEndTest,
     ::testing::Values(
         EndCase{"the wall's collider",
                 [](GameObject&, GameObject& w, bool on) { w.get<BoxCollider>()->setEnabled(on); },
@@ -193,10 +193,10 @@ public:
     }
 };
 
-class SelfRemovalTest : public ContactTest, public ::testing::WithParamInterface<bool> {};
+class EngineSelfRemovalTest : public EngineContactTest, public ::testing::WithParamInterface<bool> {};
 
 // Which side hears first depends on the order the colliders are kept in; build both ways round.
-TEST_P(SelfRemovalTest, ASideThatLeavesInItsOwnHandlerStillLeavesTheOtherSideBalanced) {
+TEST_P(EngineSelfRemovalTest, ASideThatLeavesInItsOwnHandlerStillLeavesTheOtherSideBalanced) {
     const bool shortFirst = GetParam();
     GameObject* shortTile = nullptr;
     GameObject* longTile = nullptr;
@@ -218,7 +218,7 @@ TEST_P(SelfRemovalTest, ASideThatLeavesInItsOwnHandlerStillLeavesTheOtherSideBal
     EXPECT_EQ(journal.count("long:enter:short"), 1) << journal.joined();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOrders, SelfRemovalTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BothOrders, EngineSelfRemovalTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace tf::test

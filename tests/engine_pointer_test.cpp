@@ -32,7 +32,7 @@ private:
     }
 };
 
-class PointerTest : public EngineTest {
+class EnginePointerTest : public EngineTest {
 protected:
     // A world object with a unit box collider that logs its pointer events.
     GameObject& box(std::string name, Vec2 at) {
@@ -57,9 +57,9 @@ struct GestureCase {
     friend void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class GestureTest : public PointerTest, public ::testing::WithParamInterface<GestureCase> {};
+class EngineGestureTest : public EnginePointerTest, public ::testing::WithParamInterface<GestureCase> {};
 
-TEST_P(GestureTest, OneFingerOnAWorldObject) {
+TEST_P(EngineGestureTest, OneFingerOnAWorldObject) {
     const GestureCase& tc = GetParam();
     GameObject& b = box("box", {0, 0});
     step();
@@ -68,7 +68,7 @@ TEST_P(GestureTest, OneFingerOnAWorldObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Gestures, GestureTest,
+    Gestures, EngineGestureTest,
     ::testing::Values(GestureCase{"a touch that begins on it",
                                   [](EngineTest& g, GameObject&) {
                                       g.down({0.2f, 0.1f});
@@ -125,7 +125,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   ""}));
 
-TEST_F(PointerTest, EventsGoToTheNearestObjectUpTheHierarchyThatTakesThem) {
+// Switches its own collider off when a pointer enters, as a short tile does when it is hit.
+class OffOnEnter : public ComponentOf<OffOnEnter> {
+public:
+    unsigned pointerEvents() const override { return kPointerEnter; }
+    void onPointerEnter(const PointerEvent&) override { gameObject().get<BoxCollider>()->setEnabled(false); }
+};
+
+TEST_F(EnginePointerTest, AnObjectThatSwitchesItsColliderOffOnEnterIsLeftInTheSameFrame) {
+    GameObject& tile = box("tile", {0, 0});
+    tile.add<OffOnEnter>();
+    down({0, 0});
+    step();
+    EXPECT_EQ(journal.joined(), "tile:enter tile:down tile:leave");
+    up();
+    step();
+    EXPECT_EQ(journal.joined(), "tile:enter tile:down tile:leave tile:up") << "no second leave on lifting";
+}
+
+TEST_F(EnginePointerTest, EventsGoToTheNearestObjectUpTheHierarchyThatTakesThem) {
     GameObject& parent = scene().create("parent");
     parent.add<PointerLog>().journal = &journal;
     scene().create("child", &parent).add<BoxCollider>();
@@ -134,7 +152,7 @@ TEST_F(PointerTest, EventsGoToTheNearestObjectUpTheHierarchyThatTakesThem) {
     EXPECT_EQ(journal.joined(), "parent:enter parent:down");
 }
 
-TEST_F(PointerTest, SeveralFingersAreFollowedEachOnItsOwn) {
+TEST_F(EnginePointerTest, SeveralFingersAreFollowedEachOnItsOwn) {
     box("L", {-1.5f, 0});
     box("R", {1.5f, 0});
     down({-1.5f, 0}, 0);
@@ -173,9 +191,9 @@ struct CoverCase {
     friend void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class CoverTest : public PointerTest, public ::testing::WithParamInterface<CoverCase> {};
+class EngineCoverTest : public EnginePointerTest, public ::testing::WithParamInterface<CoverCase> {};
 
-TEST_P(CoverTest, UiIsHitBeforeTheWorldBehindIt) {
+TEST_P(EngineCoverTest, UiIsHitBeforeTheWorldBehindIt) {
     const CoverCase& tc = GetParam();
     box("box", {0, 0});
     GameObject& panel = uiPanel();
@@ -187,7 +205,7 @@ TEST_P(CoverTest, UiIsHitBeforeTheWorldBehindIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Covers, CoverTest,
+    Covers, EngineCoverTest,
     ::testing::Values(
         CoverCase{"an image", [](GameObject& p) { p.add<ui::Image>(); }, "panel:enter panel:down"},
         CoverCase{"an image that takes no hits",
@@ -212,10 +230,10 @@ struct ClickCase {
     friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class ClickTest : public PointerTest, public ::testing::WithParamInterface<ClickCase> {};
+class EngineClickTest : public EnginePointerTest, public ::testing::WithParamInterface<ClickCase> {};
 
 // The button covers world (0, 0), about a unit around it; (0, 3) is well off it.
-TEST_P(ClickTest, AClickNeedsDownAndUpOnAButtonThatCanBeClicked) {
+TEST_P(EngineClickTest, AClickNeedsDownAndUpOnAButtonThatCanBeClicked) {
     const ClickCase& tc = GetParam();
     GameObject& panel = uiPanel();
     panel.add<ui::Image>();
@@ -236,7 +254,7 @@ void tapAtCentre(EngineTest& g) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Clicks, ClickTest,
+    Clicks, EngineClickTest,
     ::testing::Values(
         ClickCase{"down and up on it", [](ui::Button&) {}, tapAtCentre, 1},
         ClickCase{"down on it, up off it", [](ui::Button&) {},

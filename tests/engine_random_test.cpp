@@ -18,9 +18,9 @@ struct FloatRange {
     friend void PrintTo(const FloatRange& r, std::ostream* os) { *os << r.lo << " to " << r.hi; }
 };
 
-class FloatRangeTest : public ::testing::TestWithParam<FloatRange> {};
+class EngineFloatRangeTest : public ::testing::TestWithParam<FloatRange> {};
 
-TEST_P(FloatRangeTest, FloatsStayWithinBothEnds) {
+TEST_P(EngineFloatRangeTest, FloatsStayWithinBothEnds) {
     const FloatRange r = GetParam();
     Random rnd(7);
     float lowest = r.hi, highest = r.lo;
@@ -38,11 +38,11 @@ TEST_P(FloatRangeTest, FloatsStayWithinBothEnds) {
 }
 
 // Spawn heights, long-tile heights, a range across zero whose width is not exact in floats.
-INSTANTIATE_TEST_SUITE_P(Ranges, FloatRangeTest,
+INSTANTIATE_TEST_SUITE_P(Ranges, EngineFloatRangeTest,
                          ::testing::Values(FloatRange{0, 1}, FloatRange{-5, 10}, FloatRange{1.75f, 3},
                                            FloatRange{-12.0759401f, 11.1355686f}, FloatRange{-0.1f, 0.7f}));
 
-TEST(RandomTest, BothEndsOfAFloatRangeAreDrawn) {
+TEST(EngineRandomTest, BothEndsOfAFloatRangeAreDrawn) {
     // A range two floats wide: the ends and the one float between are all a draw can give.
     const float lo = 1;
     const float mid = std::nextafter(lo, 2.f);
@@ -59,7 +59,7 @@ TEST(RandomTest, BothEndsOfAFloatRangeAreDrawn) {
     EXPECT_GT(seen[2], 0);
 }
 
-TEST(RandomTest, AnEmptyFloatRangeGivesItsOnlyValue) {
+TEST(EngineRandomTest, AnEmptyFloatRangeGivesItsOnlyValue) {
     Random rnd(5);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(rnd.range(2.5f, 2.5f), 2.5f);
 }
@@ -69,9 +69,9 @@ struct IntRange {
     friend void PrintTo(const IntRange& r, std::ostream* os) { *os << r.lo << " to " << r.hi; }
 };
 
-class IntRangeTest : public ::testing::TestWithParam<IntRange> {};
+class EngineIntRangeTest : public ::testing::TestWithParam<IntRange> {};
 
-TEST_P(IntRangeTest, IntegersCoverTheRangeAndNeverTheUpperEnd) {
+TEST_P(EngineIntRangeTest, IntegersCoverTheRangeAndNeverTheUpperEnd) {
     const IntRange r = GetParam();
     Random rnd(11);
     std::vector<int> seen(std::size_t(r.hi - r.lo), 0);
@@ -84,17 +84,17 @@ TEST_P(IntRangeTest, IntegersCoverTheRangeAndNeverTheUpperEnd) {
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << r.lo + int(k) << " never drawn";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, IntRangeTest,
+INSTANTIATE_TEST_SUITE_P(Ranges, EngineIntRangeTest,
                          ::testing::Values(IntRange{0, 1}, IntRange{0, 2}, IntRange{0, 4}, IntRange{-3, 3},
                                            IntRange{5, 12}));
 
-TEST(RandomTest, AnIntegerRangeWithNothingInItGivesItsLowerEnd) {
+TEST(EngineRandomTest, AnIntegerRangeWithNothingInItGivesItsLowerEnd) {
     Random rnd(1);
     EXPECT_EQ(rnd.range(4, 4), 4);
     EXPECT_EQ(rnd.range(4, 2), 4);
 }
 
-TEST(RandomTest, TheSameSeedGivesTheSameSequence) {
+TEST(EngineRandomTest, TheSameSeedGivesTheSameSequence) {
     auto draws = [](std::uint64_t seed) {
         Random rnd(seed);
         std::vector<float> out;
@@ -116,7 +116,7 @@ TEST(RandomTest, TheSameSeedGivesTheSameSequence) {
 
 // Two runs of the engine with the same seed draw the same game; particles draw from a generator
 // of their own and leave the game's draws alone.
-TEST(RandomTest, TheEngineSeedDecidesTheGamesDraws) {
+TEST(EngineRandomTest, TheEngineSeedDecidesTheGamesDraws) {
     auto run = [](std::uint32_t seed, int effectDrawsBetween) {
         Engine engine(EngineOptions{seed, false}, Prefs::inMemory(), nullptr);
         std::vector<int> out;

@@ -34,9 +34,9 @@ private:
     }
 };
 
-class SceneTest : public EngineTest {
+class EngineSceneTest : public EngineTest {
 public:
-    SceneTest() {
+    EngineSceneTest() {
         Keeper::journal = &journal;
         Keeper::classWide = 0;
         SceneLoader::registerScene(kFirstScene, "EngineTestFirst",
@@ -44,7 +44,7 @@ public:
         SceneLoader::registerScene(kSecondScene, "EngineTestSecond",
                                    [](Scene& s) { s.create("second").add<Keeper>(); });
     }
-    ~SceneTest() override { Keeper::journal = nullptr; }
+    ~EngineSceneTest() override { Keeper::journal = nullptr; }
 
     Keeper* keeper() {
         for (GameObject* r : scene().roots())
@@ -53,7 +53,7 @@ public:
     }
 };
 
-TEST_F(SceneTest, ALoadIsDoneACoupleOfFramesAfterItWasAskedFor) {
+TEST_F(EngineSceneTest, ALoadIsDoneACoupleOfFramesAfterItWasAskedFor) {
     engine().loader().loadNow(engine(), kFirstScene);
     EXPECT_EQ(SceneManager::activeSceneName(), "EngineTestFirst");
     auto op = SceneManager::loadSceneAsync(kSecondScene);
@@ -88,7 +88,7 @@ private:
     }
 };
 
-TEST_F(SceneTest, ALoadAskedForInAFrameIsNotDoneInThatFrame) {
+TEST_F(EngineSceneTest, ALoadAskedForInAFrameIsNotDoneInThatFrame) {
     engine().loader().loadNow(engine(), kFirstScene);
     scene().create("opener").add<SceneOpener>();
     SceneOpener::framesWaited = -1;
@@ -99,7 +99,7 @@ TEST_F(SceneTest, ALoadAskedForInAFrameIsNotDoneInThatFrame) {
     EXPECT_EQ(SceneOpener::framesWaited, -1);
 }
 
-TEST_F(SceneTest, EveryLoadMakesTheComponentsAfreshAndKeepsClassWideValues) {
+TEST_F(EngineSceneTest, EveryLoadMakesTheComponentsAfreshAndKeepsClassWideValues) {
     engine().loader().loadNow(engine(), kFirstScene);
     Keeper* before = keeper();
     ASSERT_NE(before, nullptr);
@@ -136,7 +136,7 @@ public:
     }
 };
 
-class InstantiateTest : public SceneTest {
+class EngineInstantiateTest : public EngineSceneTest {
 public:
     // A template row: holder on the root; an icon, a button and a label that is off, as children.
     GameObject& makeTemplate() {
@@ -163,7 +163,7 @@ public:
     int transientClicks = 0;
 };
 
-TEST_F(InstantiateTest, ACopyHasTheTemplatesChildrenAndComponentsAndIsInPlay) {
+TEST_F(EngineInstantiateTest, ACopyHasTheTemplatesChildrenAndComponentsAndIsInPlay) {
     GameObject& list = scene().create("list");
     GameObject& tpl = makeTemplate();
     step();
@@ -185,7 +185,7 @@ TEST_F(InstantiateTest, ACopyHasTheTemplatesChildrenAndComponentsAndIsInPlay) {
     EXPECT_EQ(journal.joined(), "button:awake") << "the copy's components wake, the template's do not";
 }
 
-TEST_F(InstantiateTest, ReferencesInsideTheSubtreePointToTheCopysOwnParts) {
+TEST_F(EngineInstantiateTest, ReferencesInsideTheSubtreePointToTheCopysOwnParts) {
     GameObject& tpl = makeTemplate();
     Holder* original = tpl.get<Holder>();
     GameObject& copy = scene().instantiate(tpl);
@@ -199,7 +199,7 @@ TEST_F(InstantiateTest, ReferencesInsideTheSubtreePointToTheCopysOwnParts) {
     EXPECT_EQ(original->icon, tpl.child(0)->get<SpriteRenderer>()) << "the template keeps its own";
 }
 
-TEST_F(InstantiateTest, AButtonBindingMovesToTheCopysComponent) {
+TEST_F(EngineInstantiateTest, AButtonBindingMovesToTheCopysComponent) {
     GameObject& tpl = makeTemplate();
     GameObject& first = scene().instantiate(tpl);
     GameObject& second = scene().instantiate(tpl);
@@ -213,7 +213,7 @@ TEST_F(InstantiateTest, AButtonBindingMovesToTheCopysComponent) {
     EXPECT_EQ(transientClicks, 1);
 }
 
-TEST_F(InstantiateTest, ACopyOfACopyRefersToItsOwnParts) {
+TEST_F(EngineInstantiateTest, ACopyOfACopyRefersToItsOwnParts) {
     GameObject& tpl = makeTemplate();
     GameObject& first = scene().instantiate(tpl);
     GameObject& second = scene().instantiate(first);
@@ -224,7 +224,7 @@ TEST_F(InstantiateTest, ACopyOfACopyRefersToItsOwnParts) {
 }
 
 // Resources are templates made in the running scene; they go with it.
-TEST_F(SceneTest, ATemplateMadeInTheRunningSceneGoesAwayWithIt) {
+TEST_F(EngineSceneTest, ATemplateMadeInTheRunningSceneGoesAwayWithIt) {
     Resources::registerTemplate("EngineTestResource", [](GameObject& root) {
         root.add<Keeper>();
         root.add<ui::Button>();

@@ -52,7 +52,7 @@ public:
     void fixedUpdate() override { ++fixedSteps; }
 };
 
-class TimeTest : public EngineTest {
+class EngineTimeTest : public EngineTest {
 protected:
     Clockwork& clockwork() {
         auto& c = scene().create("clockwork").add<Clockwork>();
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(TimeTest, ARoutineRunsToItsFirstWaitWhenStarted) {
+TEST_F(EngineTimeTest, ARoutineRunsToItsFirstWaitWhenStarted) {
     Clockwork& c = clockwork();
     c.startRoutine(logFramesAround(&journal, NextFrame()));
     EXPECT_EQ(journal.joined(), "began@0");
@@ -71,15 +71,16 @@ TEST_F(TimeTest, ARoutineRunsToItsFirstWaitWhenStarted) {
 
 struct StandstillCase {
     const char* what;
-    friend void PrintTo(const StandstillCase& c, std::ostream* os) { *os << c.what; }
     std::function<void(Clockwork&, Journal&)> begin;
     bool stopsWhileTimeStands;
+    friend void PrintTo(const StandstillCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class TimeStandstillTest : public TimeTest, public ::testing::WithParamInterface<StandstillCase> {};
+class EngineTimeStandstillTest : public EngineTimeTest,
+                                 public ::testing::WithParamInterface<StandstillCase> {};
 
 // Half a second of frames at time scale 0, then half a second at scale 1.
-TEST_P(TimeStandstillTest, GameTimeStandsStillAtScaleZeroAndFrameAndRealTimeDoNot) {
+TEST_P(EngineTimeStandstillTest, GameTimeStandsStillAtScaleZeroAndFrameAndRealTimeDoNot) {
     const StandstillCase& tc = GetParam();
     Clockwork& c = clockwork();
     engine().setTimeScale(0);
@@ -107,7 +108,7 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Waits, TimeStandstillTest,
+    Waits, EngineTimeStandstillTest,
     ::testing::Values(
         StandstillCase{
             "game-time wait",
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](Clockwork& c, Journal& j) { c.startRoutine(logAfter(&j, WaitRealSeconds(0.1), "done")); },
             false}));
 
-TEST_F(TimeTest, ADelayedCallIsPendingUntilItsGameTimeHasPassed) {
+TEST_F(EngineTimeTest, ADelayedCallIsPendingUntilItsGameTimeHasPassed) {
     Clockwork& c = clockwork();
     engine().setTimeScale(0);
     c.invoke("Ping", 0.1);
@@ -144,15 +145,15 @@ TEST_F(TimeTest, ADelayedCallIsPendingUntilItsGameTimeHasPassed) {
 
 struct FrameWaitCase {
     const char* what;
-    friend void PrintTo(const FrameWaitCase& c, std::ostream* os) { *os << c.what; }
     std::function<Routine(Journal*)> routine;
     const char* expected;
+    friend void PrintTo(const FrameWaitCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class FrameWaitTest : public TimeTest, public ::testing::WithParamInterface<FrameWaitCase> {};
+class EngineFrameWaitTest : public EngineTimeTest, public ::testing::WithParamInterface<FrameWaitCase> {};
 
 // Started from an update in frame 1.
-TEST_P(FrameWaitTest, FrameWaitsResumeInTheirFrame) {
+TEST_P(EngineFrameWaitTest, FrameWaitsResumeInTheirFrame) {
     const FrameWaitCase& tc = GetParam();
     Clockwork& c = clockwork();
     c.nextUpdate = [&](Clockwork& self) { self.startRoutine(tc.routine(&journal)); };
@@ -161,7 +162,7 @@ TEST_P(FrameWaitTest, FrameWaitsResumeInTheirFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Waits, FrameWaitTest,
+    Waits, EngineFrameWaitTest,
     ::testing::Values(FrameWaitCase{"end of frame: the same frame, after it was drawn",
                                     [](Journal* j) { return logFramesAround(j, EndOfFrame()); },
                                     "began@1 resumed@1"},
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "began@1 resumed@2"}));
 
 // Everything below falls due within one long frame of 0.1 s.
-TEST_F(TimeTest, WaitsAndCallsDueInOneFrameRunInTheOrderOfTheirTimes) {
+TEST_F(EngineTimeTest, WaitsAndCallsDueInOneFrameRunInTheOrderOfTheirTimes) {
     Clockwork& c = clockwork();
     c.invoke("Pong", 0.07);
     c.startRoutine(logAfter(&journal, WaitSeconds(0.03), "wait-0.03"));
@@ -182,14 +183,14 @@ TEST_F(TimeTest, WaitsAndCallsDueInOneFrameRunInTheOrderOfTheirTimes) {
 
 struct TieCase {
     const char* what;
-    friend void PrintTo(const TieCase& c, std::ostream* os) { *os << c.what; }
     std::function<void(Clockwork&, Journal&)> make;
     const char* expected;
+    friend void PrintTo(const TieCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class TieTest : public TimeTest, public ::testing::WithParamInterface<TieCase> {};
+class EngineTieTest : public EngineTimeTest, public ::testing::WithParamInterface<TieCase> {};
 
-TEST_P(TieTest, WaitsAndCallsDueAtTheSameTimeRunInTheOrderTheyWereMade) {
+TEST_P(EngineTieTest, WaitsAndCallsDueAtTheSameTimeRunInTheOrderTheyWereMade) {
     const TieCase& tc = GetParam();
     Clockwork& c = clockwork();
     tc.make(c, journal);
@@ -206,7 +207,7 @@ Routine olderRoutineLaterWait(Journal* j) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ties, TieTest,
+    Ties, EngineTieTest,
     ::testing::Values(TieCase{"call, then wait",
                               [](Clockwork& c, Journal& j) {
                                   c.invoke("Ping", 0.05);
@@ -263,7 +264,7 @@ private:
     int links_ = 0;
 };
 
-TEST_F(TimeTest, ASpawnLoopTicksEverySecondAndItsChainRunsOneLinkAFrame) {
+TEST_F(EngineTimeTest, ASpawnLoopTicksEverySecondAndItsChainRunsOneLinkAFrame) {
     auto& t = scene().create("spawner").add<TickAndChain>();
     t.journal = &journal;
     stepSeconds(2.1);
@@ -271,7 +272,7 @@ TEST_F(TimeTest, ASpawnLoopTicksEverySecondAndItsChainRunsOneLinkAFrame) {
     EXPECT_EQ(journal.joined(), "tick@61 link@62 link@63 link@64 tick@121 link@122 link@123 link@124");
 }
 
-TEST_F(TimeTest, ALinkDueBeforeATickRunsFirstInTheirFrame) {
+TEST_F(EngineTimeTest, ALinkDueBeforeATickRunsFirstInTheirFrame) {
     auto& t = scene().create("spawner").add<TickAndChain>();
     t.journal = &journal;
     t.linksPerChain = 0;

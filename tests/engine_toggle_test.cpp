@@ -20,7 +20,7 @@ public:
     void Changed(bool on) { journal->add(gameObject().name + (on ? ":on" : ":off")); }
 };
 
-class ToggleTest : public EngineTest {
+class EngineToggleTest : public EngineTest {
 public:
     ui::Toggle& toggle(std::string name, bool on, GameObject* parent = nullptr) {
         GameObject& o = scene().create(std::move(name), parent);
@@ -38,9 +38,9 @@ struct ValueCase {
     friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.from << " to " << c.to; }
 };
 
-class ToggleValueTest : public ToggleTest, public ::testing::WithParamInterface<ValueCase> {};
+class EngineToggleValueTest : public EngineToggleTest, public ::testing::WithParamInterface<ValueCase> {};
 
-TEST_P(ToggleValueTest, ValueChangedIsRaisedOnlyWhenTheValueChanges) {
+TEST_P(EngineToggleValueTest, ValueChangedIsRaisedOnlyWhenTheValueChanges) {
     const ValueCase& tc = GetParam();
     ui::Toggle& t = toggle("t", tc.from);
     t.setIsOn(tc.to);
@@ -50,7 +50,7 @@ TEST_P(ToggleValueTest, ValueChangedIsRaisedOnlyWhenTheValueChanges) {
     EXPECT_EQ(journal.joined(), tc.heard) << "without notice";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ToggleValueTest,
+INSTANTIATE_TEST_SUITE_P(Values, EngineToggleValueTest,
                          ::testing::Values(ValueCase{false, true, "t:on"}, ValueCase{true, false, "t:off"},
                                            ValueCase{false, false, ""}, ValueCase{true, true, ""}));
 
@@ -63,7 +63,7 @@ public:
     }
 };
 
-TEST_F(ToggleTest, AHandlerCanSwitchAnotherToggleOffFromInsideItsOwnValueChanged) {
+TEST_F(EngineToggleTest, AHandlerCanSwitchAnotherToggleOffFromInsideItsOwnValueChanged) {
     ui::Toggle& a = toggle("a", false);
     ui::Toggle& b = toggle("b", true);
     auto& s = a.gameObject().add<SwitchesOther>();
@@ -76,7 +76,7 @@ TEST_F(ToggleTest, AHandlerCanSwitchAnotherToggleOffFromInsideItsOwnValueChanged
     EXPECT_EQ(journal.joined(), "a:on b:off");
 }
 
-TEST_F(ToggleTest, AClickFlipsTheToggle) {
+TEST_F(EngineToggleTest, AClickFlipsTheToggle) {
     GameObject& canvas = scene().create("canvas");
     canvas.add<ui::Canvas>();
     GameObject& box = ui::rectObject(scene(), "t", &canvas, {0.5f, 0.5f}, {0, 0}, {100, 100});
@@ -125,9 +125,9 @@ struct RowCase {
     friend void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class RowTest : public ToggleTest, public ::testing::WithParamInterface<RowCase> {};
+class EngineRowTest : public EngineToggleTest, public ::testing::WithParamInterface<RowCase> {};
 
-TEST_P(RowTest, NestedValueChangesLeaveOneToggleOn) {
+TEST_P(EngineRowTest, NestedValueChangesLeaveOneToggleOn) {
     const RowCase& tc = GetParam();
     GameObject& rowObject = scene().create("row");
     auto& row = rowObject.add<OneOfRow>();
@@ -152,7 +152,7 @@ TEST_P(RowTest, NestedValueChangesLeaveOneToggleOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RowTest,
+INSTANTIATE_TEST_SUITE_P(Rows, EngineRowTest,
                          ::testing::Values(RowCase{"a later toggle switched on", 1, true, 3, 3},
                                            RowCase{"an earlier toggle switched on", 2, true, 0, 0},
                                            RowCase{"a fresh row: a later toggle switched on", 1, false, 3, 3},

@@ -145,7 +145,9 @@ TEST_F(MelodyLists, ADamagedCountLoadsWhatIsThere) {
         EXPECT_EQ(melody(), c.stored);
         EXPECT_EQ(log.count(LogLevel::Error, "claims"), 1);
         EXPECT_EQ(shown("Select Game Mode"), c.opensGameMode);
-        if (!c.opensGameMode) EXPECT_EQ(WarningPanelController::warningId, 5);
+        if (!c.opensGameMode) {
+            EXPECT_EQ(WarningPanelController::warningId, 5);
+        }
     }
 }
 

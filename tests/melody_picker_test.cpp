@@ -54,6 +54,22 @@ TEST_F(MelodyPickerRows, TogglesOfAFreshRowFollowTheWalk) {
     }
 }
 
+// The walk switches the previous note off through its toggle, so whatever listens to that toggle
+// hears of it, the row's own walk included (it runs again, nested, inside the first).
+TEST_F(MelodyPickerRows, SwitchingNotesTellsThePreviousToggle) {
+    openMenu();
+    compose({5});
+    GameObject& row = *rows().at(0);
+    runner().tap(toggleOf(row, "La"));
+    std::vector<bool> heard;
+    toggleOf(row, "La").get<ui::Toggle>()->onValueChanged.addListener([&](bool on) { heard.push_back(on); });
+    runner().tap(toggleOf(row, "Re"));
+    EXPECT_EQ(heard, std::vector<bool>{false});
+    EXPECT_TRUE(isOn(row, "Re"));
+    EXPECT_FALSE(isOn(row, "Sol"));
+    EXPECT_EQ(row.get<NotaSecim>()->lastSelect, &toggleOf(row, "Re"));
+}
+
 TEST_F(MelodyPickerRows, ClearingTheTemplateLeavesEveryRowItsOwnNote) {
     openMenu();
     compose({1, 5, 7});

@@ -83,11 +83,11 @@ protected:
                   [](GameObject* a, GameObject* b) { return a->transform.position().y < b->transform.position().y; });
         return out;
     }
-    // Waits for the lowest falling tile to come well into view and presses it with finger `id`.
-    GameObject* pressNextTile(int id = 0) {
+    // Waits for the lowest falling tile to come down to `belowY` and presses it with finger `id`.
+    GameObject* pressNextTile(int id = 0, float belowY = 1.5f) {
         for (int frame = 0; frame < 600; ++frame) {
             auto tiles = fallingTiles();
-            if (!tiles.empty() && tiles.front()->transform.position().y < 1.5f) {
+            if (!tiles.empty() && tiles.front()->transform.position().y < belowY) {
                 GameObject* tile = tiles.front();
                 runner().pointerDown(tile->transform.position(), id);
                 runner().step();

@@ -31,8 +31,9 @@ protected:
     std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) / "menu-content";
     std::string loadError(const std::string& rows) {
         std::filesystem::create_directories(dir_);
-        std::ofstream(dir_ / "music_buttons.tsv") << "# a comment\nname\ttheme\tparticle\tbonus\tprice\tcurrency\n"
-                                                  << rows;
+        std::ofstream(dir_ / "music_buttons.tsv")
+            << "# a comment\nname\ttheme\tparticle\tbonus\tprice\tcurrency\n"
+            << rows;
         try {
             loadMusicButtons(dir_);
         } catch (const std::runtime_error& e) {
@@ -50,12 +51,18 @@ TEST_F(MusicButtonTableErrors, EachProblemNamesItsLine) {
     };
     const Case cases[] = {
         {"Neon\t0\t7FF3FF\t1\t0\tgold\n", ""},
-        {"Neon\t10\t7FF3FF\t1\t0\tgold\n", "music_buttons.tsv:3: theme must be a whole number from 0 to 9, not '10'"},
-        {"Neon\t0\t7FF3F\t1\t0\tgold\n", "music_buttons.tsv:3: particle must be a colour RRGGBB, not '7FF3F'"},
-        {"Neon\t0\tGGGGGG\t1\t0\tgold\n", "music_buttons.tsv:3: particle must be a colour RRGGBB, not 'GGGGGG'"},
-        {"Neon\t0\t7FF3FF\t0\t0\tgold\n", "music_buttons.tsv:3: bonus must be a whole number from 1 to 1000, not '0'"},
-        {"Neon\t0\t7FF3FF\t1\t-5\tgold\n", "music_buttons.tsv:3: price must be a whole number from 0 to 1000000000, not '-5'"},
-        {"Neon\t0\t7FF3FF\t1\t0\tgems\n", "music_buttons.tsv:3: currency must be 'gold' or 'dia', not 'gems'"},
+        {"Neon\t10\t7FF3FF\t1\t0\tgold\n",
+         "music_buttons.tsv:3: theme must be a whole number from 0 to 9, not '10'"},
+        {"Neon\t0\t7FF3F\t1\t0\tgold\n",
+         "music_buttons.tsv:3: particle must be a colour RRGGBB, not '7FF3F'"},
+        {"Neon\t0\tGGGGGG\t1\t0\tgold\n",
+         "music_buttons.tsv:3: particle must be a colour RRGGBB, not 'GGGGGG'"},
+        {"Neon\t0\t7FF3FF\t0\t0\tgold\n",
+         "music_buttons.tsv:3: bonus must be a whole number from 1 to 1000, not '0'"},
+        {"Neon\t0\t7FF3FF\t1\t-5\tgold\n",
+         "music_buttons.tsv:3: price must be a whole number from 0 to 1000000000, not '-5'"},
+        {"Neon\t0\t7FF3FF\t1\t0\tgems\n",
+         "music_buttons.tsv:3: currency must be 'gold' or 'dia', not 'gems'"},
         {"Neon\t0\t7FF3FF\t1\t0\n", "music_buttons.tsv:3: expected 6 tab-separated fields, found 5"},
         {"Neon\t0\t7FF3FF\t1\t0\tgold\n\t0\t7FF3FF\t1\t0\tgold\n", "music_buttons.tsv:4: empty name"},
         {"", "music_buttons.tsv:2: no music buttons"},

@@ -54,7 +54,8 @@ protected:
     std::filesystem::path storeFile() { return std::filesystem::path(::testing::TempDir()) / name_; }
     void TearDown() override {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(storeFile().string() + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(storeFile().string() + suffix, ec);
     }
 
     // This test binary again, running only the child test above, on our store.
@@ -79,20 +80,22 @@ protected:
         waitpid(pid, &status, 0);
         // The child's test folder was never cleaned up: it was killed.
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("tilefall-test-" + std::to_string(pid)),
-                                    ec);
+        std::filesystem::remove_all(
+            std::filesystem::temp_directory_path() / ("tilefall-test-" + std::to_string(pid)), ec);
         return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
     }
 
     void expectMedFirstRunValues(Prefs& p) {
         const int M = songCount(), B = buttonCount();
         for (int s = 0; s <= M + B; ++s)
-            EXPECT_EQ(p.getString(keys::med(s)), s == 0 || s == M + 1 ? keys::Acik : keys::Kapali) << "slot " << s;
+            EXPECT_EQ(p.getString(keys::med(s)), s == 0 || s == M + 1 ? keys::Acik : keys::Kapali)
+                << "slot " << s;
     }
 
 private:
     std::string name_ = "menu-first-run-" +
-                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sqlite";
+                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                        ".sqlite";
 };
 
 TEST_F(MenuFirstRun, KilledAfterTheMelodyMakerTheSongMenuStillGetsItsSlots) {
@@ -119,7 +122,8 @@ TEST_F(MenuFirstRun, KilledAfterTheSongMenuTheInstrumentFamilyIsStillWritten) {
     ASSERT_FALSE(store().hasKey(keys::menu1Ens(0)));
     // What the melody-maker menu does when it opens.
     EXPECT_TRUE(EnsureMenu1EnsFamily(N));
-    for (int i = 0; i < N; ++i) EXPECT_EQ(store().getString(keys::menu1Ens(i)), i == 0 ? keys::Yes : keys::No);
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(store().getString(keys::menu1Ens(i)), i == 0 ? keys::Yes : keys::No);
 }
 
 // A store with bought songs but no visit keys (the keys were lost, or the store predates them):

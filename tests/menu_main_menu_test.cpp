@@ -15,7 +15,8 @@ protected:
     std::filesystem::path storeFile() { return std::filesystem::path(::testing::TempDir()) / storeName_; }
     void TearDown() override {
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(storeFile().string() + suffix, ec);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(storeFile().string() + suffix, ec);
     }
     // A new launch of the game on the same store: class-wide values start over.
     void relaunch() {
@@ -24,7 +25,8 @@ protected:
     }
 
 private:
-    std::string storeName_ = "menu-main-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+    std::string storeName_ = "menu-main-" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                              ".sqlite";
 };
 
@@ -84,7 +86,8 @@ TEST_F(MainMenuTest, TheBalanceButtonReplacesBothBalancesAndRedrawsNothing) {
         EXPECT_EQ(store().getInt(keys::diaSkor), 10000);
         EXPECT_EQ(store().getInt(keys::EnYuksekSkor), 10000000);
     }
-    EXPECT_EQ(object("Gold").get<ui::Text>()->text, "0") << "the labels show the balances the menu opened with";
+    EXPECT_EQ(object("Gold").get<ui::Text>()->text, "0")
+        << "the labels show the balances the menu opened with";
 }
 
 // Every scene button goes through the loading screen, which thaws a frozen game first.

@@ -72,7 +72,8 @@ protected:
         return int(std::count(l.begin(), l.end(), clip));
     }
     bool marked(int i) {
-        return object(row(i) + "/Mark").get<ui::Image>()->sprite == object("Hit Sound Panel").get<SelectBeatController>()->selectedImage;
+        return object(row(i) + "/Mark").get<ui::Image>()->sprite ==
+               object("Hit Sound Panel").get<SelectBeatController>()->selectedImage;
     }
 };
 

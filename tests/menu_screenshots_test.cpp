@@ -17,7 +17,8 @@ protected:
         withText_ = true;
         const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
         dir_ = dir && *dir ? std::filesystem::path(dir)
-                           : std::filesystem::temp_directory_path() / ("tilefall-menu-shots-" + std::to_string(getpid()));
+                           : std::filesystem::temp_directory_path() /
+                                 ("tilefall-menu-shots-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
     }
     void shot(const std::string& name) {

@@ -70,7 +70,8 @@ protected:
         const ClipPtr clip = SoundManager::GetAudioClip(sound);
         int n = 0;
         scene().forEach([&](GameObject& o) {
-            if (auto* s = o.get<AudioSource>(); s && o.name == "Sound" && s->clip == clip && !o.destroyed()) ++n;
+            if (auto* s = o.get<AudioSource>(); s && o.name == "Sound" && s->clip == clip && !o.destroyed())
+                ++n;
         });
         return n;
     }
@@ -116,7 +117,8 @@ protected:
             return {row(n), gold ? "Gold Song Purchase" : "Diamond Song Purchase", n, n, songPrice(n)};
         }
         const int j = buttonPricedIn(it.currency);
-        return {tile(j), gold ? "Gold Button Purchase" : "Diamond Button Purchase", j, buttonSlot(j), buttonPrice(j)};
+        return {tile(j), gold ? "Gold Button Purchase" : "Diamond Button Purchase", j, buttonSlot(j),
+                buttonPrice(j)};
     }
     void enterWith(const Item& it, int balance) {
         const bool gold = it.currency == Currency::Gold;
@@ -311,6 +313,21 @@ TEST_F(SongMenuTest, ReadyFromTheHitSoundsWithNoSongChosenTakesSongZero) {
     EXPECT_FALSE(shown("Hit Sound Panel"));
     EXPECT_FALSE(shown("Song List Panel"));
     EXPECT_TRUE(shown("Music Button Panel"));
+}
+
+// No control of this scene carries the checked way into the hit-sound panel; the menu keeps it
+// for whoever binds it.
+TEST_F(SongMenuTest, TheCheckedHitSoundEntryRefusesALockedSongAndTogglesForAnOwnedOne) {
+    enterSongMenu(10000000, 0);
+    menu().OnClickSelectGoldDia(MusicMenuController::kGold);
+    menu().OnClickSelectedBeat(songPricedIn(Currency::Gold));
+    expectWarning(0);
+    EXPECT_FALSE(shown("Hit Sound Panel"));
+    menu().OnClickSelectedBeat(0);
+    EXPECT_TRUE(shown("Hit Sound Panel"));
+    EXPECT_TRUE(shown("BeatTutorial"));
+    menu().OnClickSelectedBeat(0);
+    EXPECT_FALSE(shown("Hit Sound Panel"));
 }
 
 TEST_F(SongMenuTest, TheTutorialsShowUntilClosedOnce) {

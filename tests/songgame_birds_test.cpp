@@ -4,6 +4,7 @@
 // left it).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,21 @@ int birdsShown(SongGame& game) {
     return n;
 }
 
-int diamondPopUpsShown(SongGame& game) {
+// Where each diamond pop-up that is shown stands; one that is shown anew is either new in the
+// list or back at the marker, below where it had drifted to.
+std::map<const GameObject*, float> diamondPopUps(SongGame& game) {
+    std::map<const GameObject*, float> shown;
+    game.scene().forEach([&](GameObject& o) {
+        if (o.tag == "BonusDia" && o.activeInHierarchy()) shown[&o] = o.transform.position().y;
+    });
+    return shown;
+}
+int popUpsShownSince(const std::map<const GameObject*, float>& before, const std::map<const GameObject*, float>& now) {
     int n = 0;
-    game.scene().forEach([&](GameObject& o) { n += o.tag == "BonusDia" && o.activeInHierarchy(); });
+    for (auto& [o, y] : now) {
+        auto it = before.find(o);
+        n += it == before.end() || y < it->second;
+    }
     return n;
 }
 
@@ -43,7 +56,7 @@ TEST_F(BirdsTest, TheBirdLadderPaysOneThreeFiveOnceThenNinePerHit) {
     int diamonds = game.diamonds();
     for (std::size_t i = 0; i <= cases.size(); ++i) {
         if (i < cases.size()) game.prefs().setInt(keys::Skor, cases[i].score - kPointsPerHit);
-        const int popUps = diamondPopUpsShown(game);
+        const auto popUps = diamondPopUps(game);
         game.hitOneTile();
         const int paid = game.diamonds() - diamonds;
         diamonds = game.diamonds();
@@ -52,7 +65,7 @@ TEST_F(BirdsTest, TheBirdLadderPaysOneThreeFiveOnceThenNinePerHit) {
         SCOPED_TRACE("hit at run score " + std::to_string(c.score));
         EXPECT_EQ(paid, c.diamonds);
         EXPECT_EQ(birdsShown(game), c.birds);
-        EXPECT_EQ(diamondPopUpsShown(game) - popUps, c.diamonds > 0 ? 1 : 0) << "one pop-up per award";
+        EXPECT_EQ(popUpsShownSince(popUps, diamondPopUps(game)), c.diamonds > 0 ? 1 : 0) << "one pop-up per award";
         EXPECT_EQ(game.label("Diamonds").text, std::to_string(diamonds));
     }
     EXPECT_EQ(game.prefs().getInt(keys::diaSkorEksiltme), 1 + 3 + 5 + 4 * 9 + 2 * 15);

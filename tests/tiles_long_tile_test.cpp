@@ -90,8 +90,11 @@ TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
     auto& controller = *tile->get<TileController>();
     GameObject& label = controller.bonusValueCanvas->gameObject();
     EXPECT_FALSE(label.activeSelf());
-    game->runner().pointerDown(SongGame::touchPoint(*tile));
+    // Pressed at the very foot of its collider, below the drawn body: still held.
+    const Rect r = tile->get<BoxCollider>()->worldRect();
+    game->runner().pointerDown({r.center().x, r.y + 0.02f});
     game->runner().step();
+    EXPECT_TRUE(controller.isChildMove);
     EXPECT_FALSE(tile->get<BoxCollider>()->enabled()) << "a held tile can't be pressed again or missed";
     EXPECT_TRUE(controller.characterPartical[0]->gameObject().activeSelf());
     EXPECT_TRUE(controller.characterPartical[0]->isPlaying());

@@ -25,9 +25,8 @@ bool ensureFamily(int count, const std::function<std::string(int)>& key,
 }  // namespace
 
 bool EnsureMedFamily(int M, int B) {
-    return ensureFamily(
-        M + B + 1, keys::med,
-        [M](int slot) { return slot == 0 || slot == M + 1 ? keys::Acik : keys::Kapali; });
+    return ensureFamily(M + B + 1, keys::med,
+                        [M](int slot) { return slot == 0 || slot == M + 1 ? keys::Acik : keys::Kapali; });
 }
 
 bool EnsureMenu1EnsFamily(int N) {

@@ -30,21 +30,24 @@ public:
 const Vec2 kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0};
 
 GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
-    GameObject& panel = widgets::modalPanel(scene, canvas, "Tutorial Main", {470, 560}, "Welcome to Tilefall!");
+    GameObject& panel =
+        widgets::modalPanel(scene, canvas, "Tutorial Main", {470, 560}, "Welcome to Tilefall!");
     GameObject& box = widgets::panelBox(panel);
-    const char* lines[] = {"Tiles fall in time with the music.", "Touch each one before it gets away;",
+    const char* lines[] = {"Tiles fall in time with the music.",  "Touch each one before it gets away;",
                            "hold the long ones until they fill.", "",
-                           "Every hit earns gold, streaks earn", "diamonds: spend them on new songs,",
-                           "music buttons and instruments.", "",
+                           "Every hit earns gold, streaks earn",  "diamonds: spend them on new songs,",
+                           "music buttons and instruments.",      "",
                            "Three misses and the run is over."};
     float y = 170;
     for (const char* line : lines) {
-        if (*line) widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
+        if (*line)
+            widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
         y -= *line ? 34 : 18;
     }
     auto& tutorial = panel.add<TutorialControls>();
     tutorial.PPInfo = keys::TSplash;
-    auto& ok = widgets::button(scene, &box, "Close", kBottom, {0, 62}, {260, 80}, "LET'S PLAY", "ui.button.gold");
+    auto& ok =
+        widgets::button(scene, &box, "Close", kBottom, {0, 62}, {260, 80}, "LET'S PLAY", "ui.button.gold");
     ok.onClick.bind(&tutorial, &TutorialControls::OnClickPanelController, static_cast<GameObject*>(nullptr));
     return panel;
 }
@@ -70,16 +73,16 @@ void buildMainMenuScene(Scene& scene) {
     GameObject& controllerObject = scene.create("Scene Controller", &canvas);
     auto& controller = controllerObject.add<SceneController>();
 
-    ui::Button& songs = widgets::button(scene, &canvas, "Songs Button", kCentre, {0, -60}, {400, 116}, "SONGS",
-                                        "ui.button.gold", "music.note");
+    ui::Button& songs = widgets::button(scene, &canvas, "Songs Button", kCentre, {0, -60}, {400, 116},
+                                        "SONGS", "ui.button.gold", "music.note");
     songs.onClick.bind(&controller, &SceneController::OnClickMusicSetScene);
-    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in tunes", 22,
-                  Color::hex(0xFFE8A3));
+    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in tunes",
+                  22, Color::hex(0xFFE8A3));
     ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
                                          "MELODY MAKER", "ui.button.cyan", "instrument.0");
     melody.onClick.bind(&controller, &SceneController::OnClickNoteMakingScene);
-    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a tune, then play it", 22,
-                  Color::hex(0xBFE9FF));
+    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a tune, then play it",
+                  22, Color::hex(0xBFE9FF));
 
     auto& balances = canvas.add<MainMenuBalances>();
     balances.gold = &gold;

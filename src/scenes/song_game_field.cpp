@@ -27,9 +27,9 @@ constexpr int kColumns = 4;
 constexpr float kFieldWidth = 2 * 2.8125f;
 constexpr float kColumnWidth = kFieldWidth / kColumns;
 // Both spawners stand above the top edge (y = 5) far enough that a new tile starts out of sight.
-constexpr float kShortColumnY = 6.2f;
+constexpr float kShortColumnY = 6.3f;
 constexpr float kLongColumnY = 6.8f;
-constexpr Vec2 kShortTileSize{1.28f, 2.0f};
+constexpr Vec2 kShortTileSize{1.3f, 2.4f};  // the picture's own shape, a little larger
 // Low enough that a tile is out of sight before it counts as missed.
 constexpr float kMissZoneY = -9;
 
@@ -189,8 +189,9 @@ GameObject& spawnerObject(Scene& scene, std::string name, float y) {
 void buildShortSpawner(Scene& scene, Field& field, const Look& look) {
     GameObject& spawner = spawnerObject(scene, "Short Tile Spawner", kShortColumnY);
     auto& controls = spawner.add<SpawnerControls>();
+    // Close above the top edge, so a freed column is soon busy again.
     controls.minTile = 0;
-    controls.maxTile = 7;
+    controls.maxTile = 3;
     for (int i = 0; i < 3; ++i) controls.randomSprite.push_back(art::sprite("tile.short." + std::to_string(i)));
     for (int i = 0; i < kColumns; ++i) {
         GameObject& column = scene.create("Column " + std::to_string(i), &spawner);
@@ -204,7 +205,7 @@ void buildLongSpawner(Scene& scene, Field& field, const Look& look) {
     GameObject& spawner = spawnerObject(scene, "Long Tile Spawner", kLongColumnY);
     auto& controls = spawner.add<SpawnerLongControls>();
     controls.minTile = 0;
-    controls.maxTile = 7;
+    controls.maxTile = 4;
     for (int i = 0; i < content::kThemeCount; ++i)
         controls.selectedSprite.push_back(art::sprite("tile.long.fill." + std::to_string(i)));
     // Indexed by music button: each button's fill is its theme's.

@@ -14,6 +14,7 @@ namespace {
 constexpr int kPanelOrder = 20;
 const Color kSoftText = Color::hex(0xDCEBFF);
 const Color kGoldText = Color::hex(0xFFE08A);
+const Color kVioletTint = Color::hex(0x9D8CFF);  // the white button picture, tinted
 
 // A row of the tutorial: an icon and a line of text.
 void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, std::string line) {
@@ -21,17 +22,17 @@ void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, 
     auto& ic = widgets::image(scene, &box, "Icon " + std::to_string(row), {0.5f, 0.5f}, {-160, y}, {62, 62}, icon);
     ic.preserveAspect = true;
     auto& t = widgets::text(scene, &box, "Line " + std::to_string(row), {0.5f, 0.5f}, {40, y}, {320, 80},
-                            std::move(line), 24, kSoftText);
+                            std::move(line), 23, kSoftText);
     t.align = ui::Text::Align::Left;
 }
 
 void buildTutorial(Scene& scene, Panels& p) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Controls Tutorial", {470, 620}, "HOW TO PLAY");
     GameObject& box = widgets::panelBox(panel);
-    tutorialRow(scene, box, 0, "tile.short.0", "Tap the tiles before they fall off");
-    tutorialRow(scene, box, 1, "tile.long.fill.0", "Press long tiles and hold for a bonus");
-    tutorialRow(scene, box, 2, "heart", "A tile that slips past costs a life");
-    tutorialRow(scene, box, 3, "diamond", "Tapping an empty spot costs one too");
+    tutorialRow(scene, box, 0, "tile.short.0", "Tap every tile");
+    tutorialRow(scene, box, 1, "tile.long.fill.0", "Hold long tiles for a bonus");
+    tutorialRow(scene, box, 2, "heart", "A missed tile costs a life");
+    tutorialRow(scene, box, 3, "tile.tap.ring", "So does a tap beside the tiles");
     p.tutorialOk = &widgets::button(scene, &box, "Got It", {0.5f, 0}, {0, 70}, {260, 80}, "GOT IT", "ui.button.cyan");
     p.tutorial = &panel;
 }
@@ -42,7 +43,7 @@ void buildPause(Scene& scene, Panels& p) {
     p.resume = &widgets::button(scene, &box, "Resume", {0.5f, 0.5f}, {0, 90}, {320, 84}, "RESUME", "ui.button.cyan",
                                 "play.icon");
     p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -14}, {320, 84}, "MENU", "ui.button",
-                                   "home.icon");
+                                   "home.icon", kVioletTint);
     p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -150}, {320, 70}, "VIBRATION: ON",
                                  "ui.button.grey");
     panel.add<VibrationLabel>().label = widgets::buttonLabel(*p.vibrate);
@@ -60,13 +61,13 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     auto& best = widgets::text(scene, &box, "Best", {0.5f, 1}, {0, -212}, {300, 36}, "BEST 0", 26, kGoldText, true);
     panel.add<BestScoreLabel>().label = &best;
 
-    p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {360, 86},
+    p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
                                       "CONTINUE  1000", "ui.button.gold", "coin");
-    p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {360, 86},
-                                        "WATCH AN AD", "ui.button.cyan", "ad.icon");
-    p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {360, 86}, "PLAY AGAIN",
-                                   "ui.button", "restart.icon");
-    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {360, 74}, "MENU", "ui.button.grey",
+    p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {390, 86},
+                                        "WATCH AN AD", "ui.button", "ad.icon", kVioletTint);
+    p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
+                                   "ui.button.cyan", "restart.icon");
+    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU", "ui.button.grey",
                                       "home.icon");
     p.gameOver = &panel;
 }

@@ -25,7 +25,8 @@ const char* currencyIcon(soundgen::Currency c);
 
 // A masked, draggable list filling `parent` inset by `inset` (left, bottom, right, top); returns
 // the content object that rows go into (stacked from the top).
-GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const float inset[4], float spacing);
+GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const float inset[4],
+                       float spacing);
 
 // A price tag: the lock cover that owns the price label. Returns the label; the cover is its
 // parent and is a button.

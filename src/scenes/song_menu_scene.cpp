@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "art/catalog.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "progress/warning_panel_controller.h"
@@ -16,7 +17,6 @@
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "songmenu/song_previews.h"
-#include "art/catalog.h"
 
 namespace tf {
 
@@ -73,8 +73,9 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     const auto lines = titleLines(song.title);
     const bool twoLines = lines.size() > 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {215, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                                        {230, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
+        ui::Text& title =
+            widgets::text(scene, &r, "Title", kLeft, {215, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                          {230, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
         title.align = ui::Text::Align::Left;
     }
     ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {215, twoLines ? -28.f : -20.f}, {230, 26},
@@ -93,15 +94,17 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     menu.musicTexts.push_back(&price);
 }
 
-void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu, SelectMusicController& chooser) {
+void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
+                   SelectMusicController& chooser) {
     GameObject& panel = ui::rectObject(scene, "Song List Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.startMenuPanel = &panel;
 
-    ui::Text& title = widgets::text(scene, &panel, "Title", {0, 1}, {120, -132}, {200, 50}, "Songs", 40, kGoldText, true);
+    ui::Text& title =
+        widgets::text(scene, &panel, "Title", {0, 1}, {120, -132}, {200, 50}, "Songs", 40, kGoldText, true);
     title.align = ui::Text::Align::Left;
-    ui::Button& sounds = widgets::button(scene, &panel, "Sounds Button", {1, 1}, {-112, -132}, {190, 60}, "SOUNDS",
-                                         "ui.button.cyan", "music.note");
+    ui::Button& sounds = widgets::button(scene, &panel, "Sounds Button", {1, 1}, {-112, -132}, {190, 60},
+                                         "SOUNDS", "ui.button.cyan", "music.note");
     sounds.onClick.bind(&menu, &MusicMenuController::OnClickADSBeat);
 
     const auto& songs = content::songs();
@@ -131,21 +134,23 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     // The look it gives the song game: its background with one of its long tiles.
     const std::string theme = std::to_string(entry.theme);
     widgets::image(scene, &t, "Look", kTop, {0, -62}, {136, 100}, "bg.song." + theme).raycastTarget = false;
-    widgets::image(scene, &t, "Long Tile", kTop, {-30, -62}, {30, 84}, "tile.long.fill." + theme).raycastTarget =
-        false;
+    widgets::image(scene, &t, "Long Tile", kTop, {-30, -62}, {30, 84}, "tile.long.fill." + theme)
+        .raycastTarget = false;
     auto& spark = widgets::image(scene, &t, "Spark", kTop, {-30, -26}, {30, 30}, "", entry.particleColor);
     spark.sprite = art::softDot();
     spark.raycastTarget = false;
 
     widgets::text(scene, &t, "Name", kTop, {0, -128}, {148, 30}, entry.name, 22, Color::white(), true);
     const bool gold = entry.currency == soundgen::Currency::Gold;
-    const std::string bonus = !gold ? "Premium look" : entry.bonus > 1 ? "x" + std::to_string(entry.bonus) + " points"
-                                                                       : "Classic";
+    const std::string bonus = !gold             ? "Premium look"
+                              : entry.bonus > 1 ? "x" + std::to_string(entry.bonus) + " points"
+                                                : "Classic";
     widgets::text(scene, &t, "Bonus", kTop, {0, -156}, {148, 26}, bonus, 19, gold ? kGoldText : kCyanText);
 
     ui::Text& price = priceTag(scene, &t, kBottom, {0, 28}, {146, 44}, entry.price, entry.currency, 21);
     GameObject& cover = *price.gameObject().parent();
-    cover.get<ui::Button>()->onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
+    cover.get<ui::Button>()->onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia,
+                                          std::string(currency));
     cover.get<ui::Button>()->onClick.bind(&menu, &MusicMenuController::ButtonController,
                                           int(content::songs().size()) + 1 + j);
     // A locked look is dimmed under a padlock; both go with the tag.
@@ -162,7 +167,8 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     }
     menu.buttonTexts.push_back(&price);
 
-    GameObject& mark = widgets::image(scene, &t, "Chosen", {1, 1}, {-22, -22}, {40, 40}, "check").gameObject();
+    GameObject& mark =
+        widgets::image(scene, &t, "Chosen", {1, 1}, {-22, -22}, {40, 40}, "check").gameObject();
     mark.setActive(false);
     auto& chosen = t.add<ChosenMusicButtonMark>();
     chosen.menu = &menu;
@@ -178,13 +184,14 @@ void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& men
     ui::Button& back = widgets::button(scene, &panel, "Back Button", {0, 1}, {48, -134}, {64, 60}, "",
                                        "ui.button.grey", "arrow.left");
     back.onClick.bind(&menu, &MusicMenuController::OnClickBackButton);
-    ui::Text& song = widgets::text(scene, &panel, "Song", {0, 1}, {300, -118}, {400, 36}, "", 26, Color::white(), true);
+    ui::Text& song =
+        widgets::text(scene, &panel, "Song", {0, 1}, {300, -118}, {400, 36}, "", 26, Color::white(), true);
     song.align = ui::Text::Align::Left;
     auto& songLabel = panel.add<ChosenSongLabel>();
     songLabel.label = &song;
     for (const auto& s : content::songs()) songLabel.titles.push_back(s.title);
-    ui::Text& title =
-        widgets::text(scene, &panel, "Title", {0, 1}, {300, -150}, {400, 30}, "Pick a music button", 22, kGoldText);
+    ui::Text& title = widgets::text(scene, &panel, "Title", {0, 1}, {300, -150}, {400, 30},
+                                    "Pick a music button", 22, kGoldText);
     title.align = ui::Text::Align::Left;
 
     const auto& entries = content::musicButtons();
@@ -226,8 +233,8 @@ void buildSongMenuScene(Scene& scene) {
     menu._selectMusicController = &chooser;
 
     // Top bar: home and the balances, over both lists.
-    ui::Button& home =
-        widgets::button(scene, &canvas, "Home Button", {0, 1}, {48, -46}, {64, 58}, "", "ui.button.cyan", "home.icon");
+    ui::Button& home = widgets::button(scene, &canvas, "Home Button", {0, 1}, {48, -46}, {64, 58}, "",
+                                       "ui.button.cyan", "home.icon");
     home.onClick.bind(&menu, &MusicMenuController::OnClickHomeButton);
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");

@@ -39,9 +39,9 @@ public:
 // Fills a purchase panel with the item it is about to sell, each time it opens.
 class PurchasePanelInfo : public ComponentOf<PurchasePanelInfo> {
 public:
-    std::vector<std::string> itemNames;   // by label index
-    std::vector<ui::Text*> priceLabels;   // the list whose prices the panel sells
-    int slotOffset = 0;                   // slot number of label 0
+    std::vector<std::string> itemNames;  // by label index
+    std::vector<ui::Text*> priceLabels;  // the list whose prices the panel sells
+    int slotOffset = 0;                  // slot number of label 0
     ui::Text* itemName = nullptr;
     ui::Text* price = nullptr;
     ui::Text* balance = nullptr;

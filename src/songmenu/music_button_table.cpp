@@ -31,10 +31,11 @@ int integer(int line, const std::string& field, const char* what, int lo, int hi
     int v = 0;
     auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), v, base);
     if (field.empty() || ec != std::errc() || p != field.data() + field.size() || v < lo || v > hi)
-        fail(line, std::string(what) + " must be " + (base == 16 ? "a colour RRGGBB" : "a whole number from " +
-                                                                         std::to_string(lo) + " to " +
-                                                                         std::to_string(hi)) +
-                       ", not '" + field + "'");
+        fail(line,
+             std::string(what) + " must be " +
+                 (base == 16 ? "a colour RRGGBB"
+                             : "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi)) +
+                 ", not '" + field + "'");
     return v;
 }
 
@@ -71,7 +72,8 @@ std::vector<MusicButtonEntry> loadMusicButtons(const std::filesystem::path& cont
         if (line.empty() || line[0] == '#') continue;
         auto fields = split(line);
         if (!sawHeader) {
-            if (fields != kHeader) fail(lineNo, "header must be: name, theme, particle, bonus, price, currency");
+            if (fields != kHeader)
+                fail(lineNo, "header must be: name, theme, particle, bonus, price, currency");
             sawHeader = true;
             continue;
         }

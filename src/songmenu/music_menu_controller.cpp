@@ -53,8 +53,9 @@ bool owned(int slot) { return prefs().getString(keys::med(slot)) == keys::Acik; 
 void MusicMenuController::remap(const CloneMap& m) {
     m(_selectMusicController);
     m(_loadingController);
-    for (GameObject** p : {&startMenuPanel, &selectBeatSoundPanel, &selectButtonPanel, &getGoldMusic, &getDiaMusic,
-                           &getGoldButton, &getDiaButton, &warningControlsPanel, &TMain, &T4, &T5, &BeatTutorial})
+    for (GameObject** p :
+         {&startMenuPanel, &selectBeatSoundPanel, &selectButtonPanel, &getGoldMusic, &getDiaMusic,
+          &getGoldButton, &getDiaButton, &warningControlsPanel, &TMain, &T4, &T5, &BeatTutorial})
         m(*p);
     for (auto*& t : buttonTexts) m(t);
     for (auto*& t : musicTexts) m(t);
@@ -70,7 +71,8 @@ MusicMenuController::Currency MusicMenuController::currency() const {
 }
 
 bool MusicMenuController::passesCheck(const ui::Text& priceLabel, int slot) const {
-    const int balance = currency() == Currency::Gold ? prefs().getInt(keys::EnYuksekSkor) : prefs().getInt(keys::diaSkor);
+    const int balance =
+        currency() == Currency::Gold ? prefs().getInt(keys::EnYuksekSkor) : prefs().getInt(keys::diaSkor);
     return priceOf(priceLabel) <= balance && owned(slot);
 }
 
@@ -102,7 +104,8 @@ void MusicMenuController::awake() {
     startGame = false;
     if (!prefs().hasKey(keys::T5) && fastButtons) fastButtons->setInteractable(false);
     ScoreManager::hitClipsList.clear();
-    ScoreManager::hitClipsList.insert(ScoreManager::hitClipsList.end(), audioClipsList.begin(), audioClipsList.end());
+    ScoreManager::hitClipsList.insert(ScoreManager::hitClipsList.end(), audioClipsList.begin(),
+                                      audioClipsList.end());
 }
 
 void MusicMenuController::onDestroy() {
@@ -196,7 +199,8 @@ void MusicMenuController::ButtonBonusSetValue(int value) {
             ReadyMusicGameController::butonPuanBonus = 1;
             ReadyMusicGameController::butonDiaPuanBonus = value;
             break;
-        case Currency::None: break;
+        case Currency::None:
+            break;
     }
 }
 

@@ -12,7 +12,9 @@ void SelectBeatController::OnClickTrailerBeatSound(ClipPtr clip) {
 }
 
 // Duplicates are welcome: a sound added twice is drawn twice as often.
-void SelectBeatController::OnClickAddList(ClipPtr clip) { ScoreManager::hitClipsList.push_back(std::move(clip)); }
+void SelectBeatController::OnClickAddList(ClipPtr clip) {
+    ScoreManager::hitClipsList.push_back(std::move(clip));
+}
 
 void SelectBeatController::OnClickDeleteList(ClipPtr clip) {
     auto& list = ScoreManager::hitClipsList;

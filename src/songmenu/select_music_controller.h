@@ -14,9 +14,9 @@ public:
     inline static int musicListValue = 0;
     inline static float rpm = 0;  // 0 until a song was chosen since launch
 
-    std::vector<ClipPtr> trailerClipSounds;    // preview of each song; empty ones come from
+    std::vector<ClipPtr> trailerClipSounds;     // preview of each song; empty ones come from
     std::function<ClipPtr(int)> previewSource;  // here on first use, so the menu opens at once
-    std::vector<ui::Image*> clipButtonsImage;  // speaker icon of each preview button
+    std::vector<ui::Image*> clipButtonsImage;   // speaker icon of each preview button
     AudioSource* mainSource = nullptr;
     SpritePtr soundOn, soundOff;
     std::vector<float> rpmValue;  // tile speed of each song

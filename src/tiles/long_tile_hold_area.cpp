@@ -9,7 +9,8 @@
 namespace tf {
 
 void LongTileHoldArea::fit() {
-    const float h = body->size().y;
+    // At least where the tile's own collider takes the finger, so a press anywhere on it holds.
+    const float h = std::max(body->size().y, tileCollider->size.y);
     // Pressable while the tile's own collider could be pressed, and kept while held. The input
     // layer tests this between the press and the next update, so the area must still be there
     // then: it is, because it was fitted for the unpressed tile.

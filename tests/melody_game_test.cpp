@@ -1,0 +1,236 @@
+// The melody games played through the pointer path: note tiles sounding at their pitch, the
+// gold they pay, the game-over zone, the speed slider, the pool and a melody with no notes.
+#include <cmath>
+
+#include "melody/move_control.h"
+#include "melody/nota_olusturmali_menu_controller.h"
+#include "melody/on_click_create_note.h"
+#include "melody/spawn_note.h"
+#include "melody_test_support.h"
+#include "platform/log.h"
+#include "platform/sprite.h"
+#include "scenes/content.h"
+#include "songgame/ready_music_game_controller.h"
+
+namespace tf::test {
+namespace {
+
+class MelodyGame : public MelodyTest {
+protected:
+    float rateOf(GameObject& tile) { return tile.get<AudioSource>()->pitch(); }
+    float fallSpeed(GameObject& tile) { return -tile.get<Rigidbody2D>()->velocity.y; }
+    SpawnNote& spawner() { return *object("Note Spawner").get<SpawnNote>(); }
+    bool anyTileShown() {
+        bool any = false;
+        scene().forEach([&](GameObject& o) { any = any || (o.tag == "Nota" && o.activeInHierarchy()); });
+        return any;
+    }
+    // Plays the game untouched until the first tile is switched off by the game-over zone.
+    void letOneTileGo() {
+        GameObject* first = fallingTiles().at(0);
+        for (int i = 0; i < 900 && first->activeSelf(); ++i) runner().step();
+        ASSERT_FALSE(first->activeSelf()) << "the untouched tile never reached the zone";
+    }
+};
+
+TEST_F(MelodyGame, TheScoredGameSoundsEachNoteAndPaysUntilOneGetsAway) {
+    openMenu([](Prefs& p) { p.setInt(keys::EnYuksekSkor, 50); });
+    composeAndSave({1, 3, 7});
+    start("Scored Game");
+    ASSERT_EQ(sceneIndex(), kScoredMelodyScene);
+
+    const float rates[] = {1.0595f, 1.3348f, 2.0f};
+    int expectedGold = 50;
+    for (float rate : rates) {
+        GameObject* tile = pressNextTile();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(rateOf(*tile), rate, 1e-4);
+        EXPECT_TRUE(tile->get<AudioSource>()->isPlaying());
+        EXPECT_EQ(tile->get<AudioSource>()->clip, content::instrumentClip(instrument(0).content));
+        const int points = object("Game Controller").get<ReadyMusicGameController>()->puan;
+        EXPECT_GT(points, 0);
+        expectedGold += points;
+        EXPECT_EQ(gold(), expectedGold);
+        EXPECT_EQ(store().getInt(keys::Skor), expectedGold - 50);
+        runner().pointerUp();
+        runner().step();
+    }
+
+    letOneTileGo();
+    EXPECT_TRUE(shown("Game Over Panel"));
+    EXPECT_EQ(Time::timeScale(), 0);
+    auto tiles = fallingTiles();
+    ASSERT_FALSE(tiles.empty());
+    const Vec2 at = tiles.front()->transform.position();
+    runner().step(60);
+    EXPECT_EQ(tiles.front()->transform.position(), at) << "time stands still behind the panel";
+    EXPECT_EQ(gold(), expectedGold);
+
+    tap("Game Over Panel/Play Again");
+    settle();
+    EXPECT_EQ(sceneIndex(), kScoredMelodyScene);
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_EQ(MoveControl::speed, 2);
+}
+
+TEST_F(MelodyGame, TheFreeGamePaysNothingAndAMissedNoteOnlyDisappears) {
+    openMenu([](Prefs& p) { p.setInt(keys::EnYuksekSkor, 50); });
+    composeAndSave({1, 3, 7});
+    start("Free Play");
+    ASSERT_EQ(sceneIndex(), kFreeMelodyScene);
+    for (float rate : {1.0595f, 1.3348f}) {
+        GameObject* tile = pressNextTile();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(rateOf(*tile), rate, 1e-4);
+        runner().pointerUp();
+        runner().step();
+    }
+    EXPECT_EQ(gold(), 50);
+    EXPECT_EQ(store().getInt(keys::Skor), 0);
+    letOneTileGo();
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_EQ(findNamed(scene(), "Game Over Panel"), nullptr);
+    runner().step(120);
+    EXPECT_FALSE(fallingTiles().empty()) << "the notes keep coming";
+}
+
+// Each semitone number gives its tile a rate, a height, a picture and a colour.
+TEST_F(MelodyGame, EachNoteHasItsLook) {
+    const Color orange = Color::hex(0xFF9F43), pink = Color::hex(0xFF7EB6), purple = Color::hex(0x9B6BFF);
+    const struct {
+        int v;
+        float rate;
+        float height;
+        const char* picture;
+        Color colour;
+    } cases[] = {
+        {0, -3, 3.0f, "note.little", Color::white()},    {1, 1.0595f, 2.9405f, "note.little", Color::red()},
+        {3, 1.1892f, 2.8108f, "note.little", orange},    {5, 1.3348f, 2.6652f, "note.mid", Color::yellow()},
+        {6, 1.4142f, 2.5858f, "note.mid", Color::green()}, {8, 1.5874f, 2.4126f, "note.mid", Color::blue()},
+        {10, 1.7818f, 2.2182f, "note.big", purple},      {12, 2.0f, 2.0f, "note.big", pink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("semitone " + std::to_string(c.v));
+        resetClassWide();
+        MoveControl::speed = 2;
+        openGame(kFreeMelodyScene, {c.v});
+        auto tiles = fallingTiles();
+        ASSERT_EQ(tiles.size(), 1u);
+        GameObject& tile = *tiles[0];
+        EXPECT_NEAR(rateOf(tile), c.rate, 1e-4);
+        GameObject& body = *tile.child(0);
+        EXPECT_NEAR(body.transform.localScale.y, c.height, 1e-4);
+        EXPECT_NEAR(body.transform.localScale.x, 1.21f, 1e-6);
+        EXPECT_EQ(body.get<SpriteRenderer>()->sprite->name, c.picture);
+        EXPECT_EQ(body.get<SpriteRenderer>()->color, c.colour);
+        EXPECT_NEAR(tile.get<OnClickCreateNote>()->textValue, c.height - 1, 1e-4);
+        EXPECT_NEAR(tile.child(1)->transform.position().y - tile.transform.position().y, 0.468f, 1e-4);
+    }
+}
+
+TEST_F(MelodyGame, AMelodyOfOneAndTwelveAlternatesItsTiles) {
+    MoveControl::speed = 2;
+    openGame(kFreeMelodyScene, {1, 12});
+    for (float rate : {1.0595f, 2.0f, 1.0595f, 2.0f}) {
+        GameObject* tile = pressNextTile();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(rateOf(*tile), rate, 1e-4);
+        runner().pointerUp();
+    }
+}
+
+TEST_F(MelodyGame, TheSliderAt37ShowsThreeAndOnlyLaterTilesFallFaster) {
+    MoveControl::speed = 2;
+    openGame(kFreeMelodyScene, {5});
+    GameObject* early = fallingTiles().at(0);
+    EXPECT_NEAR(fallSpeed(*early), 3.0f, 1e-5);
+    EXPECT_EQ(object("Speed Value").get<ui::Text>()->text, "2");
+
+    ui::Slider& slider = *object("Speed Slider").get<ui::Slider>();
+    const Rect r = object("Speed Slider").get<ui::RectTransform>()->rect();
+    const float t = (3.7f - slider.minValue) / (slider.maxValue - slider.minValue);
+    runner().pointerDownCanvas({r.x + r.w * t, float(kCanvasHeight) - r.center().y});
+    runner().step();
+    runner().pointerUp();
+    runner().step();
+    EXPECT_NEAR(slider.value(), 3.7f, 0.01f);
+    EXPECT_NEAR(MoveControl::speed, 3.7f, 0.01f);
+    EXPECT_EQ(object("Speed Value").get<ui::Text>()->text, "3");
+    EXPECT_NEAR(fallSpeed(*early), 3.0f, 1e-5) << "a falling tile keeps its speed";
+
+    for (int i = 0; i < 600 && fallingTiles().size() < 2; ++i) runner().step();
+    auto tiles = fallingTiles();
+    ASSERT_GE(tiles.size(), 2u);
+    EXPECT_NEAR(fallSpeed(*tiles.back()), 1.5f * MoveControl::speed, 1e-4);
+}
+
+TEST_F(MelodyGame, ARestPlaysBackwardsAndAReleasedTileGoesBackAfterHalfItsSound) {
+    MoveControl::speed = 2;
+    openGame(kFreeMelodyScene, {0});
+    GameObject* tile = pressNextTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(rateOf(*tile), -3);
+    EXPECT_TRUE(tile->child(1)->child(0)->activeSelf()) << "the instrument's particles";
+    EXPECT_FALSE(tile->get<BoxCollider>()->enabled());
+    EXPECT_FALSE(tile->child(0)->get<BoxCollider>()->enabled());
+    runner().pointerUp();
+    runner().step();
+    const double half = tile->get<AudioSource>()->clip->length() / 2;
+    runner().stepSeconds(half - 0.1);
+    EXPECT_TRUE(tile->activeSelf());
+    runner().stepSeconds(0.2);
+    EXPECT_FALSE(tile->activeSelf());
+    EXPECT_FALSE(tile->child(1)->child(0)->activeSelf());
+}
+
+TEST_F(MelodyGame, TilesHeldDownForeverDoNotStopTheFlow) {
+    MoveControl::speed = 4;
+    openGame(kFreeMelodyScene, {1, 3, 5});
+    const int pooled = int(ObjectPooler::Instance->pooledObjects.size());
+    for (int finger = 0; finger < 12; ++finger) ASSERT_NE(pressNextTile(finger), nullptr) << "tile " << finger;
+    int held = 0;
+    scene().forEach([&](GameObject& o) { held += o.tag == "Nota" && o.activeInHierarchy(); });
+    EXPECT_GE(held, 12);
+    EXPECT_GT(int(ObjectPooler::Instance->pooledObjects.size()), pooled) << "the pool grew";
+    runner().step(120);
+    EXPECT_FALSE(fallingTiles().empty());
+}
+
+TEST_F(MelodyGame, AnEmptyMelodySpawnsNothingAndTheButtonsStillWork) {
+    Log::Capture log;
+    OnClickCreateNote::isLoseGameScene = true;
+    ReadyMusicGameController::isTimeActive = true;
+    openGame(kScoredMelodyScene, {});
+    runner().step(300);
+    EXPECT_FALSE(anyTileShown());
+    EXPECT_EQ(log.count(LogLevel::Error, "no notes to play"), 1);
+    EXPECT_TRUE(shown("No Melody"));
+
+    tap("Pause Button");
+    EXPECT_EQ(Time::timeScale(), 0);
+    tap("Pause Panel/Play Again");
+    settle();
+    EXPECT_EQ(sceneIndex(), kScoredMelodyScene);
+    EXPECT_EQ(Time::timeScale(), 1);
+    runner().step(60);
+    EXPECT_FALSE(anyTileShown());
+    tap("Pause Button");
+    tap("Pause Panel/Home");
+    settle();
+    EXPECT_EQ(sceneIndex(), kMainMenuScene);
+}
+
+TEST_F(MelodyGame, TheMelodyPanelFreezesTimeUntilItsResume) {
+    MoveControl::speed = 2;
+    openGame(kFreeMelodyScene, {1, 5, 12});
+    tap("Melody Button");
+    EXPECT_TRUE(shown("List Panel"));
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(shown("List Panel/Note 3"));
+    tap("List Panel/Resume");
+    EXPECT_FALSE(shown("List Panel"));
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+}  // namespace
+}  // namespace tf::test

@@ -1,0 +1,64 @@
+// Pictures of the melody maker and the melody game. They land in a temporary folder, or in the
+// folder named by TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
+//   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='MelodyScreenshots.*'
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "art/catalog.h"
+#include "backends/sdl/sdl_backend.h"
+#include "melody/move_control.h"
+#include "melody_test_support.h"
+
+namespace tf::test {
+namespace {
+
+class MelodyScreenshots : public MelodyTest {
+protected:
+    void SetUp() override {
+        MelodyTest::SetUp();
+        withText_ = true;
+        const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
+        dir_ = dir && *dir ? std::filesystem::path(dir)
+                           : std::filesystem::temp_directory_path() / ("tilefall-melody-shots-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        art::setTextRasterizer(font_.get());  // the note buttons carry their names
+    }
+    void TearDown() override { art::setTextRasterizer(nullptr); }
+    void shot(const std::string& name) {
+        runner().step(2);
+        const auto file = dir_ / (name + ".png");
+        ASSERT_TRUE(runner().screenshot(file)) << file;
+        EXPECT_GT(std::filesystem::file_size(file), 10000u) << name << " looks empty";
+    }
+    std::filesystem::path dir_;
+    std::unique_ptr<TextRasterizer> font_ = sdl::makeTextRasterizer();
+};
+
+TEST_F(MelodyScreenshots, MenuAndGame) {
+    openMenu([](Prefs& p) {
+        p.setInt(keys::EnYuksekSkor, 1250);
+        p.setInt(keys::diaSkor, 12);
+        p.setString(keys::menu1Ens(0), "Yes");
+        p.setString(keys::menu1Ens(1), "Yes");
+        for (int i = 2; i < int(melody_scene::instruments().size()); ++i) p.setString(keys::menu1Ens(i), "No");
+    });
+    shot("melody_instruments");
+    // "Twinkle, twinkle": Do Do Sol Sol La La Sol, Fa Fa Mi Mi Re Re Do.
+    compose({1, 1, 5, 5, 6, 6, 5, 4, 4, 3, 3, 2, 2, 1});
+    shot("melody_menu");
+    tap("Save Button");
+    shot("melody_game_mode");
+    start("Scored Game");
+    ASSERT_EQ(sceneIndex(), kScoredMelodyScene);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(pressNextTile(0, -1.f), nullptr);
+        runner().pointerUp();
+    }
+    ASSERT_NE(pressNextTile(0, -1.8f), nullptr);
+    runner().step(10);
+    shot("melody_game");
+}
+
+}  // namespace
+}  // namespace tf::test
