@@ -91,7 +91,8 @@ TEST_F(MelodyComposer, TheTutorialRunsItsThreeStepsOnce) {
     EXPECT_FALSE(store().hasKey(keys::T3));
     tap("Save Button");
     EXPECT_TRUE(shown("Tutorial T3"));
-    for (const char* key : {keys::T1, keys::T2, keys::T3, keys::oyun2menu}) EXPECT_EQ(store().getInt(key), 1) << key;
+    for (const char* key : {keys::T1, keys::T2, keys::T3, keys::oyun2menu})
+        EXPECT_EQ(store().getInt(key), 1) << key;
     tap("Tutorial T3/Got It");
     tap("Select Game Mode/Back");
     tap("Save Button");

@@ -104,10 +104,10 @@ TEST_F(MelodyGame, EachNoteHasItsLook) {
         const char* picture;
         Color colour;
     } cases[] = {
-        {0, -3, 3.0f, "note.little", Color::white()},    {1, 1.0595f, 2.9405f, "note.little", Color::red()},
-        {3, 1.1892f, 2.8108f, "note.little", orange},    {5, 1.3348f, 2.6652f, "note.mid", Color::yellow()},
+        {0, -3, 3.0f, "note.little", Color::white()},      {1, 1.0595f, 2.9405f, "note.little", Color::red()},
+        {3, 1.1892f, 2.8108f, "note.little", orange},      {5, 1.3348f, 2.6652f, "note.mid", Color::yellow()},
         {6, 1.4142f, 2.5858f, "note.mid", Color::green()}, {8, 1.5874f, 2.4126f, "note.mid", Color::blue()},
-        {10, 1.7818f, 2.2182f, "note.big", purple},      {12, 2.0f, 2.0f, "note.big", pink},
+        {10, 1.7818f, 2.2182f, "note.big", purple},        {12, 2.0f, 2.0f, "note.big", pink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("semitone " + std::to_string(c.v));
@@ -126,6 +126,19 @@ TEST_F(MelodyGame, EachNoteHasItsLook) {
         EXPECT_NEAR(tile.get<OnClickCreateNote>()->textValue, c.height - 1, 1e-4);
         EXPECT_NEAR(tile.child(1)->transform.position().y - tile.transform.position().y, 0.468f, 1e-4);
     }
+}
+
+TEST_F(MelodyGame, TheBackgroundIsTheChosenInstrumentsAndFillsTheField) {
+    NotaOlusturmaliMenuController::selectedValue = 2;
+    openGame(kFreeMelodyScene, {1});
+    GameObject& bg = object("Background");
+    auto& picture = *bg.get<SpriteRenderer>();
+    EXPECT_EQ(picture.sprite->name, "bg.melody.game." + std::to_string(instrument(2).art));
+    const Vec2 drawn = picture.size() * bg.transform.lossyScale();
+    EXPECT_NEAR(drawn.x, 5.625f, 1e-3);
+    EXPECT_NEAR(drawn.y, 10.f, 1e-2);
+    EXPECT_EQ(fallingTiles().at(0)->child(1)->get<SpriteRenderer>()->sprite->name,
+              "instrument." + std::to_string(instrument(2).art));
 }
 
 TEST_F(MelodyGame, AMelodyOfOneAndTwelveAlternatesItsTiles) {
@@ -187,7 +200,8 @@ TEST_F(MelodyGame, TilesHeldDownForeverDoNotStopTheFlow) {
     MoveControl::speed = 4;
     openGame(kFreeMelodyScene, {1, 3, 5});
     const int pooled = int(ObjectPooler::Instance->pooledObjects.size());
-    for (int finger = 0; finger < 12; ++finger) ASSERT_NE(pressNextTile(finger), nullptr) << "tile " << finger;
+    for (int finger = 0; finger < 12; ++finger)
+        ASSERT_NE(pressNextTile(finger), nullptr) << "tile " << finger;
     int held = 0;
     scene().forEach([&](GameObject& o) { held += o.tag == "Nota" && o.activeInHierarchy(); });
     EXPECT_GE(held, 12);
@@ -218,6 +232,41 @@ TEST_F(MelodyGame, AnEmptyMelodySpawnsNothingAndTheButtonsStillWork) {
     tap("Pause Panel/Home");
     settle();
     EXPECT_EQ(sceneIndex(), kMainMenuScene);
+}
+
+// The note starts in the first audio block mixed after the frame that handled the touch.
+TEST(MelodyGameAudio, ATouchSoundsInTheNextAudioBlock) {
+    resetClassWide();
+    MoveControl::speed = 2;
+    NotesMenuSpawnControls::createUserNota = {12};
+    HeadlessOptions options;
+    options.captureAudio = true;
+    options.text = false;
+    HeadlessRunner r(options);
+    r.loadScene(kFreeMelodyScene);
+    GameObject* tile = nullptr;
+    for (int i = 0; i < 300 && !tile; ++i) {
+        r.step();
+        r.engine().scene().forEach([&](GameObject& o) {
+            if (!tile && o.tag == "Nota" && o.activeInHierarchy() && o.transform.position().y < 2) tile = &o;
+        });
+    }
+    ASSERT_NE(tile, nullptr);
+    const ClipPtr clip = tile->get<AudioSource>()->clip;
+    ASSERT_NE(clip, nullptr);
+    std::size_t lead = 0;  // silent frames at the head of the clip itself
+    while (lead < std::size_t(clip->frames()) && clip->samples[2 * lead] == 0 &&
+           clip->samples[2 * lead + 1] == 0)
+        ++lead;
+    const std::size_t before = r.audio().size() / 2;
+    r.pointerDown(tile->transform.position());
+    r.step();
+    std::size_t first = before;
+    while (first < r.audio().size() / 2 && r.audio()[2 * first] == 0 && r.audio()[2 * first + 1] == 0)
+        ++first;
+    ASSERT_LT(first, r.audio().size() / 2) << "no sound after the touch";
+    // At rate 2 the clip's silent head lasts half as long.
+    EXPECT_LT(first - before, std::size_t(Mixer::kBlockFrames) + lead / 2 + 1);
 }
 
 TEST_F(MelodyGame, TheMelodyPanelFreezesTimeUntilItsResume) {

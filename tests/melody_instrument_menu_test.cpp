@@ -15,7 +15,9 @@ class MelodyInstrumentMenu : public MelodyTest {
 protected:
     std::string card(int i) { return "Instrument " + std::to_string(i); }
     ui::Text& priceLabel(int i) { return *object(card(i) + "/Lock Cover/Price").get<ui::Text>(); }
-    NotaOlusturmaliMenuController& menu() { return *object("Melody Menu").get<NotaOlusturmaliMenuController>(); }
+    NotaOlusturmaliMenuController& menu() {
+        return *object("Melody Menu").get<NotaOlusturmaliMenuController>();
+    }
     // The first instrument of the table with this currency, after the free one.
     int firstPriced(soundgen::Currency currency) {
         const auto& list = melody_scene::instruments();
@@ -92,7 +94,8 @@ TEST_F(MelodyInstrumentMenu, AnOwnedDiamondInstrumentAddsItsBonusToDiamonds) {
     const int violin = firstPriced(soundgen::Currency::Diamonds);
     openMenu([&](Prefs& p) {
         p.setString(keys::menu1Ens(0), "Yes");
-        for (int i = 1; i < int(melody_scene::instruments().size()); ++i) p.setString(keys::menu1Ens(i), "No");
+        for (int i = 1; i < int(melody_scene::instruments().size()); ++i)
+            p.setString(keys::menu1Ens(i), "No");
         p.setString(keys::menu1Ens(violin), "Yes");
     });
     EXPECT_FALSE(shown(card(violin) + "/Lock Cover"));

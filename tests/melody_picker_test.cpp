@@ -13,8 +13,8 @@ TEST(MelodyPicker, TagToNotaReadsTheNoteNamesExactly) {
         const char* tag;
         Nota nota;
     } cases[] = {
-        {"Nil", Nota::Nil}, {"Do", Nota::Do}, {"Re", Nota::Re},  {"Mi", Nota::Mi},   {"Fa", Nota::Fa},
-        {"Sol", Nota::Sol}, {"La", Nota::La}, {"Si", Nota::Si},  {"", Nota::Do},     {"do", Nota::Do},
+        {"Nil", Nota::Nil}, {"Do", Nota::Do},  {"Re", Nota::Re},       {"Mi", Nota::Mi}, {"Fa", Nota::Fa},
+        {"Sol", Nota::Sol}, {"La", Nota::La},  {"Si", Nota::Si},       {"", Nota::Do},   {"do", Nota::Do},
         {"SOL", Nota::Do},  {"Si ", Nota::Do}, {"Untagged", Nota::Do},
     };
     for (const auto& c : cases) EXPECT_EQ(NotaSecim::TagToNota(c.tag), c.nota) << "'" << c.tag << "'";

@@ -20,7 +20,8 @@ protected:
         withText_ = true;
         const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
         dir_ = dir && *dir ? std::filesystem::path(dir)
-                           : std::filesystem::temp_directory_path() / ("tilefall-melody-shots-" + std::to_string(getpid()));
+                           : std::filesystem::temp_directory_path() /
+                                 ("tilefall-melody-shots-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         art::setTextRasterizer(font_.get());  // the note buttons carry their names
     }
@@ -41,7 +42,8 @@ TEST_F(MelodyScreenshots, MenuAndGame) {
         p.setInt(keys::diaSkor, 12);
         p.setString(keys::menu1Ens(0), "Yes");
         p.setString(keys::menu1Ens(1), "Yes");
-        for (int i = 2; i < int(melody_scene::instruments().size()); ++i) p.setString(keys::menu1Ens(i), "No");
+        for (int i = 2; i < int(melody_scene::instruments().size()); ++i)
+            p.setString(keys::menu1Ens(i), "No");
     });
     shot("melody_instruments");
     // "Twinkle, twinkle": Do Do Sol Sol La La Sol, Fa Fa Mi Mi Re Re Do.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "melody/notes_menu_spawn_controls.h"
 #include "melody/nota_secim.h"
+#include "melody/notes_menu_spawn_controls.h"
 #include "menu_test_support.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -22,7 +22,8 @@
 
 namespace tf::test {
 
-inline const char* const kNoteButtons[] = {"", "Note Do", "Note Re", "Note Mi", "Note Fa", "Note Sol", "Note La", "Note Si"};
+inline const char* const kNoteButtons[] = {"",        "Note Do",  "Note Re", "Note Mi",
+                                           "Note Fa", "Note Sol", "Note La", "Note Si"};
 
 class MelodyTest : public MenuTest {
 protected:
@@ -79,8 +80,9 @@ protected:
             if (o.tag != "Nota" || !o.activeInHierarchy()) return;
             if (auto* c = o.get<BoxCollider>(); c && c->enabled()) out.push_back(&o);
         });
-        std::sort(out.begin(), out.end(),
-                  [](GameObject* a, GameObject* b) { return a->transform.position().y < b->transform.position().y; });
+        std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
+            return a->transform.position().y < b->transform.position().y;
+        });
         return out;
     }
     // Waits for the lowest falling tile to come down to `belowY` and presses it with finger `id`.
@@ -99,7 +101,9 @@ protected:
         return nullptr;
     }
     int gold() { return store().getInt(keys::EnYuksekSkor); }
-    const melody_scene::Instrument& instrument(int i) { return melody_scene::instruments().at(std::size_t(i)); }
+    const melody_scene::Instrument& instrument(int i) {
+        return melody_scene::instruments().at(std::size_t(i));
+    }
 };
 
 }  // namespace tf::test

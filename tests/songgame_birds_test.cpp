@@ -36,7 +36,8 @@ std::map<const GameObject*, float> diamondPopUps(SongGame& game) {
     });
     return shown;
 }
-int popUpsShownSince(const std::map<const GameObject*, float>& before, const std::map<const GameObject*, float>& now) {
+int popUpsShownSince(const std::map<const GameObject*, float>& before,
+                     const std::map<const GameObject*, float>& now) {
     int n = 0;
     for (auto& [o, y] : now) {
         auto it = before.find(o);
@@ -47,9 +48,9 @@ int popUpsShownSince(const std::map<const GameObject*, float>& before, const std
 
 TEST_F(BirdsTest, TheBirdLadderPaysOneThreeFiveOnceThenNinePerHit) {
     const std::vector<BirdCase> cases = {
-        {0, 0, 0},     {400, 0, 0},   {600, 1, 1},   {602, 0, 1},   {900, 0, 1},   {1100, 3, 2},
-        {1102, 0, 2},  {1600, 5, 3},  {1602, 0, 3},  {2100, 9, 3},  {2102, 9, 3},  {2498, 9, 3},
-        {2700, 9, 3},  {3100, 15, 3}, {3800, 15, 3},
+        {0, 0, 0},    {400, 0, 0},  {600, 1, 1},  {602, 0, 1},   {900, 0, 1},
+        {1100, 3, 2}, {1102, 0, 2}, {1600, 5, 3}, {1602, 0, 3},  {2100, 9, 3},
+        {2102, 9, 3}, {2498, 9, 3}, {2700, 9, 3}, {3100, 15, 3}, {3800, 15, 3},
     };
     SongGame game;
     constexpr int kPointsPerHit = 2;
@@ -65,7 +66,8 @@ TEST_F(BirdsTest, TheBirdLadderPaysOneThreeFiveOnceThenNinePerHit) {
         SCOPED_TRACE("hit at run score " + std::to_string(c.score));
         EXPECT_EQ(paid, c.diamonds);
         EXPECT_EQ(birdsShown(game), c.birds);
-        EXPECT_EQ(popUpsShownSince(popUps, diamondPopUps(game)), c.diamonds > 0 ? 1 : 0) << "one pop-up per award";
+        EXPECT_EQ(popUpsShownSince(popUps, diamondPopUps(game)), c.diamonds > 0 ? 1 : 0)
+            << "one pop-up per award";
         EXPECT_EQ(game.label("Diamonds").text, std::to_string(diamonds));
     }
     EXPECT_EQ(game.prefs().getInt(keys::diaSkorEksiltme), 1 + 3 + 5 + 4 * 9 + 2 * 15);

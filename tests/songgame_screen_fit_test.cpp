@@ -29,7 +29,8 @@ TEST_P(ScreenFitTest, ObjectsSpanTheSameShareOfTheScreenWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenFitTest,
-                         ::testing::Values(FitCase{1080, 1920, 1, 0.625f}, FitCase{1080, 2340, 0.8205f, 0.5128f},
+                         ::testing::Values(FitCase{1080, 1920, 1, 0.625f},
+                                           FitCase{1080, 2340, 0.8205f, 0.5128f},
                                            FitCase{540, 960, 1, 0.625f}));
 
 // A small scene of its own for the components that act when they wake: built first, then
@@ -38,7 +39,9 @@ class FitComponentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetClassWide();
-        runner = std::make_unique<HeadlessRunner>(HeadlessOptions{.mixAudio = false});
+        HeadlessOptions options;
+        options.mixAudio = false;
+        runner = std::make_unique<HeadlessRunner>(options);
         building = std::make_unique<Scene>(99, "Fit");
     }
     void load() { runner->engine().replaceScene(std::move(building)); }
@@ -108,6 +111,11 @@ TEST_F(FitComponentsTest, APanelWithAudioControlsHoldsItsSourceWhileShown) {
     panel.setActive(true);
     panel.setActive(false);
     EXPECT_TRUE(source.isPlaying()) << "hiding the panel starts a source that was not playing";
+
+    panel.setActive(true);
+    player.setActive(false);  // as when the scene is left
+    panel.setActive(false);
+    EXPECT_FALSE(source.isPlaying()) << "a switched-off source stays silent";
 
     EXPECT_TRUE(ScoreManager::isActiveVibrate);
     controls.OnClickVibrateControls();

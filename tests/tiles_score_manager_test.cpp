@@ -37,7 +37,8 @@ TEST_F(ScoreManagerTest, ThreeMissesEndTheRunAndFreezeTime) {
     for (GameObject* tile : game.shortTiles()) at.push_back(tile->transform.position());
     game.runner().step(120);
     EXPECT_EQ(Time::time(), t);
-    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(game.shortTiles()[i]->transform.position().y, at[i].y);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(game.shortTiles()[i]->transform.position().y, at[i].y);
     EXPECT_TRUE(game.object("Lives").get<Animator>()->getBool("Health"));
     EXPECT_TRUE(game.button("Continue Gold").interactable());
 }
@@ -63,16 +64,15 @@ TEST_F(ScoreManagerTest, ATouchBesideTheTilesCostsALife) {
 // score is put in the store just before the hit before it, so that hit leaves it in the label.
 struct WindowCase {
     int score;
-    int level;     // bonusValueNumber after a hit at this score
-    int back;      // index of the background tint, -1 for the untinted picture
+    int level;  // bonusValueNumber after a hit at this score
+    int back;   // index of the background tint, -1 for the untinted picture
 };
 
 TEST_F(ScoreManagerTest, ScoreWindowsSetTheLevelAndTintAndTheGapsChangeNothing) {
     const std::vector<WindowCase> cases = {
-        {0, 0, -1},      {500, 0, -1},    {501, 1, 0},    {750, 1, 0},    {999, 1, 0},   {1000, 1, 0},
-        {1001, 3, 1},    {1499, 3, 1},    {1500, 3, 1},   {1501, 5, 2},   {1999, 5, 2},  {2000, 5, 2},
-        {2001, 9, 3},    {2499, 9, 3},    {2500, 9, 3},   {2750, 9, 3},   {3000, 9, 3},  {3001, 15, 4},
-        {3499, 15, 4},   {3500, 15, 4},   {12000, 15, 4},
+        {0, 0, -1},   {500, 0, -1}, {501, 1, 0},  {750, 1, 0},   {999, 1, 0},   {1000, 1, 0},  {1001, 3, 1},
+        {1499, 3, 1}, {1500, 3, 1}, {1501, 5, 2}, {1999, 5, 2},  {2000, 5, 2},  {2001, 9, 3},  {2499, 9, 3},
+        {2500, 9, 3}, {2750, 9, 3}, {3000, 9, 3}, {3001, 15, 4}, {3499, 15, 4}, {3500, 15, 4}, {12000, 15, 4},
     };
     SongGame game;
     ScoreManager& sm = game.scoreManager();
@@ -134,10 +134,11 @@ TEST_F(ScoreManagerTest, ASecondHitRestartsTheSwellAndBothFadeInsEndTogether) {
     ScoreManager& sm = game.scoreManager();
     AudioSource& hit = *sm.hitSFX;
     game.hitOneTile();
+    game.runner().step(5);
     GameObject* second = nullptr;
     while (!(second = game.tileInReach()) && sm.delay) game.runner().step();
     ASSERT_TRUE(sm.delay) << "a second tile came in time";
-    ASSERT_GT(hit.volume(), 0.02f);
+    ASSERT_GT(hit.volume(), 0.05f);
     game.hitOneTile();
     // The new fade-in restarts at 0.01; the older one adds its own step in the same frame.
     EXPECT_FLOAT_EQ(hit.volume(), 0.02f);
@@ -159,7 +160,8 @@ TEST_F(ScoreManagerTest, HitsVibrateUntilThePauseMenuSwitchTurnsItOff) {
     game.tap("Pause Button");
     game.tap("Vibration");
     EXPECT_FALSE(ScoreManager::isActiveVibrate);
-    EXPECT_EQ(game.button("Vibration").gameObject().findChild("Text")->get<ui::Text>()->text, "VIBRATION: OFF");
+    EXPECT_EQ(game.button("Vibration").gameObject().findChild("Text")->get<ui::Text>()->text,
+              "VIBRATION: OFF");
     game.tap("Resume");
     ASSERT_EQ(Time::timeScale(), 1);
     const int score = game.runScore();

@@ -46,8 +46,8 @@ bool inRange(const std::vector<T>& v, int i) {
 
 void NotaOlusturmaliMenuController::remap(const CloneMap& m) {
     m(_loadingController);
-    for (GameObject** p : {&selectEnsturmanPanel, &selectNotePanel, &getGoldPanel, &getDiaPanel, &warningPanel, &TMain,
-                           &T1, &T2, &T3})
+    for (GameObject** p : {&selectEnsturmanPanel, &selectNotePanel, &getGoldPanel, &getDiaPanel,
+                           &warningPanel, &TMain, &T1, &T2, &T3})
         m(*p);
     for (auto*& t : ensturmanTexts) m(t);
     m(iconImage);
@@ -196,7 +196,8 @@ void NotaOlusturmaliMenuController::EnstrumanTextsScoreControls() {
 void NotaOlusturmaliMenuController::ScoreTextsController(std::vector<ui::Text*>& txt, int /*score*/) {
     if (SceneController::firstGame1Start) {
         auto firstRun = prefs().batch();
-        for (int i = 0; i < int(txt.size()); ++i) prefs().setString(keys::menu1Ens(i), i == 0 ? keys::Yes : keys::No);
+        for (int i = 0; i < int(txt.size()); ++i)
+            prefs().setString(keys::menu1Ens(i), i == 0 ? keys::Yes : keys::No);
         SceneController::firstGame1Start = false;
         return;
     }

@@ -20,7 +20,8 @@ bool isSlot(int n) { return n >= 1 && n <= 3; }
 
 using NoteKey = std::function<std::string(int)>;
 
-void storeMelody(const std::vector<std::int32_t>& melody, const NoteKey& noteKey, const std::string& countKey) {
+void storeMelody(const std::vector<std::int32_t>& melody, const NoteKey& noteKey,
+                 const std::string& countKey) {
     // Notes first and the count last, in one transaction, so a count never names notes that
     // were not written.
     Prefs& store = prefs();
@@ -61,7 +62,8 @@ void show(GameObject* o, bool on) {
 }  // namespace
 
 void NoteListController::remap(const CloneMap& m) {
-    for (GameObject** p : {&selectGamePanel, &listPanel, &loadButton1, &loadButton2, &loadButton3, &warningPanel})
+    for (GameObject** p :
+         {&selectGamePanel, &listPanel, &loadButton1, &loadButton2, &loadButton3, &warningPanel})
         m(*p);
 }
 
@@ -69,8 +71,8 @@ void NoteListController::musicListControl(int listSayi) {
     SoundManager::PlaySound(Sound::OnClick, 0.25f);
     if (isSlot(listSayi))
         storeMelody(
-            NotesMenuSpawnControls::createUserNota, [listSayi](int i) { return keys::listemizNote(listSayi, i); },
-            keys::listemizCountOf(listSayi));
+            NotesMenuSpawnControls::createUserNota,
+            [listSayi](int i) { return keys::listemizNote(listSayi, i); }, keys::listemizCountOf(listSayi));
     show(listPanel, false);
 }
 

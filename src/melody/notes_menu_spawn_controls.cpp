@@ -22,14 +22,22 @@ void setActive(GameObject* o, bool on) {
 std::int32_t NotesMenuSpawnControls::SemitoneNumber(NotaSecim::Nota nota) {
     using Nota = NotaSecim::Nota;
     switch (nota) {
-        case Nota::Nil: return 0;
-        case Nota::Do: return 1;
-        case Nota::Re: return 3;
-        case Nota::Mi: return 5;
-        case Nota::Fa: return 6;
-        case Nota::Sol: return 8;
-        case Nota::La: return 10;
-        case Nota::Si: return 12;
+        case Nota::Nil:
+            return 0;
+        case Nota::Do:
+            return 1;
+        case Nota::Re:
+            return 3;
+        case Nota::Mi:
+            return 5;
+        case Nota::Fa:
+            return 6;
+        case Nota::Sol:
+            return 8;
+        case Nota::La:
+            return 10;
+        case Nota::Si:
+            return 12;
     }
     return 0;
 }
@@ -57,7 +65,8 @@ void NotesMenuSpawnControls::AddNote(int noteNumber) {
     if (!notaTemplate || !noteContent) return;
     textTimerValue += 1;
     if (notaTemplate->childCount() > 0)
-        if (auto* label = notaTemplate->child(0)->get<ui::Text>()) label->text = std::to_string(textTimerValue) + ".";
+        if (auto* label = notaTemplate->child(0)->get<ui::Text>())
+            label->text = std::to_string(textTimerValue) + ".";
     NotaSecim* picker = notaTemplate->get<NotaSecim>();
     if (noteNumber >= 1 && noteNumber <= 7 && noteNumber < notaTemplate->childCount()) {
         if (picker) picker->secilenNota = NotaSecim::Nota(noteNumber);

@@ -44,11 +44,15 @@ void SpawnNote::onTriggerExit(BoxCollider& other) {
 
 SpawnNote::BodyLook SpawnNote::LookFor(float x) const {
     if (within(x, 1, 2)) {
-        const Color c = within(x, 1.7f, 1.82f) ? Color::white() : within(x, 1.83f, 1.88f) ? Color::red() : orange;
+        const Color c = within(x, 1.7f, 1.82f)    ? Color::white()
+                        : within(x, 1.83f, 1.88f) ? Color::red()
+                                                  : orange;
         return {litleImage, c};
     }
     if (within(x, 2.05f, 2.4f)) {
-        const Color c = within(x, 2, 2.2f) ? Color::yellow() : within(x, 2.21f, 2.3f) ? Color::green() : Color::blue();
+        const Color c = within(x, 2, 2.2f)       ? Color::yellow()
+                        : within(x, 2.21f, 2.3f) ? Color::green()
+                                                 : Color::blue();
         return {midImage, c};
     }
     return {bigImage, within(x, 2.5f, 2.7f) ? purple : pink};
@@ -76,7 +80,8 @@ void SpawnNote::NotePoolingController(std::string_view tag) {
     tile->transform.localRotation = 0;
 
     spawnRND = random().range(0, int(spawnPosition.size()));
-    if (GameObject* column = spawnPosition[std::size_t(spawnRND)]) tile->transform.setPosition(column->transform.position());
+    if (GameObject* column = spawnPosition[std::size_t(spawnRND)])
+        tile->transform.setPosition(column->transform.position());
 
     if (sayac >= int(melody.size())) sayac = 0;
     const std::int32_t v = melody[std::size_t(sayac)];

@@ -113,11 +113,24 @@ void Scene::activate() {
     forEach([&](GameObject& o) { all.push_back(&o); });
     for (GameObject* o : all)
         for (auto& c : o->components_) Engine::current().registerComponent(*c);
-    // Awake and enable in hierarchy order, as a freshly loaded scene does.
+    // Every object's effective state is known before any hook runs, so an awake hook finds any
+    // active object of the scene by tag, wherever it stands in the hierarchy.
+    for (GameObject* o : all)
+        o->activeInHierarchy_ = o->activeSelf_ && !o->destroyed_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+    // Then awake and enable in hierarchy order, as a freshly loaded scene does. Hooks may switch
+    // objects on or off; an object switched on by a hook has had its hooks already.
     for (GameObject* o : all) {
-        o->activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyed_ || c->awoken_) continue;
+            c->awoken_ = true;
+            c->awake();
+            if (c->enabled_ && o->activeInHierarchy_ && !c->destroyed_) {
+                c->enableHeard_ = true;
+                c->onEnable();
+            }
+        }
     }
-    for (auto& r : roots_) r->refreshActive(true);
 }
 
 void Scene::purgeDestroyed() {

@@ -9,11 +9,15 @@ void AudioControls::onEnable() {
     if (mainAudioSource && mainAudioSource->isPlaying()) mainAudioSource->pause();
 }
 
+// A source that is itself switched off (its scene being left, say) can't be played again.
 void AudioControls::onDisable() {
-    if (mainAudioSource && !mainAudioSource->isPlaying()) mainAudioSource->play();
+    if (mainAudioSource && mainAudioSource->isActiveAndEnabled() && !mainAudioSource->isPlaying())
+        mainAudioSource->play();
 }
 
 // Not stored: vibration is on again at the next launch.
-void AudioControls::OnClickVibrateControls() { ScoreManager::isActiveVibrate = !ScoreManager::isActiveVibrate; }
+void AudioControls::OnClickVibrateControls() {
+    ScoreManager::isActiveVibrate = !ScoreManager::isActiveVibrate;
+}
 
 }  // namespace tf

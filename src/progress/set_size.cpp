@@ -17,15 +17,14 @@ float screenWidthScale(float orthographicSize, int screenWidth, int screenHeight
 }
 
 void SetSize::awake() {
-    transform().localScale = {screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(),
-                                               kSetSizeHalfWidth),
-                              1};
+    transform().localScale = {
+        screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(), kSetSizeHalfWidth), 1};
 }
 
 void SetBackgroundSize::awake() {
-    transform().localScale = {screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(),
-                                               kBackgroundHalfWidth),
-                              kBackgroundHeightScale};
+    transform().localScale = {
+        screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(), kBackgroundHalfWidth),
+        kBackgroundHeightScale};
 }
 
 void SetBackgroundSize::onEnable() {

@@ -3,15 +3,16 @@
 #include <string>
 
 #include "art/catalog.h"
+#include "melody/gameover_controller.h"
 #include "melody/move_control.h"
 #include "melody/on_click_create_note.h"
-#include "melody/gameover_controller.h"
 #include "melody/spawn_note.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "progress/set_size.h"
 #include "scenes/content.h"
 #include "scenes/melody_game_parts.h"
 #include "scenes/melody_parts.h"
@@ -50,10 +51,22 @@ SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, V
     return r;
 }
 
+// The background follows the chosen instrument; its picture is drawn at the size that the screen
+// fitting scales down to exactly the field on the design screen.
 void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
     GameObject& bg = scene.create("Background");
-    worldSprite(bg, "bg.melody.game." + std::to_string(in ? in->art : 0), kBackgroundOrder,
-                {kFieldWidth, 2 * Camera::orthographicSize});
+    const float fitX = screenWidthScale(Camera::orthographicSize, kCanvasWidth, kCanvasHeight, 4.5f);
+    const float fitY = 0.6293f;
+    auto& picture = worldSprite(bg, "bg.melody.game." + std::to_string(in ? in->art : 0), kBackgroundOrder,
+                                {kFieldWidth / fitX, 2 * Camera::orthographicSize / fitY});
+    if (in) {
+        auto& fit = bg.add<SetBackgroundSize>();
+        fit.mainBG = &picture;
+        for (const auto& each : melody_scene::instruments())
+            fit.backgroundSprite.push_back(art::sprite("bg.melody.game." + std::to_string(each.art)));
+    } else {
+        bg.transform.localScale = {fitX, fitY};
+    }
     for (int i = 1; i < kColumns; ++i) {
         GameObject& line = scene.create("Column Line " + std::to_string(i));
         line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
@@ -122,7 +135,8 @@ GameObject& noteTileTemplate(Scene& scene) {
     return tile;
 }
 
-GameObject& popUpTemplate(Scene& scene, std::string name, std::string tag, std::string_view sprite, Vec2 size) {
+GameObject& popUpTemplate(Scene& scene, std::string name, std::string tag, std::string_view sprite,
+                          Vec2 size) {
     GameObject& o = scene.createTemplate(std::move(name));
     o.tag = std::move(tag);
     worldSprite(o, sprite, kPopUpOrder, size);
@@ -136,8 +150,9 @@ GameObject& popUpTemplate(Scene& scene, std::string name, std::string tag, std::
 
 Field buildField(Scene& scene, int instrument) {
     const auto& instruments = melody_scene::instruments();
-    const melody_scene::Instrument* in =
-        instrument >= 0 && instrument < int(instruments.size()) ? &instruments[std::size_t(instrument)] : nullptr;
+    const melody_scene::Instrument* in = instrument >= 0 && instrument < int(instruments.size())
+                                             ? &instruments[std::size_t(instrument)]
+                                             : nullptr;
     Field f;
     buildBackdrop(scene, in);
 
@@ -165,7 +180,8 @@ Field buildField(Scene& scene, int instrument) {
         column.transform.localPosition = {columnX(i), kSpawnY};
         spawner.spawnPosition.push_back(&column);
     }
-    for (const auto& each : instruments) spawner.mainClickSprite.push_back(art::sprite("instrument." + std::to_string(each.art)));
+    for (const auto& each : instruments)
+        spawner.mainClickSprite.push_back(art::sprite("instrument." + std::to_string(each.art)));
     spawner.litleImage = art::sprite("note.little");
     spawner.midImage = art::sprite("note.mid");
     spawner.bigImage = art::sprite("note.big");

@@ -39,7 +39,8 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
     hud.pause = &widgets::button(scene, hud.canvas, "Pause Button", kTopRight, {-44, kRow1}, {64, 64}, "",
                                  "ui.button.cyan", "pause.icon");
     if (scored) {
-        hud.score = &widgets::text(scene, hud.canvas, "Score", kTop, {0, kRow2}, {300, 70}, "0", 58, Color::white(), true);
+        hud.score = &widgets::text(scene, hud.canvas, "Score", kTop, {0, kRow2}, {300, 70}, "0", 58,
+                                   Color::white(), true);
         hud.score->shadow = Color{0, 0, 0.1f, 0.6f};
     } else {
         widgets::text(scene, hud.canvas, "Free Play", kTop, {0, kRow2}, {300, 50}, "FREE PLAY", 34,
@@ -58,8 +59,10 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
 void buildSpeedBar(Scene& scene, Hud& hud) {
     widgets::image(scene, hud.canvas, "Bottom Bar", kBottom, {0, kBottomBarHeight / 2},
                    {float(kCanvasWidth), kBottomBarHeight}, "", Color{0.01f, 0.02f, 0.08f, 0.7f});
-    widgets::text(scene, hud.canvas, "Speed Caption", {0, 0}, {62, 56}, {100, 34}, "SPEED", 24, kSoftText, true);
-    GameObject& sliderObject = ui::rectObject(scene, "Speed Slider", hud.canvas, {0, 0}, {272, 56}, {300, 52});
+    widgets::text(scene, hud.canvas, "Speed Caption", {0, 0}, {62, 56}, {100, 34}, "SPEED", 24, kSoftText,
+                  true);
+    GameObject& sliderObject =
+        ui::rectObject(scene, "Speed Slider", hud.canvas, {0, 0}, {272, 56}, {300, 52});
     sliderObject.add<ui::Image>().color = Color{1, 1, 1, 0};  // the touch area around the thin track
     auto& track = widgets::image(scene, &sliderObject, "Track", kCentre, {}, {300, 18}, "ui.slider.track");
     auto& fill = widgets::image(scene, &track.gameObject(), "Fill", kCentre, {}, {0, 0}, "ui.slider.fill");
@@ -75,12 +78,12 @@ void buildSpeedBar(Scene& scene, Hud& hud) {
 }
 
 void buildEmptyMelodyNotice(Scene& scene, Hud& hud) {
-    GameObject& notice = widgets::image(scene, hud.canvas, "No Melody", kCentre, {0, 40}, {460, 300}, "ui.panel")
-                             .gameObject();
-    widgets::text(scene, &notice, "Title", kTop, {0, -56}, {420, 50}, "NO NOTES TO PLAY", 34, Color::hex(0xFFE08A),
-                  true);
-    widgets::text(scene, &notice, "Line", kTop, {0, -112}, {420, 34}, "Write a melody in the melody maker first", 22,
-                  kSoftText);
+    GameObject& notice =
+        widgets::image(scene, hud.canvas, "No Melody", kCentre, {0, 40}, {460, 300}, "ui.panel").gameObject();
+    widgets::text(scene, &notice, "Title", kTop, {0, -56}, {420, 50}, "NO NOTES TO PLAY", 34,
+                  Color::hex(0xFFE08A), true);
+    widgets::text(scene, &notice, "Line", kTop, {0, -112}, {420, 34},
+                  "Write a melody in the melody maker first", 22, kSoftText);
     hud.emptyMelodyBack = &widgets::button(scene, &notice, "Melody Maker", kBottom, {0, 66}, {320, 80},
                                            "MELODY MAKER", "ui.button.cyan", "music.note");
 }

@@ -3,8 +3,8 @@
 // game pays nothing and never ends. Both take what differs from the class-wide values that the
 // melody-maker menu set before loading them.
 #include "melody/gameover_controller.h"
-#include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/move_control.h"
+#include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/slider_controller.h"
 #include "platform/ui.h"
 #include "progress/gold_controller.h"
@@ -64,15 +64,18 @@ void buildMelodyGameScene(Scene& scene, bool scored) {
     panels.listResume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
     panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
     panels.pauseAgain->onClick.bind(&over, &GameoverController::OnClickAgainGame, thisScene);
-    panels.pauseMaker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+    panels.pauseMaker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton,
+                                    int(kMelodyMenuScene));
     panels.pauseHome->onClick.bind(&over, &GameoverController::OnClickHomeButton);
     if (scored) {
         panels.again->onClick.bind(&over, &GameoverController::OnClickAgainGame, thisScene);
-        panels.maker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+        panels.maker->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton,
+                                   int(kMelodyMenuScene));
         panels.home->onClick.bind(&over, &GameoverController::OnClickHomeButton);
     }
     if (hud.emptyMelodyBack)
-        hud.emptyMelodyBack->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, int(kMelodyMenuScene));
+        hud.emptyMelodyBack->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton,
+                                          int(kMelodyMenuScene));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ public:
             ui::Text* t = labels[std::size_t(slot - 1)];
             if (!t) continue;
             const int n = prefs().getInt(keys::listemizCountOf(slot));
-            t->text = "SLOT " + std::to_string(slot) + (n == 0 ? "  -  EMPTY" : "  -  " + std::to_string(n) + " NOTES");
+            t->text =
+                "SLOT " + std::to_string(slot) + (n == 0 ? " - EMPTY" : " - " + std::to_string(n) + " NOTES");
         }
     }
     void remap(const CloneMap& m) override {
@@ -82,14 +83,14 @@ public:
 
 ui::Text& caption(Scene& scene, GameObject& box, std::string name, Vec2 pos, std::string text, int size,
                   Color color = kSoftText, float width = 400) {
-    return widgets::text(scene, &box, std::move(name), kTop, pos, {width, float(size) + 12}, std::move(text), size,
-                         color);
+    return widgets::text(scene, &box, std::move(name), kTop, pos, {width, float(size) + 12}, std::move(text),
+                         size, color);
 }
 
 // A small "BACK" button at the bottom of a panel that closes it through the menu.
 void closeButton(Scene& scene, GameObject& panel, const Controllers& c, float y = 56) {
-    auto& close = widgets::button(scene, &widgets::panelBox(panel), "Close", kBottom, {0, y}, {220, 70}, "CLOSE",
-                                  "ui.button.grey");
+    auto& close = widgets::button(scene, &widgets::panelBox(panel), "Close", kBottom, {0, y}, {220, 70},
+                                  "CLOSE", "ui.button.grey");
     close.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
 }
 
@@ -100,11 +101,11 @@ void buildSongbook(Scene& scene, Panels& p, const Controllers& c) {
     auto& page = widgets::image(scene, &box, "Page", kCentre, {0, 4}, {440, 293}, "sheet.0");
     page.preserveAspect = true;
     p.songbookPage = &page;
-    auto& prev = widgets::button(scene, &box, "Page Back", kBottom, {-160, 150}, {76, 64}, "", "ui.button.cyan",
-                                 "arrow.left");
+    auto& prev = widgets::button(scene, &box, "Page Back", kBottom, {-160, 150}, {76, 64}, "",
+                                 "ui.button.cyan", "arrow.left");
     prev.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickNoteListForward);
-    auto& next = widgets::button(scene, &box, "Page Next", kBottom, {160, 150}, {76, 64}, "", "ui.button.cyan",
-                                 "arrow.right");
+    auto& next = widgets::button(scene, &box, "Page Next", kBottom, {160, 150}, {76, 64}, "",
+                                 "ui.button.cyan", "arrow.right");
     next.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickNoteListPrev);
     closeButton(scene, panel, c, 62);
     p.songbook = &panel;
@@ -116,11 +117,13 @@ void buildNoteList(Scene& scene, Panels& p, const Controllers& c) {
     caption(scene, box, "Hint", {0, -92}, "Play a melody you kept", 22);
     for (int slot = 1; slot <= 3; ++slot) {
         const float y = 150 - 96 * float(slot - 1);
-        auto& empty = widgets::text(scene, &box, "Empty Slot " + std::to_string(slot), kCentre, {0, y}, {360, 76},
-                                    "SLOT " + std::to_string(slot) + "  -  EMPTY", 24, kDimText, true);
+        auto& empty =
+            widgets::text(scene, &box, "Empty Slot " + std::to_string(slot), kCentre, {0, y}, {360, 76},
+                          "SLOT " + std::to_string(slot) + "  -  EMPTY", 24, kDimText, true);
         empty.raycastTarget = false;
-        auto& load = widgets::button(scene, &box, "Load Slot " + std::to_string(slot), kCentre, {0, y}, {370, 80},
-                                     "MELODY " + std::to_string(slot), "ui.button.gold", "play.icon");
+        auto& load =
+            widgets::button(scene, &box, "Load Slot " + std::to_string(slot), kCentre, {0, y}, {370, 80},
+                            "MELODY " + std::to_string(slot), "ui.button.gold", "play.icon");
         load.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
         load.onClick.bind(c.lists, &NoteListController::musicListAra, slot);
         p.loadButtons[std::size_t(slot - 1)] = &load.gameObject();
@@ -136,13 +139,15 @@ void buildNoteList(Scene& scene, Panels& p, const Controllers& c) {
 // A big mode button with a line under its label saying what the mode is.
 ui::Button& modeButton(Scene& scene, GameObject& box, std::string name, float y, std::string label,
                        std::string_view sprite, std::string_view icon, std::string line) {
-    auto& b = widgets::button(scene, &box, std::move(name), kTop, {0, y}, {380, 84}, std::move(label), sprite, icon);
+    auto& b = widgets::button(scene, &box, std::move(name), kTop, {0, y}, {380, 84}, std::move(label), sprite,
+                              icon);
     caption(scene, box, b.gameObject().name + " Hint", {0, y - 62}, std::move(line), 20, kDimText);
     return b;
 }
 
 void buildSelectGame(Scene& scene, Panels& p, const Controllers& c) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Select Game Mode", {470, 640}, "PLAY YOUR MELODY");
+    GameObject& panel =
+        widgets::modalPanel(scene, p.canvas, "Select Game Mode", {470, 640}, "PLAY YOUR MELODY");
     GameObject& box = widgets::panelBox(panel);
     auto& length = caption(scene, box, "Length", {0, -94}, "0 NOTES", 24, kGoldText);
     length.bold = true;
@@ -164,14 +169,15 @@ void buildSelectGame(Scene& scene, Panels& p, const Controllers& c) {
 }
 
 void buildListControl(Scene& scene, Panels& p, const Controllers& c) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, "List Control Panel", {460, 560}, "KEEP YOUR MELODY");
+    GameObject& panel =
+        widgets::modalPanel(scene, p.canvas, "List Control Panel", {460, 560}, "KEEP YOUR MELODY");
     GameObject& box = widgets::panelBox(panel);
     caption(scene, box, "Hint", {0, -92}, "Saving over a slot replaces its melody", 22);
     auto& summary = panel.add<SlotSummary>();
     for (int slot = 1; slot <= 3; ++slot) {
         const float y = 120 - 96 * float(slot - 1);
-        auto& save = widgets::button(scene, &box, "Save Slot " + std::to_string(slot), kCentre, {0, y}, {380, 80},
-                                     "SLOT " + std::to_string(slot), "ui.button.cyan", "save");
+        auto& save = widgets::button(scene, &box, "Save Slot " + std::to_string(slot), kCentre, {0, y},
+                                     {380, 80}, "SLOT " + std::to_string(slot), "ui.button.cyan", "save");
         // The panel's own toggle first, so the button that opened it is usable again.
         save.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
         save.onClick.bind(c.lists, &NoteListController::musicListControl, slot);
@@ -181,29 +187,34 @@ void buildListControl(Scene& scene, Panels& p, const Controllers& c) {
     p.listControl = &panel;
 }
 
-GameObject& purchasePanel(Scene& scene, Panels& p, const Controllers& c, std::string name, std::string_view coin,
-                          std::string_view buySprite) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, std::move(name), {440, 500}, "UNLOCK INSTRUMENT");
+GameObject& purchasePanel(Scene& scene, Panels& p, const Controllers& c, std::string name,
+                          std::string_view coin, std::string_view buySprite) {
+    GameObject& panel =
+        widgets::modalPanel(scene, p.canvas, std::move(name), {440, 500}, "UNLOCK INSTRUMENT");
     GameObject& box = widgets::panelBox(panel);
     auto& preview = panel.add<PurchasePreview>();
     preview.menu = c.menu;
     preview.icon = &widgets::image(scene, &box, "Icon", kCentre, {0, 62}, {150, 150}, "instrument.0");
     preview.icon->preserveAspect = true;
-    preview.name = &widgets::text(scene, &box, "Name", kCentre, {0, -34}, {360, 44}, "", 32, Color::white(), true);
-    widgets::image(scene, &box, "Coin", kCentre, {-50, -88}, {40, 40}, coin).preserveAspect = true;
-    preview.price = &widgets::text(scene, &box, "Price", kCentre, {16, -88}, {120, 44}, "0", 32, kGoldText, true);
+    preview.name =
+        &widgets::text(scene, &box, "Name", kCentre, {0, -34}, {360, 44}, "", 32, Color::white(), true);
+    widgets::image(scene, &box, "Coin", kCentre, {-44, -88}, {40, 40}, coin).preserveAspect = true;
+    preview.price =
+        &widgets::text(scene, &box, "Price", kCentre, {40, -88}, {108, 44}, "0", 32, kGoldText, true);
     preview.price->align = ui::Text::Align::Left;
     auto& buy = widgets::button(scene, &box, "Buy", kBottom, {-100, 62}, {180, 76}, "BUY", buySprite);
-    buy.onClick.bind(c.menu, &NotaOlusturmaliMenuController::PanelTextControls, std::string("ensturmanTexts"));
-    auto& cancel = widgets::button(scene, &box, "Cancel", kBottom, {100, 62}, {180, 76}, "LATER", "ui.button.grey");
+    buy.onClick.bind(c.menu, &NotaOlusturmaliMenuController::PanelTextControls,
+                     std::string("ensturmanTexts"));
+    auto& cancel =
+        widgets::button(scene, &box, "Cancel", kBottom, {100, 62}, {180, 76}, "LATER", "ui.button.grey");
     cancel.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
     return panel;
 }
 
 GameObject& tutorialStep(Scene& scene, GameObject& overlay, const char* key, float y,
                          std::initializer_list<const char*> lines) {
-    auto& bubble = widgets::image(scene, &overlay, std::string("Tutorial ") + key, kCentre, {0, y}, {460, 250},
-                                  "ui.panel.light");
+    auto& bubble = widgets::image(scene, &overlay, std::string("Tutorial ") + key, kCentre, {0, y},
+                                  {460, 250}, "ui.panel.light");
     GameObject& step = bubble.gameObject();
     widgets::image(scene, &step, "Icon", kTop, {0, 0}, {64, 64}, "music.note").preserveAspect = true;
     float ly = -62;
@@ -213,7 +224,8 @@ GameObject& tutorialStep(Scene& scene, GameObject& overlay, const char* key, flo
     }
     auto& controls = step.add<TutorialControls>();
     controls.PPInfo = key;
-    auto& ok = widgets::button(scene, &step, "Got It", kBottom, {0, 46}, {200, 66}, "GOT IT", "ui.button.gold");
+    auto& ok =
+        widgets::button(scene, &step, "Got It", kBottom, {0, 46}, {200, 66}, "GOT IT", "ui.button.gold");
     ok.onClick.bind(&controls, &TutorialControls::OnClickPanelController, &overlay);
     step.setActive(false);
     return step;
@@ -265,8 +277,8 @@ GameObject& noteRowTemplate(Scene& scene) {
     auto& number = widgets::text(scene, &row, "Text", kLeft, {30, 0}, {50, 40}, "1.", 22, kGoldText, true);
     number.raycastTarget = false;
     for (int i = 0; i < 7; ++i) {
-        GameObject& t = ui::rectObject(scene, kNoteNames[std::size_t(i)], &row, kLeft, {89 + 58 * float(i), 0},
-                                       {54, 38});
+        GameObject& t =
+            ui::rectObject(scene, kNoteNames[std::size_t(i)], &row, kLeft, {89 + 58 * float(i), 0}, {54, 38});
         t.tag = kNoteNames[std::size_t(i)];
         auto& back = t.add<ui::Image>();
         back.sprite = art::sprite("ui.panel");

@@ -40,7 +40,8 @@ public:
     void onEnable() override {
         const auto& list = melody_scene::instruments();
         const int i = NotaOlusturmaliMenuController::selectedValue;
-        if (i >= 0 && i < int(list.size())) label->text = melody_scene::displayName(list[std::size_t(i)].name);
+        if (i >= 0 && i < int(list.size()))
+            label->text = melody_scene::displayName(list[std::size_t(i)].name);
     }
     void remap(const CloneMap& m) override { m(label); }
 };
@@ -69,8 +70,8 @@ struct Header {
 
 Header buildHeader(Scene& scene, GameObject& canvas) {
     Header h;
-    h.home = &widgets::button(scene, &canvas, "Home Button", {0, 1}, {52, -52}, {72, 72}, "", "ui.button.cyan",
-                              "home.icon");
+    h.home = &widgets::button(scene, &canvas, "Home Button", {0, 1}, {52, -52}, {72, 72}, "",
+                              "ui.button.cyan", "home.icon");
     widgets::text(scene, &canvas, "Title", kTop, {34, -52}, {340, 56}, "MELODY MAKER", 36, kTitleText, true);
     h.gold = &widgets::balanceLabel(scene, &canvas, "Gold", kTop, {-95, -124}, "coin");
     h.diamonds = &widgets::balanceLabel(scene, &canvas, "Diamonds", kTop, {95, -124}, "diamond");
@@ -83,18 +84,20 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
     const Vec2 pos{i % 2 == 0 ? -126.f : 126.f, 150 - 205 * float(i / 2)};
     const std::string currency = melody_scene::currencyText(in.currency);
     const bool gold = in.currency == soundgen::Currency::Gold;
-    auto& card = widgets::button(scene, &panel, "Instrument " + std::to_string(i), kCentre, pos, kCardSize, "",
-                                 "ui.panel.light");
+    auto& card = widgets::button(scene, &panel, "Instrument " + std::to_string(i), kCentre, pos, kCardSize,
+                                 "", "ui.panel.light");
     card.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickSelectGoldDia, currency);
     card.onClick.bind(c.menu, &NotaOlusturmaliMenuController::SelectedButtonController, i);
     GameObject& o = card.gameObject();
-    auto& icon = widgets::image(scene, &o, "Icon", kCentre, {0, 16}, {116, 116}, "instrument." + std::to_string(in.art));
+    auto& icon = widgets::image(scene, &o, "Icon", kCentre, {0, 16}, {116, 116},
+                                "instrument." + std::to_string(in.art));
     icon.preserveAspect = true;
     icon.raycastTarget = false;
     widgets::text(scene, &o, "Name", kBottom, {0, 28}, {220, 36}, melody_scene::displayName(in.name), 26,
                   Color::white(), true)
         .raycastTarget = false;
-    auto& bonusIcon = widgets::image(scene, &o, "Bonus Icon", {0, 1}, {28, -26}, {28, 28}, gold ? "coin" : "diamond");
+    auto& bonusIcon =
+        widgets::image(scene, &o, "Bonus Icon", {0, 1}, {28, -26}, {28, 28}, gold ? "coin" : "diamond");
     bonusIcon.preserveAspect = true;
     bonusIcon.raycastTarget = false;
     auto& bonus = widgets::text(scene, &o, "Bonus", {0, 1}, {76, -26}, {60, 30},
@@ -107,11 +110,11 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
     cover.onClick.bind(c.menu, &NotaOlusturmaliMenuController::ReceptionPanel, i);
     // The cover's picture carries the lock on its left; the price sits to its right.
     GameObject& lock = cover.gameObject();
-    widgets::image(scene, &lock, "Currency", kCentre, {4, 6}, {38, 38}, gold ? "coin" : "diamond").preserveAspect =
-        true;
+    widgets::image(scene, &lock, "Currency", kCentre, {4, 6}, {38, 38}, gold ? "coin" : "diamond")
+        .preserveAspect = true;
     // The price label is a child of the lock cover: owning the instrument hides both.
-    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, std::to_string(in.price), 32,
-                                kGoldText, true);
+    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, std::to_string(in.price),
+                                32, kGoldText, true);
     price.align = ui::Text::Align::Left;
     c.menu->ensturmanTexts.push_back(&price);
 
@@ -124,11 +127,12 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
 GameObject& buildInstrumentPanel(Scene& scene, GameObject& canvas, const Controllers& c) {
     GameObject& panel = ui::rectObject(scene, "Select Instrument Panel", &canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
-    widgets::text(scene, &panel, "Heading", kTop, {0, -190}, {460, 40}, "CHOOSE YOUR INSTRUMENT", 28, kSoftText, true);
+    widgets::text(scene, &panel, "Heading", kTop, {0, -190}, {460, 40}, "CHOOSE YOUR INSTRUMENT", 28,
+                  kSoftText, true);
     const auto& list = melody_scene::instruments();
     for (int i = 0; i < int(list.size()); ++i) instrumentCard(scene, panel, c, i, list[std::size_t(i)]);
-    widgets::text(scene, &panel, "Footer", kBottom, {0, 62}, {480, 30}, "Gold instruments multiply the gold per note,",
-                  21, Color::hex(0x9FB4DA));
+    widgets::text(scene, &panel, "Footer", kBottom, {0, 62}, {480, 30},
+                  "Gold instruments multiply the gold per note,", 21, Color::hex(0x9FB4DA));
     widgets::text(scene, &panel, "Footer 2", kBottom, {0, 34}, {480, 30}, "gem instruments add diamonds.", 21,
                   Color::hex(0x9FB4DA));
     return panel;
@@ -165,7 +169,8 @@ void buildNoteList(Scene& scene, GameObject& panel, NotesMenuSpawnControls& comp
 
     auto& track = widgets::image(scene, &panel, "Note Scrollbar", kTop, {kViewportSize.x / 2 + 4, -462},
                                  {14, kViewportSize.y - 8}, "ui.scroll.track");
-    auto& handle = widgets::image(scene, &track.gameObject(), "Handle", kCentre, {}, {14, 60}, "ui.scroll.handle");
+    auto& handle =
+        widgets::image(scene, &track.gameObject(), "Handle", kCentre, {}, {14, 60}, "ui.scroll.handle");
     auto& bar = track.gameObject().add<ui::Scrollbar>();
     bar.handleRect = handle.gameObject().get<ui::RectTransform>();
     scroll.verticalScrollbar = &bar;
@@ -179,7 +184,8 @@ void buildNoteList(Scene& scene, GameObject& panel, NotesMenuSpawnControls& comp
 ui::Button& actionButton(Scene& scene, GameObject& panel, std::string name, float x, std::string_view icon,
                          std::string_view sprite, std::string label) {
     auto& b = widgets::button(scene, &panel, name, kBottom, {x, 196}, {108, 72}, "", sprite, icon);
-    widgets::text(scene, &panel, name + " Caption", kBottom, {x, 140}, {120, 28}, std::move(label), 19, kSoftText, true)
+    widgets::text(scene, &panel, name + " Caption", kBottom, {x, 140}, {120, 28}, std::move(label), 19,
+                  kSoftText, true)
         .raycastTarget = false;
     return b;
 }
@@ -192,17 +198,21 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
     NotaOlusturmaliMenuController& menu = *c.menu;
 
     // The banner: back, the chosen instrument on its switchable frame, and its name.
-    auto& banner = widgets::image(scene, &panel, "Note Icon Background", kTop, {0, -238}, {490, 140}, "note.icon.bg.1");
+    auto& banner =
+        widgets::image(scene, &panel, "Note Icon Background", kTop, {0, -238}, {490, 140}, "note.icon.bg.1");
     menu.mainNoteIconBG = &banner;
     menu.image1 = art::sprite("note.icon.bg.0");
     menu.image2 = art::sprite("note.icon.bg.1");
     GameObject& b = banner.gameObject();
-    np.back = &widgets::button(scene, &b, "Back Button", kLeft, {46, 0}, {60, 60}, "", "ui.button.cyan", "arrow.left");
+    np.back = &widgets::button(scene, &b, "Back Button", kLeft, {46, 0}, {60, 60}, "", "ui.button.cyan",
+                               "arrow.left");
     auto& icon = widgets::image(scene, &b, "Instrument Icon", kLeft, {140, 0}, {104, 104}, "instrument.0");
     icon.preserveAspect = true;
-    icon.gameObject().add<ui::Button>().onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickChangeNoteIconsImage);
+    icon.gameObject().add<ui::Button>().onClick.bind(
+        c.menu, &NotaOlusturmaliMenuController::OnClickChangeNoteIconsImage);
     menu.iconImage = &icon;
-    auto& name = widgets::text(scene, &b, "Instrument Name", kLeft, {318, 18}, {260, 44}, "", 32, Color::white(), true);
+    auto& name = widgets::text(scene, &b, "Instrument Name", kLeft, {318, 18}, {260, 44}, "", 32,
+                               Color::white(), true);
     panel.add<ChosenInstrumentName>().label = &name;
     widgets::text(scene, &b, "Banner Hint", kLeft, {318, -24}, {260, 30}, "Write your melody", 22, kSoftText);
 
@@ -210,21 +220,23 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
 
     // The note buttons, Do to Si: each adds a row and plays the note on the chosen instrument.
     for (int n = 1; n <= 7; ++n) {
-        auto& note = widgets::button(scene, &panel, std::string("Note ") + kNoteNames[std::size_t(n - 1)], kBottom,
-                                     {-210 + 70 * float(n - 1), 300}, {66, 66}, "", "note.button." + std::to_string(n - 1));
+        auto& note = widgets::button(scene, &panel, std::string("Note ") + kNoteNames[std::size_t(n - 1)],
+                                     kBottom, {-210 + 70 * float(n - 1), 300}, {66, 66}, "",
+                                     "note.button." + std::to_string(n - 1));
         note.onClick.bind(c.composer, &NotesMenuSpawnControls::AddNote, n);
         note.onClick.bind(c.notePreviews, &TrailerSoundsController::OnClickNotesButton, n - 1);
     }
 
     auto& del = actionButton(scene, panel, "Delete Button", -189, "trash", "ui.button.grey", "DELETE");
     del.onClick.bind(c.composer, &NotesMenuSpawnControls::DeleteNote);
-    np.myMelodies = &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan",
-                                  "MY TUNES");
-    np.songbook = &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
+    np.myMelodies =
+        &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan", "MY TUNES");
+    np.songbook =
+        &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");
     save.onClick.bind(c.composer, &NotesMenuSpawnControls::SaveNote);
-    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72}, {480, 30}, "One row per note: untick a row for a rest",
-                  21, Color::hex(0x9FB4DA));
+    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72}, {480, 30},
+                  "One row per note: untick a row for a rest", 21, Color::hex(0x9FB4DA));
     panel.setActive(false);
     return np;
 }
@@ -303,10 +315,13 @@ void buildMelodyMenuScene(Scene& scene) {
 
     header.home->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickHomeButton);
     notes.back->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickBackButton);
-    notes.myMelodies->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController, panels.noteList);
+    notes.myMelodies->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController,
+                                   panels.noteList);
     notes.myMelodies->onClick.bind(&lists, &NoteListController::awakwControl);
-    panels.keepInSlot->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController, panels.listControl);
-    notes.songbook->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController, panels.songbook);
+    panels.keepInSlot->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController,
+                                    panels.listControl);
+    notes.songbook->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController,
+                                 panels.songbook);
 }
 
 }  // namespace tf

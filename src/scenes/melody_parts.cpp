@@ -16,8 +16,9 @@ struct Picture {
 };
 // The instrument pictures that exist, by instrument name.
 const Picture kPictures[] = {
-    {"piano", 0, Color::hex(0xBFE9FF)}, {"guitar", 1, Color::hex(0xFFB86B)}, {"violin", 2, Color::hex(0xFF7A8A)},
-    {"flute", 3, Color::hex(0x7DF9C6)}, {"harp", 4, Color::hex(0xFFE08A)},   {"marimba", 5, Color::hex(0xD59CFF)},
+    {"piano", 0, Color::hex(0xBFE9FF)},  {"guitar", 1, Color::hex(0xFFB86B)},
+    {"violin", 2, Color::hex(0xFF7A8A)}, {"flute", 3, Color::hex(0x7DF9C6)},
+    {"harp", 4, Color::hex(0xFFE08A)},   {"marimba", 5, Color::hex(0xD59CFF)},
 };
 
 std::vector<Instrument> build() {
@@ -27,7 +28,8 @@ std::vector<Instrument> build() {
         for (int i = 0; i < int(table.size()); ++i) {
             const auto& e = table[std::size_t(i)];
             for (const Picture& p : kPictures)
-                if (e.name == p.name) out.push_back({i, p.art, e.name, e.price, e.currency, e.bonus, p.sparks});
+                if (e.name == p.name)
+                    out.push_back({i, p.art, e.name, e.price, e.currency, e.bonus, p.sparks});
         }
     } catch (const std::exception& e) {
         Log::error(std::string("No instruments for the melody maker: ") + e.what());
@@ -49,7 +51,8 @@ std::string displayName(const std::string& name) {
     std::string out = name;
     bool start = true;
     for (char& ch : out) {
-        if (start && std::isalpha(static_cast<unsigned char>(ch))) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if (start && std::isalpha(static_cast<unsigned char>(ch)))
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
         start = ch == ' ';
     }
     return out;

@@ -9,8 +9,8 @@
 #include "platform/ui.h"
 #include "scenes/song_game_parts.h"
 #include "songgame/hud_effects.h"
-#include "songmenu/music_menu_controller.h"
 #include "songmenu/music_button_table.h"
+#include "songmenu/music_menu_controller.h"
 #include "tiles/destroy_controller.h"
 #include "tiles/long_tile_hold_area.h"
 #include "tiles/lose_game_controller.h"
@@ -32,6 +32,7 @@ constexpr float kLongColumnY = 6.8f;
 constexpr Vec2 kShortTileSize{1.3f, 2.4f};  // the picture's own shape, a little larger
 // Low enough that a tile is out of sight before it counts as missed.
 constexpr float kMissZoneY = -9;
+constexpr float kEmptyFieldTop = 2.9f;  // the display's lower edge
 
 // Sorting orders of the world pictures.
 constexpr int kBackgroundOrder = -100;
@@ -66,8 +67,8 @@ void buildBackdrop(Scene& scene, Field& field, const Look& look) {
     field.background = &worldSprite(bg, "bg.song." + std::to_string(look.theme), kBackgroundOrder,
                                     {kFieldWidth, 2 * Camera::orthographicSize});
     GameObject& shade = scene.create("Vignette");
-    worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize}).color =
-        Color{1, 1, 1, 0.55f};
+    worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize})
+        .color = Color{1, 1, 1, 0.55f};
     for (int i = 1; i < kColumns; ++i) {
         GameObject& line = scene.create("Column Line " + std::to_string(i));
         line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
@@ -114,13 +115,15 @@ GameObject& longTile(Scene& scene, GameObject& column, const Look& look) {
     // The tile's first child is its fill. We have no sprite masks, so the fill's own renderer
     // only carries the picture and colour, and the bar below draws it cut to the body.
     GameObject& fill = scene.create("Fill", &tile);
-    auto& fillSprite = worldSprite(fill, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1, {1, 1});
+    auto& fillSprite =
+        worldSprite(fill, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1, {1, 1});
     fillSprite.setEnabled(false);
     controller.childSprite = &fillSprite;
 
     GameObject& barObject = scene.create("Fill Bar", &tile);
     auto& view = barObject.add<LongTileFillView>();
-    view.bar = &worldSprite(barObject, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1, {0.84f, 0});
+    view.bar = &worldSprite(barObject, "tile.long.fill." + std::to_string(look.theme), kLongTileOrder + 1,
+                            {0.84f, 0});
     view.bar->drawMode = SpriteRenderer::DrawMode::Tiled;
     view.fill = &fillSprite;
     view.body = &body;
@@ -192,7 +195,8 @@ void buildShortSpawner(Scene& scene, Field& field, const Look& look) {
     // Close above the top edge, so a freed column is soon busy again.
     controls.minTile = 0;
     controls.maxTile = 3;
-    for (int i = 0; i < 3; ++i) controls.randomSprite.push_back(art::sprite("tile.short." + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        controls.randomSprite.push_back(art::sprite("tile.short." + std::to_string(i)));
     for (int i = 0; i < kColumns; ++i) {
         GameObject& column = scene.create("Column " + std::to_string(i), &spawner);
         column.transform.localPosition = {columnX(i), 0};
@@ -210,9 +214,11 @@ void buildLongSpawner(Scene& scene, Field& field, const Look& look) {
         controls.selectedSprite.push_back(art::sprite("tile.long.fill." + std::to_string(i)));
     // Indexed by music button: each button's fill is its theme's.
     std::vector<SpritePtr> byButton;
-    for (const auto& button : content::musicButtons()) byButton.push_back(controls.selectedSprite[std::size_t(button.theme)]);
+    for (const auto& button : content::musicButtons())
+        byButton.push_back(controls.selectedSprite[std::size_t(button.theme)]);
     controls.selectedSprite = std::move(byButton);
-    for (int i = 0; i < 2; ++i) controls.randomSprite.push_back(art::sprite("tile.long.body." + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        controls.randomSprite.push_back(art::sprite("tile.long.body." + std::to_string(i)));
     for (int i = 0; i < kColumns; ++i) {
         GameObject& column = scene.create("Column " + std::to_string(i), &spawner);
         column.transform.localPosition = {columnX(i), 0};
@@ -234,11 +240,14 @@ void buildMissZone(Scene& scene) {
 }
 
 // A touch that lands on the field beside every tile is a miss. Joined before any tile, so every
-// tile is hit-tested above it.
+// tile is hit-tested above it. It stops below the display at the top, where a touch that misses
+// the pause button should cost nothing.
 void buildEmptyFieldControl(Scene& scene) {
     GameObject& area = scene.create("Empty Field");
+    const float bottom = -Camera::orthographicSize;
+    area.transform.localPosition = {0, (bottom + kEmptyFieldTop) / 2};
     auto& box = area.add<BoxCollider>();
-    box.size = {kFieldWidth, 2 * Camera::orthographicSize};
+    box.size = {kFieldWidth, kEmptyFieldTop - bottom};
     box.contacts = false;
     area.add<LoseGameController>();
 }

@@ -43,7 +43,8 @@ void buildLives(Scene& scene, Hud& hud) {
 }
 
 void buildStarBar(Scene& scene, Hud& hud) {
-    auto& frame = widgets::image(scene, hud.canvas, "Star Bar", kTop, {-8, kRow1}, {250, 30}, "star.bar.frame");
+    auto& frame =
+        widgets::image(scene, hud.canvas, "Star Bar", kTop, {-8, kRow1}, {250, 30}, "star.bar.frame");
     GameObject& fillArea = ui::rectObject(scene, "Fill Area", &frame.gameObject(), {0.5f, 0.5f}, {}, {0, 0});
     fillArea.get<ui::RectTransform>()->stretch(5);
     auto& fill = widgets::fill(scene, &fillArea, "Star Fill", "star.bar.fill", Color::white());
@@ -51,13 +52,14 @@ void buildStarBar(Scene& scene, Hud& hud) {
     fill.fillMethod = ui::Image::FillMethod::Horizontal;
     fill.fillAmount = 0;
     hud.starFill = &fill;
-    widgets::image(scene, &frame.gameObject(), "Star", {1, 0.5f}, {6, 2}, {50, 50}, "star.icon").preserveAspect =
-        true;
+    widgets::image(scene, &frame.gameObject(), "Star", {1, 0.5f}, {6, 2}, {50, 50}, "star.icon")
+        .preserveAspect = true;
 }
 
 void buildScoreAndBalances(Scene& scene, Hud& hud) {
     // The score manager reads the run score back from this label: it holds the number only.
-    hud.score = &widgets::text(scene, hud.canvas, "Score", kTop, {0, kRow2}, {320, 84}, "0", 68, Color::white(), true);
+    hud.score = &widgets::text(scene, hud.canvas, "Score", kTop, {0, kRow2}, {320, 84}, "0", 68,
+                               Color::white(), true);
     hud.score->shadow = Color{0, 0, 0.1f, 0.6f};
     hud.gold = &widgets::balanceLabel(scene, hud.canvas, "Gold", kTopLeft, {98, kRow3}, "coin");
     hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopRight, {-98, kRow3}, "diamond");

@@ -19,7 +19,8 @@ const Color kVioletTint = Color::hex(0x9D8CFF);  // the white button picture, ti
 // A row of the tutorial: an icon and a line of text.
 void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, std::string line) {
     const float y = 150 - 92 * float(row);
-    auto& ic = widgets::image(scene, &box, "Icon " + std::to_string(row), {0.5f, 0.5f}, {-160, y}, {62, 62}, icon);
+    auto& ic =
+        widgets::image(scene, &box, "Icon " + std::to_string(row), {0.5f, 0.5f}, {-160, y}, {62, 62}, icon);
     ic.preserveAspect = true;
     auto& t = widgets::text(scene, &box, "Line " + std::to_string(row), {0.5f, 0.5f}, {40, y}, {320, 80},
                             std::move(line), 23, kSoftText);
@@ -33,19 +34,20 @@ void buildTutorial(Scene& scene, Panels& p) {
     tutorialRow(scene, box, 1, "tile.long.fill.0", "Hold long tiles for a bonus");
     tutorialRow(scene, box, 2, "heart", "A missed tile costs a life");
     tutorialRow(scene, box, 3, "tile.tap.ring", "So does a tap beside the tiles");
-    p.tutorialOk = &widgets::button(scene, &box, "Got It", {0.5f, 0}, {0, 70}, {260, 80}, "GOT IT", "ui.button.cyan");
+    p.tutorialOk =
+        &widgets::button(scene, &box, "Got It", {0.5f, 0}, {0, 70}, {260, 80}, "GOT IT", "ui.button.cyan");
     p.tutorial = &panel;
 }
 
 void buildPause(Scene& scene, Panels& p) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Pause Panel", {440, 520}, "PAUSED");
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Pause Panel", {440, 440}, "PAUSED");
     GameObject& box = widgets::panelBox(panel);
-    p.resume = &widgets::button(scene, &box, "Resume", {0.5f, 0.5f}, {0, 90}, {320, 84}, "RESUME", "ui.button.cyan",
-                                "play.icon");
-    p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -14}, {320, 84}, "MENU", "ui.button",
-                                   "home.icon", kVioletTint);
-    p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -150}, {320, 70}, "VIBRATION: ON",
-                                 "ui.button.grey");
+    p.resume = &widgets::button(scene, &box, "Resume", {0.5f, 0.5f}, {0, 56}, {320, 84}, "RESUME",
+                                "ui.button.cyan", "play.icon");
+    p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -44}, {320, 84}, "MENU",
+                                   "ui.button", "home.icon", kVioletTint);
+    p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -140}, {320, 64},
+                                 "VIBRATION: ON", "ui.button.grey");
     panel.add<VibrationLabel>().label = widgets::buttonLabel(*p.vibrate);
     p.pause = &panel;
 }
@@ -53,12 +55,15 @@ void buildPause(Scene& scene, Panels& p) {
 void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Game Over Panel", {470, 700}, "GAME OVER");
     GameObject& box = widgets::panelBox(panel);
-    widgets::text(scene, &box, "Score Caption", {0.5f, 1}, {0, -104}, {300, 34}, "SCORE", 24, kSoftText, true);
-    auto& score = widgets::text(scene, &box, "Run Score", {0.5f, 1}, {0, -158}, {360, 76}, "0", 64, Color::white(), true);
+    widgets::text(scene, &box, "Score Caption", {0.5f, 1}, {0, -104}, {300, 34}, "SCORE", 24, kSoftText,
+                  true);
+    auto& score = widgets::text(scene, &box, "Run Score", {0.5f, 1}, {0, -158}, {360, 76}, "0", 64,
+                                Color::white(), true);
     auto& mirror = panel.add<LabelMirror>();
     mirror.source = &runScore;
     mirror.target = &score;
-    auto& best = widgets::text(scene, &box, "Best", {0.5f, 1}, {0, -212}, {300, 36}, "BEST 0", 26, kGoldText, true);
+    auto& best =
+        widgets::text(scene, &box, "Best", {0.5f, 1}, {0, -212}, {300, 36}, "BEST 0", 26, kGoldText, true);
     panel.add<BestScoreLabel>().label = &best;
 
     p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
@@ -67,8 +72,8 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
                                         "WATCH AN AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
-    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU", "ui.button.grey",
-                                      "home.icon");
+    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
+                                      "ui.button.grey", "home.icon");
     p.gameOver = &panel;
 }
 

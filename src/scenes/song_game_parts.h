@@ -20,8 +20,8 @@ namespace tf::song_game {
 
 // The look that the chosen music button gives the game.
 struct Look {
-    int theme = 0;   // "bg.song.<theme>", "tile.long.fill.<theme>"
-    Color sparks;    // the hit and hold particles
+    int theme = 0;  // "bg.song.<theme>", "tile.long.fill.<theme>"
+    Color sparks;   // the hit and hold particles
 };
 Look chosenLook();
 

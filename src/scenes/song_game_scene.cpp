@@ -52,6 +52,7 @@ SongManager& buildSong(Scene& scene, int song) {
     GameObject& o = scene.create("Song Manager");
     auto& source = o.add<AudioSource>();
     source.loop = true;
+    source.setVolume(0.75f);  // room for the hit sounds, which swell to 0.23
     auto& manager = o.add<SongManager>();
     manager.audioSource = &source;
     manager.musicList = chosenOnly(song, content::songClip);
@@ -65,7 +66,8 @@ void dressBackground(SpriteRenderer& background) {
         bg.backgroundImages.push_back(art::sprite("bg.song." + std::to_string(button.theme)));
 }
 
-ScoreManager& buildScoreManager(Scene& scene, const Field& field, const Hud& hud, const Panels& panels, int song) {
+ScoreManager& buildScoreManager(Scene& scene, const Field& field, const Hud& hud, const Panels& panels,
+                                int song) {
     GameObject& o = scene.create("Score Manager");
     auto& sm = o.add<ScoreManager>();
     sm.hitSFX = &o.add<AudioSource>();
@@ -92,8 +94,9 @@ void buildPool(Scene& scene, GameObject& spawnParent) {
     pooler.itemsToPool.push_back({1, &bestScorePopUpTemplate(scene), true});
 }
 
-GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const Hud& hud, const Panels& panels,
-                                        GameObject& spawnParent, GameObject& warningPanel) {
+GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const Hud& hud,
+                                        const Panels& panels, GameObject& spawnParent,
+                                        GameObject& warningPanel) {
     GameObject& o = scene.create("Game Over Controls");
     auto& g = o.add<GameoverControls>();
     g.gameOverPanel = panels.gameOver;
@@ -130,10 +133,12 @@ ReadyMusicGameController& buildGameController(Scene& scene, const Hud& hud, cons
 }
 
 // The song stops while a panel covers the game and goes on when it closes.
-void pauseSongUnder(GameObject& panel, AudioSource& song) { panel.add<AudioControls>().mainAudioSource = &song; }
+void pauseSongUnder(GameObject& panel, AudioSource& song) {
+    panel.add<AudioControls>().mainAudioSource = &song;
+}
 
-void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController& game, GameoverControls& gameover,
-                 WarningPanelController& warning) {
+void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController& game,
+                 GameoverControls& gameover, WarningPanelController& warning) {
     hud.pause->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, true);
     panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
     panels.pauseHome->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongMenu);
@@ -180,7 +185,8 @@ void buildSongGameScene(Scene& scene) {
 
     buildPool(scene, spawnParent);
     ScoreManager& scoreManager = buildScoreManager(scene, field, hud, panels, song);
-    GameoverControls& gameover = buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
+    GameoverControls& gameover =
+        buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     scoreManager._GameoverControls = &gameover;
     // Before the bank, which looks the game controller up by its tag when it wakes.
     ReadyMusicGameController& game = buildGameController(scene, hud, panels, loading, scoreManager);

@@ -20,7 +20,9 @@ void timeRunsAgain() {
 }  // namespace
 
 // The counter starts at 4, so three continues can be bought before the button stays disabled.
-void GameoverControls::GoldButtonController() { goldResumeButton->setInteractable(goldResumeButtonValue > 1); }
+void GameoverControls::GoldButtonController() {
+    goldResumeButton->setInteractable(goldResumeButtonValue > 1);
+}
 
 void GameoverControls::OnClickGetGoldResumeGame() {
     SoundManager::PlaySound(Sound::OnClick, kClickVolume);

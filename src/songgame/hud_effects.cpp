@@ -34,9 +34,7 @@ void ParticlePlayOnEnable::onEnable() {
     if (auto* p = gameObject().get<ParticleSystem>()) p->play();
 }
 
-void FloatUp::update() {
-    transform().localPosition.y += unitsPerSecond * Time::deltaTime();
-}
+void FloatUp::update() { transform().localPosition.y += unitsPerSecond * Time::deltaTime(); }
 
 void LabelMirror::update() {
     if (target->text != source->text) target->text = source->text;

@@ -11,9 +11,9 @@ namespace tf {
 void LongTileHoldArea::fit() {
     // At least where the tile's own collider takes the finger, so a press anywhere on it holds.
     const float h = std::max(body->size().y, tileCollider->size.y);
-    // Pressable while the tile's own collider could be pressed, and kept while held. The input
-    // layer tests this between the press and the next update, so the area must still be there
-    // then: it is, because it was fitted for the unpressed tile.
+    // Takes a press while the tile's own collider would, and keeps the finger while held. Right
+    // after a press the input layer looks again at what is under the finger, before this update
+    // runs: the area is then still the unpressed one, which covers the finger.
     area->pointerTarget = tile->isChildMove || tileCollider->enabled();
     if (tile->isChildMove) {
         area->size = {width, h + reachWhileHeld};

@@ -14,7 +14,7 @@ class TileController;
 class LongTileHoldArea : public ComponentOf<LongTileHoldArea> {
 public:
     TileController* tile = nullptr;
-    BoxCollider* area = nullptr;       // on this object: contacts off, pointer target
+    BoxCollider* area = nullptr;  // on this object: contacts off, pointer target
     BoxCollider* tileCollider = nullptr;
     SpriteRenderer* body = nullptr;
     float width = 1.3f;

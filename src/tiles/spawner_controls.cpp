@@ -23,7 +23,9 @@ Routine SpawnerControls::SpawnLoop() {
     }
 }
 
-GameObject* SpawnerControls::SetFreePosition() { return searchFreeColumn(gameObject(), spawnTileTime, kShortTileLimit); }
+GameObject* SpawnerControls::SetFreePosition() {
+    return searchFreeColumn(gameObject(), spawnTileTime, kShortTileLimit);
+}
 
 void SpawnerControls::SpawnUntil() {
     GameObject* column = SetFreePosition();

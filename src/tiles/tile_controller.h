@@ -23,9 +23,9 @@ public:
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
     Transform* childTransform = nullptr;
-    bool isChildMove = false;  // held
+    bool isChildMove = false;                        // held
     std::vector<ParticleSystem*> characterPartical;  // by music button
-    int bonusValue = 0;  // physics steps the fill has climbed in this use
+    int bonusValue = 0;                              // physics steps the fill has climbed in this use
     ui::Text* bonusValueText = nullptr;
     ui::RectTransform* bonusValueCanvas = nullptr;
     bool isTop = false;
