@@ -27,6 +27,11 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
         }
     }
     if (e.timeScale() == 0) return;
+    // A decision lasts while its tile is in play; a tile that comes back is a new tile.
+    std::set<std::uint64_t> inPlay;
+    for (BoxCollider* c : e.physics().colliders())
+        if (c && c->live()) inPlay.insert(c->gameObject().id());
+    std::erase_if(seen_, [&](auto& kv) { return !inPlay.count(kv.first); });
     for (BoxCollider* c : e.physics().colliders()) {
         if (!c || !c->live() || !c->contacts || !c->pointerTarget) continue;
         GameObject& tile = c->gameObject();
@@ -36,8 +41,7 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
         const Rect r = c->worldRect();
         if (r.y > kReachTop || r.y < kReachBottom) continue;
         // One decision per appearance of the tile.
-        auto seen = seen_.find(tile.id());
-        if (seen != seen_.end() && frame - seen->second < 30) continue;
+        if (seen_.count(tile.id())) continue;
         seen_[tile.id()] = frame;
         if (random_.value() > accuracy_) continue;
         const int id = nextPointer_++;

@@ -1,6 +1,7 @@
 #pragma once
 // Audio: sources on objects play clips through one mixer. Each source has its own volume and
 // playback rate; a negative rate plays backwards, from the end of the clip.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,10 +13,13 @@
 namespace tf {
 
 // What a voice reads from its source while it plays; shared so a voice never outlives it.
+// Written by the game's thread, read by the audio device's, hence atomic.
 struct SourceParams {
-    float volume = 1;
-    float pitch = 1;
-    bool paused = false;
+    std::atomic<float> volume{1};
+    std::atomic<float> pitch{1};
+    std::atomic<bool> paused{false};
+    SourceParams() = default;
+    SourceParams(const SourceParams& o) : volume(o.volume.load()), pitch(o.pitch.load()), paused(o.paused.load()) {}
 };
 
 class Mixer : public AudioSink {
