@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "app/autoplay.h"
@@ -52,16 +54,20 @@ int fps(const Options& o, bool melody) {
     ho.text = false;
     HeadlessRunner r(ho);
     melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
-    AutoplayBot bot(o.accuracy, o.seed);
+    // The bot touches every tile, so the run is played to the end rather than frozen at game over.
+    AutoplayBot bot(1.0f, o.seed);
     const long long frames = std::llround(o.seconds * 60);
+    long long frozen = 0;
     const double t0 = now();
     for (long long f = 0; f < frames; ++f) {
         bot.beforeFrame(r);
         r.step();
+        if (r.engine().timeScale() == 0) ++frozen;
     }
     const double wall = now() - t0;
-    std::printf("bench %s: %lld frames (%.0f s simulated) in %.3f s wall = %.0f frames/s (rendering off, audio %s)\n",
-                melody ? "melody-fps" : "fps", frames, o.seconds, wall, double(frames) / wall,
+    std::printf("bench %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f frames/s (rendering off, "
+                "audio %s)\n",
+                melody ? "melody-fps" : "fps", frames, o.seconds, frozen, wall, double(frames) / wall,
                 o.mixAudio ? "mixed" : "off");
     return 0;
 }
@@ -109,7 +115,7 @@ int latency(const Options& o, bool melody) {
             if (s->loop) s->setVolume(0);
     });
     AutoplayBot bot(1.0f, o.seed);
-    const long long frames = std::llround(std::min(o.seconds, 60.0) * 60);
+    const long long frames = std::llround(o.seconds * 60);
     long long measured = 0, sum = 0, worst = 0, inFirstBlock = 0;
     const float threshold = 1e-4f;
     for (long long f = 0; f < frames; ++f) {
@@ -161,19 +167,25 @@ int store(const Options& o) {
             std::printf("bench store: no bank in the song game\n");
             return 1;
         }
-        const int n = 20000;
-        double sum = 0, worst = 0;
-        for (int i = 0; i < n; ++i) {
-            const double t0 = now();
-            bank->AddScore();
-            bank->AddDiaReadyGame();
-            const double d = now() - t0;
-            sum += d;
-            worst = std::max(worst, d);
+        // Back to back is far beyond any player; one hit a millisecond is still fifty times a fast
+        // player's pace and leaves the store's journal folding a moment to catch up, as play does.
+        for (const auto& [name, count, pauseMs] : {std::tuple{"back to back", 20000, 0}, std::tuple{"one a ms", 5000, 1}}) {
+            double sum = 0, worst = 0;
+            int over1ms = 0;
+            for (int i = 0; i < count; ++i) {
+                if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                const double t0 = now();
+                bank->AddScore();
+                bank->AddDiaReadyGame();
+                const double d = now() - t0;
+                sum += d;
+                worst = std::max(worst, d);
+                if (d >= 1e-3) ++over1ms;
+            }
+            std::printf("bench store (%s): %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore + "
+                        "AddDiaReadyGame, %d of them 1 ms or more\n",
+                        name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
         }
-        std::printf("bench store: %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore + "
-                    "AddDiaReadyGame\n",
-                    n, 1e6 * sum / n, 1e6 * worst);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
