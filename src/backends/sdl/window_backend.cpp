@@ -159,6 +159,16 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
+    // SDL falls back to drivers that show nothing when there is no display; a player would see a
+    // game that runs with no window. Only a driver asked for by name is taken as meant.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && !asked && (std::string(driver) == "offscreen" || std::string(driver) == "dummy" ||
+                             std::string(driver) == "evdev")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (whyNot) *whyNot = std::string("SDL found only its '") + driver + "' video driver";
+        return nullptr;
+    }
     SDL_Window* window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
