@@ -25,9 +25,9 @@ pid_t startAutoplay(const fs::path& dataDir, std::uint32_t seed) {
         const std::string cacheDir = cache ? cache : (dataDir / "cache").string();
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
-        execl(TILEFALL_BINARY, TILEFALL_BINARY, "--headless", "--autoplay", "--no-render", "--seconds", "100000",
-              "--accuracy", "1", "--seed", seedText.c_str(), "--data-dir", dataDir.c_str(), "--cache-dir",
-              cacheDir.c_str(), static_cast<char*>(nullptr));
+        execl(TILEFALL_BINARY, TILEFALL_BINARY, "--headless", "--autoplay", "--no-render", "--seconds",
+              "100000", "--accuracy", "1", "--seed", seedText.c_str(), "--data-dir", dataDir.c_str(),
+              "--cache-dir", cacheDir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -54,7 +54,8 @@ TEST(BankCrash, SigkillWhileBookingHitsNeverSplitsABooking) {
         // A fresh store started at 0 gold and 0 diamonds, and the bot never buys a continue, so
         // everything earned in the run is exactly what the run keys say.
         EXPECT_EQ(store->getInt(tf::keys::EnYuksekSkor), store->getInt(tf::keys::Skor)) << "round " << round;
-        EXPECT_EQ(store->getInt(tf::keys::diaSkor), store->getInt(tf::keys::diaSkorEksiltme)) << "round " << round;
+        EXPECT_EQ(store->getInt(tf::keys::diaSkor), store->getInt(tf::keys::diaSkorEksiltme))
+            << "round " << round;
         if (store->getInt(tf::keys::Skor) > 0) ++roundsWithHits;
     }
     EXPECT_GE(roundsWithHits, 3) << "the bot should have booked hits before most kills";

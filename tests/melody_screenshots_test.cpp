@@ -1,14 +1,11 @@
 // Pictures of the melody maker and the melody game. They land in a temporary folder, or in the
 // folder named by TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='MelodyScreenshots.*'
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
 #include "melody/move_control.h"
 #include "melody_test_support.h"
+#include "screenshot_support.h"
 
 namespace tf::test {
 namespace {
@@ -18,19 +15,13 @@ protected:
     void SetUp() override {
         MelodyTest::SetUp();
         withText_ = true;
-        const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
-        dir_ = dir && *dir ? std::filesystem::path(dir)
-                           : std::filesystem::temp_directory_path() /
-                                 ("tilefall-melody-shots-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = screenshotDir("melody");
         art::setTextRasterizer(font_.get());  // the note buttons carry their names
     }
     void TearDown() override { art::setTextRasterizer(nullptr); }
     void shot(const std::string& name) {
         runner().step(2);
-        const auto file = dir_ / (name + ".png");
-        ASSERT_TRUE(runner().screenshot(file)) << file;
-        EXPECT_GT(std::filesystem::file_size(file), 10000u) << name << " looks empty";
+        saveScreenshot(runner(), dir_, name, 10000);
     }
     std::filesystem::path dir_;
     std::unique_ptr<TextRasterizer> font_ = sdl::makeTextRasterizer();

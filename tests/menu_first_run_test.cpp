@@ -34,16 +34,16 @@ int buttonCount() { return int(content::musicButtons().size()); }
 TEST(MenuFirstLaunchChild, DISABLED_EnterOneMenuThenDie) {
     const char* value = std::getenv(kChildVariable);
     if (!value) GTEST_SKIP() << "only run by MenuFirstRun.KilledBetweenTheMenus";
-    const std::string spec = value;
-    const auto bar = spec.find('|');
+    const std::string childArgs = value;
+    const auto bar = childArgs.find('|');
     HeadlessOptions options;
-    options.prefsFile = spec.substr(0, bar);
+    options.prefsFile = childArgs.substr(0, bar);
     options.text = false;
     HeadlessRunner r(options);
     r.loadScene(kMainMenuScene);
     r.step();
     r.tap(*findNamed(r.engine().scene(), "Close", findNamed(r.engine().scene(), "Tutorial Main")));
-    r.tap(*findNamed(r.engine().scene(), spec.substr(bar + 1)));
+    r.tap(*findNamed(r.engine().scene(), childArgs.substr(bar + 1)));
     r.step(6);
     if (r.engine().scene().buildIndex() == kMainMenuScene) _exit(3);  // never reached the menu
     raise(SIGKILL);

@@ -1,11 +1,10 @@
 // Pictures of every menu state. They land in a temporary folder, or in the folder named by
 // TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs/screenshots build/tilefall_tests --gtest_filter='MenuScreenshots.*'
-#include <cstdlib>
-
 #include "menu_test_support.h"
 #include "progress/keys.h"
 #include "scenes/scenes.h"
+#include "screenshot_support.h"
 
 namespace tf::test {
 namespace {
@@ -15,17 +14,11 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         withText_ = true;
-        const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
-        dir_ = dir && *dir ? std::filesystem::path(dir)
-                           : std::filesystem::temp_directory_path() /
-                                 ("tilefall-menu-shots-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = screenshotDir("menu");
     }
     void shot(const std::string& name) {
         runner().step(2);
-        const auto file = dir_ / (name + ".png");
-        ASSERT_TRUE(runner().screenshot(file)) << file;
-        EXPECT_GT(std::filesystem::file_size(file), 10000u) << name << " looks empty";
+        saveScreenshot(runner(), dir_, name, 10000);
     }
     std::filesystem::path dir_;
 };

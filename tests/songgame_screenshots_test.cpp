@@ -3,11 +3,10 @@
 // TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='SongGameScreenshots.*'
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "screenshot_support.h"
 #include "songgame_test_support.h"
 #include "tiles/tile_controller.h"
 
@@ -18,17 +17,9 @@ class SongGameScreenshots : public SongGameTest {
 protected:
     void SetUp() override {
         SongGameTest::SetUp();
-        const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
-        dir_ = dir && *dir ? std::filesystem::path(dir)
-                           : std::filesystem::temp_directory_path() /
-                                 ("tilefall-song-shots-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = screenshotDir("song");
     }
-    void shot(SongGame& game, const std::string& name) {
-        const auto file = dir_ / (name + ".png");
-        ASSERT_TRUE(game.runner().screenshot(file)) << file;
-        EXPECT_GT(std::filesystem::file_size(file), 20000u) << name << " looks empty";
-    }
+    void shot(SongGame& game, const std::string& name) { saveScreenshot(game.runner(), dir_, name, 20000); }
     std::filesystem::path dir_;
 };
 

@@ -35,7 +35,8 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
     for (BoxCollider* c : e.physics().colliders()) {
         if (!c || !c->live() || !c->contacts || !c->pointerTarget) continue;
         GameObject& tile = c->gameObject();
-        const bool taps = pointerHandler(&tile, kPointerEnter) == &tile && !pointerHandler(&tile, kPointerDown);
+        const bool taps =
+            pointerHandler(&tile, kPointerEnter) == &tile && !pointerHandler(&tile, kPointerDown);
         const bool holds = pointerHandler(&tile, kPointerDown) == &tile;
         if (!taps && !holds) continue;
         const Rect r = c->worldRect();

@@ -27,7 +27,7 @@ private:
     Random random_;
     std::map<std::uint64_t, Hold> holds_;      // long tiles held, by object id
     std::map<std::uint64_t, long long> seen_;  // tiles decided on, by object id, with the frame
-    std::set<int> taps_;                        // pointers to lift next frame
+    std::set<int> taps_;                       // pointers to lift next frame
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;
 };

@@ -1,10 +1,11 @@
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 
 #include "app/autoplay.h"
 #include "app/run.h"
@@ -65,10 +66,12 @@ int fps(const Options& o, bool melody) {
         if (r.engine().timeScale() == 0) ++frozen;
     }
     const double wall = now() - t0;
-    std::printf("bench %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f frames/s (rendering off, "
-                "audio %s)\n",
-                melody ? "melody-fps" : "fps", frames, o.seconds, frozen, wall, double(frames) / wall,
-                o.mixAudio ? "mixed" : "off");
+    std::printf(
+        "bench %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f frames/s (rendering "
+        "off, "
+        "audio %s)\n",
+        melody ? "melody-fps" : "fps", frames, o.seconds, frozen, wall, double(frames) / wall,
+        o.mixAudio ? "mixed" : "off");
     return 0;
 }
 
@@ -93,9 +96,12 @@ int cpu(const Options& o) {
         paint += t2 - t1;
         worst = std::max(worst, t2 - t0);
     }
-    std::printf("bench cpu: %lld frames, mean %.3f ms per frame (simulate %.3f ms + draw list and software paint %.3f "
-                "ms), worst %.3f ms\n",
-                frames, 1e3 * (simulate + paint) / frames, 1e3 * simulate / frames, 1e3 * paint / frames, 1e3 * worst);
+    std::printf(
+        "bench cpu: %lld frames, mean %.3f ms per frame (simulate %.3f ms + draw list and software paint "
+        "%.3f "
+        "ms), worst %.3f ms\n",
+        frames, 1e3 * (simulate + paint) / frames, 1e3 * simulate / frames, 1e3 * paint / frames,
+        1e3 * worst);
     return 0;
 }
 
@@ -143,16 +149,19 @@ int latency(const Options& o, bool melody) {
             }
         f += 3;
     }
-    std::printf("bench %s: %lld touches from silence, touch-to-sound mean %.1f audio frames, worst %lld frames; %lld of "
-                "%lld began in the first %d-frame block mixed after the touch frame\n",
-                melody ? "melody-latency" : "latency", measured, measured ? double(sum) / measured : 0.0, worst,
-                inFirstBlock, measured, Mixer::kBlockFrames);
+    std::printf(
+        "bench %s: %lld touches from silence, touch-to-sound mean %.1f audio frames, worst %lld frames; %lld "
+        "of "
+        "%lld began in the first %d-frame block mixed after the touch frame\n",
+        melody ? "melody-latency" : "latency", measured, measured ? double(sum) / measured : 0.0, worst,
+        inFirstBlock, measured, Mixer::kBlockFrames);
     return 0;
 }
 
 // The store's cost of booking one hit: AddScore and AddDiaReadyGame with their transactions.
 int store(const Options& o) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         HeadlessOptions ho;
@@ -169,7 +178,8 @@ int store(const Options& o) {
         }
         // Back to back is far beyond any player; one hit a millisecond is still fifty times a fast
         // player's pace and leaves the store's journal folding a moment to catch up, as play does.
-        for (const auto& [name, count, pauseMs] : {std::tuple{"back to back", 20000, 0}, std::tuple{"one a ms", 5000, 1}}) {
+        for (const auto& [name, count, pauseMs] :
+             {std::tuple{"back to back", 20000, 0}, std::tuple{"one a ms", 5000, 1}}) {
             double sum = 0, worst = 0;
             int over1ms = 0;
             for (int i = 0; i < count; ++i) {
@@ -182,9 +192,11 @@ int store(const Options& o) {
                 worst = std::max(worst, d);
                 if (d >= 1e-3) ++over1ms;
             }
-            std::printf("bench store (%s): %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore + "
-                        "AddDiaReadyGame, %d of them 1 ms or more\n",
-                        name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
+            std::printf(
+                "bench store (%s): %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore "
+                "+ "
+                "AddDiaReadyGame, %d of them 1 ms or more\n",
+                name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
         }
     }
     std::error_code ec;
@@ -201,7 +213,8 @@ int runBenchmark(const Options& o) {
     if (o.bench == "latency") return latency(o, false);
     if (o.bench == "melody-latency") return latency(o, true);
     if (o.bench == "store") return store(o);
-    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency)\n", o.bench.c_str());
+    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency)\n",
+                 o.bench.c_str());
     return 2;
 }
 

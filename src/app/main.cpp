@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     try {
         tf::app::prepare(*options);
         if (!options->bench.empty()) return tf::app::runBenchmark(*options);
-        if (options->headless || options->autoplay || options->renderAssets) return tf::app::runHeadless(*options);
+        if (options->headless || options->autoplay || options->renderAssets)
+            return tf::app::runHeadless(*options);
         return tf::app::runWindow(*options);
     } catch (const std::exception& e) {
         tf::Log::error(std::string("tilefall stopped: ") + e.what());

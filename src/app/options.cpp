@@ -47,12 +47,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             return true;
         };
         double n = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--no-render") o.render = false;
-        else if (a == "--no-audio") o.mixAudio = false;
-        else if (a == "--render-assets") o.renderAssets = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--no-render")
+            o.render = false;
+        else if (a == "--no-audio")
+            o.mixAudio = false;
+        else if (a == "--render-assets")
+            o.renderAssets = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
             o.seconds = n;

@@ -123,9 +123,11 @@ int runHeadless(const Options& o) {
     const ScoreManager* sm = ScoreManager::Instance;
     const int hits = sm ? sm->starSliderValue : 0;
     const int lives = ScoreManager::comboScore;
-    std::printf("summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d game_over=%d\n",
-                frames, double(frames) / 60, wall, hits, sm ? 3 - lives : 0, engine.prefs().getInt(keys::Skor), lives,
-                sm && lives <= 0 ? 1 : 0);
+    std::printf(
+        "summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d "
+        "game_over=%d\n",
+        frames, double(frames) / 60, wall, hits, sm ? 3 - lives : 0, engine.prefs().getInt(keys::Skor), lives,
+        sm && lives <= 0 ? 1 : 0);
     return 0;
 }
 

@@ -19,7 +19,8 @@ struct SourceParams {
     std::atomic<float> pitch{1};
     std::atomic<bool> paused{false};
     SourceParams() = default;
-    SourceParams(const SourceParams& o) : volume(o.volume.load()), pitch(o.pitch.load()), paused(o.paused.load()) {}
+    SourceParams(const SourceParams& o)
+        : volume(o.volume.load()), pitch(o.pitch.load()), paused(o.paused.load()) {}
 };
 
 class Mixer : public AudioSink {
@@ -30,7 +31,8 @@ public:
         std::uint64_t value = 0;
     };
     // Starts a voice; `oneShot` voices scale the source's volume and end with their clip.
-    VoiceId play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float volumeScale, bool oneShot);
+    VoiceId play(ClipPtr clip, std::shared_ptr<SourceParams> params, bool loop, float volumeScale,
+                 bool oneShot);
     void stop(VoiceId v);
     void stopAll(const SourceParams* params);  // every voice of a source
     bool playing(VoiceId v) const;

@@ -22,7 +22,7 @@ struct PointerInput {
 
 // Keyboard text for the focused text input.
 struct KeyInput {
-    std::string text;      // UTF-8 typed since the last frame
+    std::string text;  // UTF-8 typed since the last frame
     bool backspace = false;
     bool enter = false;
 };

@@ -22,17 +22,16 @@ public:
     // Binds a handler method of a component, with fixed arguments when the handler takes them
     // from the binding (as `OnClickHomeButton(0)`).
     template <class T, class... Fixed>
-    void bind(T* target, void (T::*method)(Fixed...), std::decay_t<Fixed>... fixed)
-        requires(sizeof...(Args) == 0)
-    {
-        listeners_.push_back({target, [method, fixed...](Component* c, Args...) {
-                                  (static_cast<T*>(c)->*method)(fixed...);
-                              }});
+    void bind(T* target, void (T::*method)(Fixed...),
+              std::decay_t<Fixed>... fixed) requires(sizeof...(Args) == 0) {
+        listeners_.push_back(
+            {target, [method, fixed...](Component* c, Args...) { (static_cast<T*>(c)->*method)(fixed...); }});
     }
     // Binds a handler that takes the event's own argument (a toggle's new value, a slider's value).
     template <class T>
     void bindValue(T* target, void (T::*method)(Args...)) {
-        listeners_.push_back({target, [method](Component* c, Args... a) { (static_cast<T*>(c)->*method)(a...); }});
+        listeners_.push_back(
+            {target, [method](Component* c, Args... a) { (static_cast<T*>(c)->*method)(a...); }});
     }
     // A listener added while the game runs; it is not carried over to copies.
     void addListener(std::function<void(Args...)> fn) {

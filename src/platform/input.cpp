@@ -31,12 +31,24 @@ void sendPointer(GameObject* target, PointerEventKind kind, const PointerEvent& 
         Component* c = target->components()[i].get();
         if (!c->isActiveAndEnabled() || !(c->pointerEvents() & kind)) continue;
         switch (kind) {
-            case kPointerDown: c->onPointerDown(e); break;
-            case kPointerUp: c->onPointerUp(e); break;
-            case kPointerEnter: c->onPointerEnter(e); break;
-            case kPointerLeave: c->onPointerLeave(e); break;
-            case kPointerClick: c->onPointerClick(e); break;
-            case kPointerDrag: c->onPointerDrag(e); break;
+            case kPointerDown:
+                c->onPointerDown(e);
+                break;
+            case kPointerUp:
+                c->onPointerUp(e);
+                break;
+            case kPointerEnter:
+                c->onPointerEnter(e);
+                break;
+            case kPointerLeave:
+                c->onPointerLeave(e);
+                break;
+            case kPointerClick:
+                c->onPointerClick(e);
+                break;
+            case kPointerDrag:
+                c->onPointerDrag(e);
+                break;
         }
     }
 }
@@ -88,7 +100,8 @@ void PointerInputSystem::refreshHover(Engine& engine, int id, Pointer& p) {
     }
 }
 
-void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>& events, const KeyInput& keys) {
+void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>& events,
+                                 const KeyInput& keys) {
     for (const PointerInput& in : events) {
         switch (in.phase) {
             case PointerInput::Phase::Down: {
@@ -143,7 +156,8 @@ void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>
     for (auto& [id, p] : pointers_) refreshHover(engine, id, p);
 
     if (focus_ && (!keys.text.empty() || keys.backspace || keys.enter))
-        if (auto* f = focus_->get<ui::InputField>(); f && f->focused()) f->type(keys.text, keys.backspace, keys.enter);
+        if (auto* f = focus_->get<ui::InputField>(); f && f->focused())
+            f->type(keys.text, keys.backspace, keys.enter);
 }
 
 }  // namespace tf

@@ -18,13 +18,16 @@ struct PointerEvent {
     Vec2 canvasPos;  // canvas pixels, y down
     Vec2 uiPos;      // canvas pixels, y up (the UI's layout space)
     Vec2 worldPos;
-    Vec2 delta;      // canvas pixels moved since the last event, y up
+    Vec2 delta;  // canvas pixels moved since the last event, y up
 };
 
 class PointerInputSystem {
 public:
     void process(Engine& engine, const std::vector<PointerInput>& events, const KeyInput& keys);
-    void reset() { pointers_.clear(); focus_ = nullptr; }
+    void reset() {
+        pointers_.clear();
+        focus_ = nullptr;
+    }
     // An object that goes away must not be told of later events.
     void forget(const GameObject& obj);
     // The object under a canvas point: UI first, then world colliders.
@@ -36,8 +39,8 @@ private:
         Vec2 pos;
         Vec2 downPos;
         GameObject* hovered = nullptr;
-        GameObject* pressed = nullptr;   // object that took the down
-        GameObject* clickable = nullptr; // object that takes a click on release here
+        GameObject* pressed = nullptr;    // object that took the down
+        GameObject* clickable = nullptr;  // object that takes a click on release here
         GameObject* dragging = nullptr;
     };
     void refreshHover(Engine& engine, int id, Pointer& p);

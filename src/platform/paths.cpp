@@ -14,7 +14,9 @@ std::filesystem::path xdg(const char* var, const char* fallback) {
 }
 }  // namespace
 
-std::filesystem::path dataDir() { return dataOverride ? *dataOverride : xdg("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path dataDir() {
+    return dataOverride ? *dataOverride : xdg("XDG_DATA_HOME", ".local/share");
+}
 std::filesystem::path cacheDir() { return cacheOverride ? *cacheOverride : xdg("XDG_CACHE_HOME", ".cache"); }
 void overrideDataDir(const std::filesystem::path& dir) { dataOverride = dir; }
 void overrideCacheDir(const std::filesystem::path& dir) { cacheOverride = dir; }

@@ -12,15 +12,17 @@ enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame };
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double until = 0;        // game or real time at which the wait is over
-    long long frame = 0;     // frame number the wait was made in
+    double until = 0;     // game or real time at which the wait is over
+    long long frame = 0;  // frame number the wait was made in
 };
 
 class Routine {
 public:
     struct promise_type {
         WaitState wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -116,7 +116,8 @@ void Scene::activate() {
     // Every object's effective state is known before any hook runs, so an awake hook finds any
     // active object of the scene by tag, wherever it stands in the hierarchy.
     for (GameObject* o : all)
-        o->activeInHierarchy_ = o->activeSelf_ && !o->destroyed_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+        o->activeInHierarchy_ =
+            o->activeSelf_ && !o->destroyed_ && (!o->parent_ || o->parent_->activeInHierarchy_);
     // Then awake and enable in hierarchy order, as a freshly loaded scene does. Hooks may switch
     // objects on or off; an object switched on by a hook has had its hooks already.
     for (GameObject* o : all) {

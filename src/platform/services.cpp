@@ -17,7 +17,9 @@ std::map<std::string, Resources::Builder>& templates() {
 int vibrationCount = 0;
 }  // namespace
 
-void Resources::registerTemplate(std::string name, Builder build) { templates()[std::move(name)] = std::move(build); }
+void Resources::registerTemplate(std::string name, Builder build) {
+    templates()[std::move(name)] = std::move(build);
+}
 
 GameObject* Resources::load(const std::string& name) {
     auto it = templates().find(name);

@@ -30,9 +30,11 @@ void ParticleSystem::emit(int n) {
     Random& rnd = Engine::current().effectsRandom();
     const Vec2 origin = transform().position();
     for (int i = 0; i < n; ++i) {
-        const float a = (directionDegrees + rnd.range(-spreadDegrees / 2, spreadDegrees / 2)) * 3.14159265f / 180.f;
+        const float a =
+            (directionDegrees + rnd.range(-spreadDegrees / 2, spreadDegrees / 2)) * 3.14159265f / 180.f;
         const float sp = rnd.range(speedMin, speedMax);
-        Vec2 p = origin + Vec2{rnd.range(-emitBox.x / 2, emitBox.x / 2), rnd.range(-emitBox.y / 2, emitBox.y / 2)};
+        Vec2 p =
+            origin + Vec2{rnd.range(-emitBox.x / 2, emitBox.x / 2), rnd.range(-emitBox.y / 2, emitBox.y / 2)};
         particles_.push_back({p, {std::cos(a) * sp, std::sin(a) * sp}, 0, lifetime * rnd.range(0.7f, 1.f)});
     }
 }
@@ -59,9 +61,12 @@ void ParticleSystem::update() {
 
 float applyEase(Ease e, float t) {
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             const float u = t - 1;
@@ -93,18 +98,23 @@ namespace tween {
 void color(SpriteRenderer& target, Color to, float seconds, Ease ease) {
     const Color from = target.color;
     SpriteRenderer* s = &target;
-    tweenerOn(target.gameObject()).startRoutine(run(seconds, ease, [=](float k) { s->color = lerp(from, to, k); }));
+    tweenerOn(target.gameObject()).startRoutine(run(seconds, ease, [=](float k) {
+        s->color = lerp(from, to, k);
+    }));
 }
 void color(ui::Image& target, Color to, float seconds, Ease ease) {
     const Color from = target.color;
     ui::Image* s = &target;
-    tweenerOn(target.gameObject()).startRoutine(run(seconds, ease, [=](float k) { s->color = lerp(from, to, k); }));
+    tweenerOn(target.gameObject()).startRoutine(run(seconds, ease, [=](float k) {
+        s->color = lerp(from, to, k);
+    }));
 }
 void localY(Transform& target, float to, float seconds, Ease ease) {
     const float from = target.localPosition.y;
     Transform* tr = &target;
-    tweenerOn(target.gameObject())
-        .startRoutine(run(seconds, ease, [=](float k) { tr->localPosition.y = lerp(from, to, k); }));
+    tweenerOn(target.gameObject()).startRoutine(run(seconds, ease, [=](float k) {
+        tr->localPosition.y = lerp(from, to, k);
+    }));
 }
 void localScale(Transform& target, Vec2 to, float seconds, Ease ease) {
     const Vec2 from = target.localScale;

@@ -21,7 +21,10 @@ public:
 
     // Drawn size in local units. A simple sprite is drawn at its own size unless one is set.
     Vec2 size() const;
-    void setSize(Vec2 s) { size_ = s; hasSize_ = true; }
+    void setSize(Vec2 s) {
+        size_ = s;
+        hasSize_ = true;
+    }
 
 private:
     Vec2 size_;
@@ -40,7 +43,7 @@ public:
     float spreadDegrees = 360;  // cone around `direction`
     float directionDegrees = 90;
     float gravity = 0;
-    int burst = 16;          // particles emitted by play()
+    int burst = 16;           // particles emitted by play()
     float ratePerSecond = 0;  // continuous emission while playing
     bool loop = false;
     Vec2 emitBox;  // emit from a box of this size around the object
@@ -83,11 +86,10 @@ private:
 enum class Ease { Linear, InQuad, OutQuad, OutBack };
 float applyEase(Ease e, float t);
 
-
 namespace ui {
 class Image;
 class Text;
-}
+}  // namespace ui
 
 // Tweens run as routines on a Tweener that they add to the animated object, so switching the
 // object off ends them. They count game time.

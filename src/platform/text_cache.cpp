@@ -6,7 +6,8 @@ const Image* TextCache::get(const std::string& text, int pixelSize, bool bold) {
     if (!raster_ || text.empty()) return nullptr;
     std::string key = std::to_string(pixelSize) + (bold ? "b|" : "r|") + text;
     auto it = entries_.find(key);
-    if (it == entries_.end()) it = entries_.emplace(std::move(key), Entry{raster_->render(text, pixelSize, bold)}).first;
+    if (it == entries_.end())
+        it = entries_.emplace(std::move(key), Entry{raster_->render(text, pixelSize, bold)}).first;
     it->second.lastUse = frame_;
     return it->second.image.get();
 }

@@ -179,7 +179,9 @@ float ScrollRect::verticalNormalizedPosition() const {
     return o > 0 ? 1 - offset_ / o : 1;
 }
 
-void ScrollRect::setVerticalNormalizedPosition(float v) { offset_ = (1 - std::clamp(v, 0.f, 1.f)) * overflow(); }
+void ScrollRect::setVerticalNormalizedPosition(float v) {
+    offset_ = (1 - std::clamp(v, 0.f, 1.f)) * overflow();
+}
 
 void ScrollRect::start() {
     if (verticalScrollbar)

@@ -65,7 +65,9 @@ public:
 template <class D>
 class GraphicOf : public Graphic {
 public:
-    std::unique_ptr<Component> clone() const override { return std::make_unique<D>(static_cast<const D&>(*this)); }
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<D>(static_cast<const D&>(*this));
+    }
 };
 
 class Image : public GraphicOf<Image> {

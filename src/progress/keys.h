@@ -4,9 +4,9 @@
 
 namespace tf::keys {
 
-inline constexpr const char* EnYuksekSkor = "EnYuksekSkor";  // gold balance
-inline constexpr const char* diaSkor = "diaSkor";            // diamond balance
-inline constexpr const char* Skor = "Skor";                  // run score (= gold earned this run)
+inline constexpr const char* EnYuksekSkor = "EnYuksekSkor";        // gold balance
+inline constexpr const char* diaSkor = "diaSkor";                  // diamond balance
+inline constexpr const char* Skor = "Skor";                        // run score (= gold earned this run)
 inline constexpr const char* diaSkorEksiltme = "diaSkorEksiltme";  // diamonds earned this run
 inline constexpr const char* BestSkor = "BestSkor";
 inline constexpr const char* LastMusic = "LastMusic";
@@ -34,7 +34,9 @@ inline constexpr const char* No = "No";
 // Families: a stem and a decimal index, no separator, no leading zeros.
 inline std::string med(int n) { return "med" + std::to_string(n); }
 inline std::string menu1Ens(int n) { return "menu1Ens" + std::to_string(n); }
-inline std::string listemizNote(int slot, int i) { return "listemiz" + std::to_string(slot) + std::to_string(i); }
+inline std::string listemizNote(int slot, int i) {
+    return "listemiz" + std::to_string(slot) + std::to_string(i);
+}
 inline std::string listemizCountOf(int slot) { return "listemiz" + std::to_string(slot) + "Count"; }
 inline std::string sonKayit(int i) { return "sonKayit" + std::to_string(i); }
 

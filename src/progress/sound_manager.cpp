@@ -26,15 +26,24 @@ const bool registered = registerClassWideReset([] {
 
 const char* soundName(Sound s) {
     switch (s) {
-        case Sound::OnClick: return "OnClick";
-        case Sound::OffClick: return "OffClick";
-        case Sound::loading: return "loading";
-        case Sound::warning: return "warning";
-        case Sound::Yes: return "Yes";
-        case Sound::No: return "No";
-        case Sound::ads: return "ads";
-        case Sound::locked: return "locked";
-        case Sound::startGame: return "startGame";
+        case Sound::OnClick:
+            return "OnClick";
+        case Sound::OffClick:
+            return "OffClick";
+        case Sound::loading:
+            return "loading";
+        case Sound::warning:
+            return "warning";
+        case Sound::Yes:
+            return "Yes";
+        case Sound::No:
+            return "No";
+        case Sound::ads:
+            return "ads";
+        case Sound::locked:
+            return "locked";
+        case Sound::startGame:
+            return "startGame";
     }
     return "?";
 }

@@ -7,7 +7,17 @@
 
 namespace tf {
 
-enum class Sound { OnClick = 0, OffClick = 1, loading = 2, warning = 3, Yes = 4, No = 5, ads = 6, locked = 7, startGame = 8 };
+enum class Sound {
+    OnClick = 0,
+    OffClick = 1,
+    loading = 2,
+    warning = 3,
+    Yes = 4,
+    No = 5,
+    ads = 6,
+    locked = 7,
+    startGame = 8
+};
 
 const char* soundName(Sound sound);
 

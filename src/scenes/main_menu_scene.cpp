@@ -91,8 +91,7 @@ void buildMainMenuScene(Scene& scene) {
     GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);
 
-    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", 40);
-    controller._loadingController = &widgets::loadingScreen(scene, &loadingCanvas);
+    controller._loadingController = &widgets::loadingScreen(scene, 40);
     controller.tutorialMain = &tutorial;
     controller.hackButton = &hack;
 }

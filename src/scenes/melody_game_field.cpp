@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "progress/set_size.h"
 #include "scenes/content.h"
+#include "scenes/game_field.h"
 #include "scenes/melody_game_parts.h"
 #include "scenes/melody_parts.h"
 #include "songgame/hud_effects.h"
@@ -23,9 +24,11 @@ namespace tf::melody_game {
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr float kFieldWidth = 2 * 2.8125f;
-constexpr float kColumnWidth = kFieldWidth / kColumns;
+using game_field::columnX;
+using game_field::kColumns;
+using game_field::kFieldWidth;
+using game_field::worldSprite;
+
 // Tiles start out of sight above the top edge (y = 5); the next one is asked for when the last
 // one's body has left the spawn area, whose bottom edge sets the gap between notes.
 constexpr float kSpawnY = 6.6f;
@@ -40,16 +43,6 @@ constexpr int kFieldOrder = -90;
 constexpr int kBodyOrder = 10;
 constexpr int kIconOrder = 12;
 constexpr int kPopUpOrder = 60;
-
-float columnX(int i) { return -kFieldWidth / 2 + kColumnWidth * (float(i) + 0.5f); }
-
-SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, Vec2 size) {
-    auto& r = o.add<SpriteRenderer>();
-    r.sprite = art::sprite(sprite);
-    r.sortingOrder = order;
-    r.setSize(size);
-    return r;
-}
 
 // The background follows the chosen instrument; its picture is drawn at the size that the screen
 // fitting scales down to exactly the field on the design screen.
@@ -67,12 +60,7 @@ void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
     } else {
         bg.transform.localScale = {fitX, fitY};
     }
-    for (int i = 1; i < kColumns; ++i) {
-        GameObject& line = scene.create("Column Line " + std::to_string(i));
-        line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
-        worldSprite(line, "field.column.line", kFieldOrder, {0.08f, 2 * Camera::orthographicSize}).color =
-            Color{1, 1, 1, 0.35f};
-    }
+    game_field::columnLines(scene, kFieldOrder, 0.35f);
     GameObject& missLine = scene.create("Miss Line");
     missLine.transform.localPosition = {0, kMissLineY};
     worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});

@@ -21,14 +21,6 @@ constexpr int kHudOrder = 10;
 constexpr float kBottomBarHeight = 110;  // canvas pixels: from the bottom edge to the miss line
 const Color kSoftText = Color::hex(0xDCEBFF);
 
-void letTouchesThrough(GameObject& o) {
-    const bool control = o.get<ui::Button>() || o.get<ui::Slider>();
-    if (control) return;
-    for (auto& c : o.components())
-        if (auto* g = dynamic_cast<ui::Graphic*>(c.get())) g->raycastTarget = false;
-    for (int i = 0; i < o.childCount(); ++i) letTouchesThrough(*o.child(i));
-}
-
 void buildTopBar(Scene& scene, Hud& hud, bool scored) {
     widgets::image(scene, hud.canvas, "Top Bar", kTop, {0, -76}, {float(kCanvasWidth), 152}, "",
                    Color{0.01f, 0.02f, 0.08f, 0.55f});
@@ -96,7 +88,7 @@ Hud buildHud(Scene& scene, bool scored) {
     buildTopBar(scene, hud, scored);
     buildSpeedBar(scene, hud);
     if (NotesMenuSpawnControls::createUserNota.empty()) buildEmptyMelodyNotice(scene, hud);
-    letTouchesThrough(*hud.canvas);
+    widgets::letTouchesThrough(*hud.canvas);
 
     // Diamond pop-ups rise from just under the diamond balance.
     GameObject& marker = scene.create("Bonus Diamond Marker");

@@ -1,9 +1,8 @@
 #pragma once
 // The pieces of the two melody games (scenes 3 and 4), built in melody_game_*.cpp and wired
 // together in melody_game_scene.cpp.
-#include <array>
-
 #include "platform/scene.h"
+#include "scenes/game_scene_core.h"
 
 namespace tf {
 class SpawnNote;
@@ -27,14 +26,9 @@ struct Field {
 };
 Field buildField(Scene& scene, int instrument);
 
-// The display over the field.
-struct Hud {
+// The display over the field; its score is nullptr in the free game.
+struct Hud : game_scene::HudCore {
     GameObject* canvas = nullptr;
-    ui::Text* score = nullptr;  // nullptr in the free game
-    ui::Text* gold = nullptr;
-    ui::Text* diamonds = nullptr;
-    std::array<GameObject*, 3> birds{};
-    Transform* diamondMarker = nullptr;
     ui::Button* pause = nullptr;
     ui::Button* melody = nullptr;  // opens "List Panel"
     ui::Slider* speed = nullptr;

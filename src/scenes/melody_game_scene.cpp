@@ -7,8 +7,8 @@
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/slider_controller.h"
 #include "platform/ui.h"
-#include "progress/gold_controller.h"
 #include "progress/loading_controller.h"
+#include "scenes/game_scene_core.h"
 #include "scenes/melody_game_parts.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
@@ -26,25 +26,9 @@ void buildMelodyGameScene(Scene& scene, bool scored) {
     melody_game::Field field = melody_game::buildField(scene, NotaOlusturmaliMenuController::selectedValue);
     melody_game::Hud hud = melody_game::buildHud(scene, scored);
     melody_game::Panels panels = melody_game::buildPanels(scene, scored);
-    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", kLoadingOrder);
-    LoadingController& loading = widgets::loadingScreen(scene, &loadingCanvas);
-
-    // The game controller before the bank: the bank finds it by its tag when it wakes.
-    GameObject& controllerObject = scene.create("Game Controller");
-    controllerObject.tag = "ReadyMusicGameController";
-    auto& game = controllerObject.add<ReadyMusicGameController>();
-    game._loadingController = &loading;
-    game.pausePanel = panels.pause;
-    game.bonusDiaObjectTransform = hud.diamondMarker;
-    game.goldBird1 = hud.birds[0];
-    game.goldBird2 = hud.birds[1];
-    game.goldBird3 = hud.birds[2];
-
-    GameObject& bankObject = scene.create("Bank");
-    auto& bank = bankObject.add<GoldController>();
-    bank.goldTextInfo = hud.gold;
-    bank.diaTextInfo = hud.diamonds;
-    bank.scoreText = hud.score;
+    LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
+    ReadyMusicGameController& game =
+        game_scene::buildControllerAndBank(scene, "Game Controller", "Bank", hud, panels.pause, loading);
 
     GameoverController& over = *field.gameOver;
     over.gameOverPanel = panels.gameOver;

@@ -266,8 +266,7 @@ void buildMelodyMenuScene(Scene& scene) {
     NotePanel notes = buildNotePanel(scene, canvas, c);
     Panels panels = buildPanels(scene, c);
     Tutorial tutorial = buildTutorial(scene);
-    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", kLoadingOrder);
-    LoadingController& loading = widgets::loadingScreen(scene, &loadingCanvas);
+    LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
 
     NotaOlusturmaliMenuController& menu = *c.menu;
     menu._loadingController = &loading;

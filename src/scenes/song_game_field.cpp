@@ -7,6 +7,7 @@
 #include "platform/physics.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "scenes/game_field.h"
 #include "scenes/song_game_parts.h"
 #include "songgame/hud_effects.h"
 #include "songmenu/music_button_table.h"
@@ -23,9 +24,11 @@ namespace tf::song_game {
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr float kFieldWidth = 2 * 2.8125f;
-constexpr float kColumnWidth = kFieldWidth / kColumns;
+using game_field::columnX;
+using game_field::kColumns;
+using game_field::kFieldWidth;
+using game_field::worldSprite;
+
 // Both spawners stand above the top edge (y = 5) far enough that a new tile starts out of sight.
 constexpr float kShortColumnY = 6.3f;
 constexpr float kLongColumnY = 6.8f;
@@ -39,20 +42,6 @@ constexpr int kBackgroundOrder = -100;
 constexpr int kFieldOrder = -90;
 constexpr int kShortTileOrder = 10;
 constexpr int kLongTileOrder = 12;
-
-float columnX(int i) { return -kFieldWidth / 2 + kColumnWidth * (float(i) + 0.5f); }
-
-SpriteRenderer& worldSprite(GameObject& o, SpritePtr sprite, int order, Vec2 size) {
-    auto& r = o.add<SpriteRenderer>();
-    r.sprite = std::move(sprite);
-    r.sortingOrder = order;
-    r.setSize(size);
-    return r;
-}
-
-SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, Vec2 size) {
-    return worldSprite(o, art::sprite(sprite), order, size);
-}
 
 ParticleSystem& sparks(GameObject& o, Color colour) {
     auto& p = o.add<ParticleSystem>();
@@ -69,12 +58,7 @@ void buildBackdrop(Scene& scene, Field& field, const Look& look) {
     GameObject& shade = scene.create("Vignette");
     worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize})
         .color = Color{1, 1, 1, 0.55f};
-    for (int i = 1; i < kColumns; ++i) {
-        GameObject& line = scene.create("Column Line " + std::to_string(i));
-        line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
-        worldSprite(line, "field.column.line", kFieldOrder, {0.08f, 2 * Camera::orthographicSize}).color =
-            Color{1, 1, 1, 0.5f};
-    }
+    game_field::columnLines(scene, kFieldOrder, 0.5f);
     GameObject& missLine = scene.create("Miss Line");
     missLine.transform.localPosition = {0, -Camera::orthographicSize + 0.25f};
     worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});

@@ -21,15 +21,6 @@ constexpr float kRow2 = -112;
 constexpr float kRow3 = -174;
 constexpr int kHudOrder = 10;
 
-// Touches on the display fall through to the field, except on its buttons.
-void letTouchesThrough(GameObject& o) {
-    if (!o.get<ui::Button>())
-        for (auto& c : o.components())
-            if (auto* g = dynamic_cast<ui::Graphic*>(c.get())) g->raycastTarget = false;
-    for (int i = 0; i < o.childCount(); ++i)
-        if (!o.child(i)->get<ui::Button>()) letTouchesThrough(*o.child(i));
-}
-
 void buildLives(Scene& scene, Hud& hud) {
     GameObject& lives = ui::rectObject(scene, "Lives", hud.canvas, kTopLeft, {72, kRow1}, {120, 60});
     auto& heart = widgets::image(scene, &lives, "Heart", {0, 0.5f}, {28, 0}, {52, 52}, "heart");
@@ -110,7 +101,7 @@ Hud buildHud(Scene& scene) {
     buildBirds(scene, hud);
     buildPause(scene, hud);
     buildCool(scene, hud);
-    letTouchesThrough(*hud.canvas);
+    widgets::letTouchesThrough(*hud.canvas);
     buildDiamondMarker(scene, hud);
     return hud;
 }

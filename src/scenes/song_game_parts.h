@@ -1,10 +1,9 @@
 #pragma once
 // The pieces of the song game scene ("ReadyMusic"), built in song_game_*.cpp and wired together
 // in song_game_scene.cpp.
-#include <array>
-
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "scenes/game_scene_core.h"
 
 namespace tf {
 class Animator;
@@ -34,17 +33,12 @@ struct Field {
 Field buildField(Scene& scene, const Look& look);
 
 // The display over the field.
-struct Hud {
+struct Hud : game_scene::HudCore {
     GameObject* canvas = nullptr;
-    ui::Text* score = nullptr;
-    ui::Text* gold = nullptr;
-    ui::Text* diamonds = nullptr;
     ui::Text* lives = nullptr;
     Animator* livesAnimator = nullptr;
     ui::Image* starFill = nullptr;
     GameObject* cool = nullptr;
-    std::array<GameObject*, 3> birds{};
-    Transform* diamondMarker = nullptr;  // where diamond pop-ups appear (world)
     ui::Button* pause = nullptr;
 };
 Hud buildHud(Scene& scene);

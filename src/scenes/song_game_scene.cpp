@@ -7,10 +7,10 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "progress/audio_controls.h"
-#include "progress/gold_controller.h"
 #include "progress/loading_controller.h"
 #include "progress/warning_panel_controller.h"
 #include "scenes/content.h"
+#include "scenes/game_scene_core.h"
 #include "scenes/scenes.h"
 #include "scenes/song_game_parts.h"
 #include "scenes/widgets.h"
@@ -108,30 +108,6 @@ GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const 
     return g;
 }
 
-void buildBank(Scene& scene, const Hud& hud) {
-    GameObject& o = scene.create("Gold Controller");
-    auto& bank = o.add<GoldController>();
-    bank.goldTextInfo = hud.gold;
-    bank.diaTextInfo = hud.diamonds;
-    bank.scoreText = hud.score;
-}
-
-ReadyMusicGameController& buildGameController(Scene& scene, const Hud& hud, const Panels& panels,
-                                              LoadingController& loading, ScoreManager& scoreManager) {
-    GameObject& o = scene.create("Ready Music Game Controller");
-    o.tag = "ReadyMusicGameController";
-    auto& c = o.add<ReadyMusicGameController>();
-    c._loadingController = &loading;
-    c.pausePanel = panels.pause;
-    c.bonusDiaObjectTransform = hud.diamondMarker;
-    c.goldBird1 = hud.birds[0];
-    c.goldBird2 = hud.birds[1];
-    c.goldBird3 = hud.birds[2];
-    c.tutorialObject = panels.tutorial;
-    c._scoreManager = &scoreManager;
-    return c;
-}
-
 // The song stops while a panel covers the game and goes on when it closes.
 void pauseSongUnder(GameObject& panel, AudioSource& song) {
     panel.add<AudioControls>().mainAudioSource = &song;
@@ -177,8 +153,7 @@ void buildSongGameScene(Scene& scene) {
     const Hud hud = buildHud(scene);
     const Panels panels = buildPanels(scene, *hud.score);
     WarningPanelController& warning = widgets::warningPanel(scene, panels.canvas);
-    GameObject& loadingCanvas = widgets::overlayCanvas(scene, "Loading Canvas", kLoadingOrder);
-    LoadingController& loading = widgets::loadingScreen(scene, &loadingCanvas);
+    LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
     pauseSongUnder(*panels.pause, *songManager.audioSource);
     pauseSongUnder(*panels.gameOver, *songManager.audioSource);
     pauseSongUnder(*panels.tutorial, *songManager.audioSource);
@@ -188,9 +163,10 @@ void buildSongGameScene(Scene& scene) {
     GameoverControls& gameover =
         buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     scoreManager._GameoverControls = &gameover;
-    // Before the bank, which looks the game controller up by its tag when it wakes.
-    ReadyMusicGameController& game = buildGameController(scene, hud, panels, loading, scoreManager);
-    buildBank(scene, hud);
+    ReadyMusicGameController& game = game_scene::buildControllerAndBank(
+        scene, "Ready Music Game Controller", "Gold Controller", hud, panels.pause, loading);
+    game.tutorialObject = panels.tutorial;
+    game._scoreManager = &scoreManager;
     bindButtons(hud, panels, game, gameover, warning);
 }
 

@@ -258,8 +258,7 @@ void buildSongMenuScene(Scene& scene) {
     GameObject& warnings = widgets::overlayCanvas(scene, "Warning Canvas", 30);
     menu.warningControlsPanel = &widgets::warningPanel(scene, &warnings).gameObject();
 
-    GameObject& loading = widgets::overlayCanvas(scene, "Loading Canvas", 40);
-    menu._loadingController = &widgets::loadingScreen(scene, &loading);
+    menu._loadingController = &widgets::loadingScreen(scene, 40);
 }
 
 }  // namespace tf

@@ -57,8 +57,8 @@ ui::Button& button(Scene& scene, GameObject* parent, std::string name, Vec2 anch
     b.tint.pressed = Color{tint.r * 0.8f, tint.g * 0.8f, tint.b * 0.8f, tint.a};
     if (!icon.empty()) {
         const float s = std::min(size.x, size.y) * 0.62f;
-        auto& ic = image(scene, &o, "Icon", {0.5f, 0.5f}, {label.empty() ? 0.f : -size.x / 2 + s * 0.8f, 0}, {s, s},
-                         icon);
+        auto& ic = image(scene, &o, "Icon", {0.5f, 0.5f}, {label.empty() ? 0.f : -size.x / 2 + s * 0.8f, 0},
+                         {s, s}, icon);
         ic.raycastTarget = false;
         ic.preserveAspect = true;
     }
@@ -82,8 +82,8 @@ GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 
     fill(scene, &panel, "Dim", "", Color{0, 0, 0.02f, 0.72f});
     ui::Image& box = image(scene, &panel, "Box", {0.5f, 0.5f}, {}, boxSize, "ui.panel");
     if (!title.empty())
-        text(scene, &box.gameObject(), "Title", {0.5f, 1}, {0, -44}, {boxSize.x - 40, 56}, std::move(title), 34,
-             Color::hex(0xFFE08A), true);
+        text(scene, &box.gameObject(), "Title", {0.5f, 1}, {0, -44}, {boxSize.x - 40, 56}, std::move(title),
+             34, Color::hex(0xFFE08A), true);
     panel.setActive(false);
     return panel;
 }
@@ -96,20 +96,23 @@ namespace {
 void storeNotice(Scene& scene, GameObject* canvas) {
     // A store kept in memory on purpose (demos, tests) has no problem to report.
     if (Engine::current().prefs().persistent() || Engine::current().prefs().problem().empty()) return;
-    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "", Color{0.5f, 0.1f, 0.1f, 0.85f});
+    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "",
+                             Color{0.5f, 0.1f, 0.1f, 0.85f});
     strip.raycastTarget = false;
-    text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34}, "Progress will not be saved this session", 20,
-         Color::white(), true);
+    text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34},
+         "Progress will not be saved this session", 20, Color::white(), true);
 }
 }  // namespace
 
-LoadingController& loadingScreen(Scene& scene, GameObject* canvas) {
-    storeNotice(scene, canvas);
-    GameObject& o = ui::rectObject(scene, "Loading Screen", canvas, {0.5f, 0.5f}, {}, {0, 0});
+LoadingController& loadingScreen(Scene& scene, int sortingOrder) {
+    GameObject& canvas = overlayCanvas(scene, "Loading Canvas", sortingOrder);
+    storeNotice(scene, &canvas);
+    GameObject& o = ui::rectObject(scene, "Loading Screen", &canvas, {0.5f, 0.5f}, {}, {0, 0});
     o.get<ui::RectTransform>()->stretch();
     fill(scene, &o, "Backdrop", "ui.bg.menu", Color::white());
     image(scene, &o, "Art", {0.5f, 0.5f}, {0, 60}, {360, 360}, "ui.loading").preserveAspect = true;
-    text(scene, &o, "Label", {0.5f, 0.5f}, {0, -190}, {400, 50}, "Loading...", 30, Color::hex(0xBFE9FF), true);
+    text(scene, &o, "Label", {0.5f, 0.5f}, {0, -190}, {400, 50}, "Loading...", 30, Color::hex(0xBFE9FF),
+         true);
     auto& lc = o.add<LoadingController>();
     o.setActive(false);
     return lc;
@@ -129,9 +132,17 @@ WarningPanelController& warningPanel(Scene& scene, GameObject* canvas) {
     return w;
 }
 
+void letTouchesThrough(GameObject& root) {
+    if (root.get<ui::Button>() || root.get<ui::Slider>()) return;
+    for (auto& c : root.components())
+        if (auto* g = dynamic_cast<ui::Graphic*>(c.get())) g->raycastTarget = false;
+    for (int i = 0; i < root.childCount(); ++i) letTouchesThrough(*root.child(i));
+}
+
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
                        std::string_view icon) {
-    ui::Image& chip = image(scene, parent, name + " Chip", anchor, pos, {170, 52}, "ui.panel", Color{1, 1, 1, 0.9f});
+    ui::Image& chip =
+        image(scene, parent, name + " Chip", anchor, pos, {170, 52}, "ui.panel", Color{1, 1, 1, 0.9f});
     chip.raycastTarget = false;
     image(scene, &chip.gameObject(), "Icon", {0, 0.5f}, {28, 0}, {40, 40}, icon).preserveAspect = true;
     auto& t = text(scene, &chip.gameObject(), std::move(name), {0.5f, 0.5f}, {18, 0}, {110, 44}, "0", 26,

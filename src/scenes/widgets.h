@@ -10,7 +10,7 @@
 namespace tf {
 class LoadingController;
 class WarningPanelController;
-}
+}  // namespace tf
 
 namespace tf::widgets {
 
@@ -37,11 +37,17 @@ ui::Text* buttonLabel(ui::Button& b);
 GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 boxSize, std::string title);
 GameObject& panelBox(GameObject& panel);
 
-// The loading screen object (hidden until a change starts) with its controller.
-LoadingController& loadingScreen(Scene& scene, GameObject* canvas);
+// The loading screen (hidden until a change of scene starts) with its controller, on its own
+// "Loading Canvas" drawn above every lower sorting order.
+LoadingController& loadingScreen(Scene& scene, int sortingOrder);
 
 // The warning panel: hidden, with the pictures for reasons 0 to 6 and a close button.
 WarningPanelController& warningPanel(Scene& scene, GameObject* canvas);
+
+// Makes every picture and label under `root` let touches through to what lies below, except the
+// buttons and sliders (with all under them): a game's display must not swallow touches meant for
+// the tiles.
+void letTouchesThrough(GameObject& root);
 
 // A coin or gem icon with a number beside it.
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,

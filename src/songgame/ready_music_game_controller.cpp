@@ -113,12 +113,24 @@ void ReadyMusicGameController::BirdBonusChangeImage(int value) {
         if (bird) bird->setActive(true);
     };
     switch (value) {
-        case 1000: showBird(goldBird1); break;
-        case 1500: showBird(goldBird2); break;
-        case 2500: showBird(goldBird3); break;
-        case 3000: redden(goldBird1); break;
-        case 3500: redden(goldBird2); break;
-        case 4000: redden(goldBird3); break;
+        case 1000:
+            showBird(goldBird1);
+            break;
+        case 1500:
+            showBird(goldBird2);
+            break;
+        case 2500:
+            showBird(goldBird3);
+            break;
+        case 3000:
+            redden(goldBird1);
+            break;
+        case 3500:
+            redden(goldBird2);
+            break;
+        case 4000:
+            redden(goldBird3);
+            break;
         default:
             for (GameObject* b : {goldBird1, goldBird2, goldBird3})
                 if (b) b->setActive(false);

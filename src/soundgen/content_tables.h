@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace tf::soundgen {
+#include "soundgen/currency.h"
 
-enum class Currency { Gold, Diamonds };  // "gold" / "dia" in the tables
+namespace tf::soundgen {
 
 struct SongEntry {
     std::filesystem::path file;  // .notes file of the song

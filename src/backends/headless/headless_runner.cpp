@@ -38,9 +38,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : options_(options) {
     block_.resize(Mixer::kBlockFrames * 2);
 }
 
-HeadlessRunner::~HeadlessRunner() {
-    engine_.reset();
-}
+HeadlessRunner::~HeadlessRunner() { engine_.reset(); }
 
 void HeadlessRunner::loadScene(int index) { engine_->loader().loadNow(*engine_, index); }
 

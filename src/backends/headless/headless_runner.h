@@ -17,9 +17,9 @@ class SoftwareRenderer;
 
 struct HeadlessOptions {
     std::uint32_t seed = 1;
-    bool render = false;        // build a draw list every frame (screenshots build one on demand)
-    bool mixAudio = true;       // run the mixer at the frame clock
-    bool captureAudio = false;  // keep every mixed sample for inspection
+    bool render = false;              // build a draw list every frame (screenshots build one on demand)
+    bool mixAudio = true;             // run the mixer at the frame clock
+    bool captureAudio = false;        // keep every mixed sample for inspection
     std::filesystem::path prefsFile;  // empty: an in-memory store
     bool text = true;                 // rasterize text with the game's font
 };

@@ -163,8 +163,9 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     // game that runs with no window. Only a driver asked for by name is taken as meant.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && !asked && (std::string(driver) == "offscreen" || std::string(driver) == "dummy" ||
-                             std::string(driver) == "evdev")) {
+    if (driver && !asked &&
+        (std::string(driver) == "offscreen" || std::string(driver) == "dummy" ||
+         std::string(driver) == "evdev")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (whyNot) *whyNot = std::string("SDL found only its '") + driver + "' video driver";
         return nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+// What every game scene builds beside its own field and panels: the game controller, which
+// pauses, pays out the birds and bonus diamonds and leaves for other scenes, and the bank, which
+// keeps the balances and the run score on the display.
+#include <array>
+#include <string>
+
+#include "platform/scene.h"
+
+namespace tf {
+class LoadingController;
+class ReadyMusicGameController;
+namespace ui {
+class Text;
+}  // namespace ui
+}  // namespace tf
+
+namespace tf::game_scene {
+
+// The part of a game's display that the game controller and the bank write to; each game's own
+// display extends it.
+struct HudCore {
+    ui::Text* score = nullptr;  // nullptr where the game keeps no score
+    ui::Text* gold = nullptr;
+    ui::Text* diamonds = nullptr;
+    std::array<GameObject*, 3> birds{};
+    Transform* diamondMarker = nullptr;  // where diamond pop-ups appear (world)
+};
+
+// The game controller (tagged "ReadyMusicGameController") and after it the bank, because the
+// bank looks the controller up by that tag when it wakes. The objects get the names given, and
+// the controller is returned for the scene's own wiring.
+ReadyMusicGameController& buildControllerAndBank(Scene& scene, std::string controllerName,
+                                                 std::string bankName, const HudCore& hud,
+                                                 GameObject* pausePanel, LoadingController& loading);
+
+}  // namespace tf::game_scene
