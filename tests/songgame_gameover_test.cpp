@@ -34,6 +34,22 @@ TEST_F(GameOverTest, ExactlyAThousandGoldBuysAContinueAndLeavesNothing) {
     EXPECT_EQ(game.runScore(), 0) << "the run score is not touched";
 }
 
+TEST_F(GameOverTest, AContinueClearsTheLongTilesToo) {
+    SongGame game({.gold = 1000});
+    auto anyLongTileFalling = [&] {
+        for (GameObject* t : game.longTiles())
+            if (t->activeSelf()) return true;
+        return false;
+    };
+    for (int i = 0; i < 600 && !anyLongTileFalling(); ++i) game.runner().step();
+    ASSERT_TRUE(anyLongTileFalling());
+    game.loseAllLives();
+    ASSERT_TRUE(game.gameOverShown());
+    game.tap("Continue Gold");
+    EXPECT_FALSE(anyLongTileFalling()) << "no tile of the lost run keeps falling";
+    EXPECT_FALSE(anyShortTileFalling(game));
+}
+
 TEST_F(GameOverTest, NineHundredNinetyNineGoldShowsTheWarningAndChangesNothing) {
     SongGame game({.gold = 999});
     game.runner().step(70);

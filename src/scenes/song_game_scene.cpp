@@ -103,6 +103,7 @@ GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const 
     g.spawnParent = &spawnParent;
     g.warningPanel = &warningPanel;
     g.spawnTileParent = &field.shortSpawner->transform;
+    g.otherSpawnTileParents = {&field.longSpawner->transform};
     g.goldResumeButton = panels.continueGold;
     g.healthText = hud.lives;
     return g;

@@ -73,11 +73,15 @@ void GameoverControls::AddComboHealth() {
 
 void GameoverControls::DestroySpawnChild() {
     for (int i = 0; i < spawnParent->childCount(); ++i) spawnParent->child(i)->setActive(false);
-    GameObject& spawner = spawnTileParent->gameObject();
-    for (int i = 0; i < spawner.childCount(); ++i) {
-        GameObject* tile = spawner.child(i)->child(0);
-        if (tile->activeSelf()) tile->setActive(false);
-    }
+    auto clearColumns = [](Transform* spawnerTransform) {
+        GameObject& spawner = spawnerTransform->gameObject();
+        for (int i = 0; i < spawner.childCount(); ++i) {
+            GameObject* tile = spawner.child(i)->child(0);
+            if (tile->activeSelf()) tile->setActive(false);
+        }
+    };
+    clearColumns(spawnTileParent);
+    for (Transform* other : otherSpawnTileParents) clearColumns(other);
 }
 
 }  // namespace tf

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The song game's game-over panel: continue for gold (three times a game), resume, play again
 // (which first takes back what the run earned), and the warning panel for too little gold.
 #include "platform/object.h"
@@ -18,6 +19,9 @@ public:
     GameObject* spawnParent = nullptr;  // parent of the run's pooled objects
     GameObject* warningPanel = nullptr;
     Transform* spawnTileParent = nullptr;  // a spawner: its children are columns, each with its tile
+    // The song game's field also holds the long-tile spawner; a continue clears its columns too,
+    // or a tile of the lost run would fall on into the miss zone and cost a fresh life.
+    std::vector<Transform*> otherSpawnTileParents;
     int goldResumeButtonValue = 4;
     ui::Button* goldResumeButton = nullptr;
     ui::Text* healthText = nullptr;
@@ -35,6 +39,7 @@ public:
         m(spawnParent);
         m(warningPanel);
         m(spawnTileParent);
+        for (Transform*& t : otherSpawnTileParents) m(t);
         m(goldResumeButton);
         m(healthText);
     }
