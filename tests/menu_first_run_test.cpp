@@ -147,6 +147,20 @@ TEST_F(MenuFirstRun, AFamilyThatHoldsValuesIsNeverRewritten) {
     EXPECT_FALSE(shown("Song Row 3/Lock Cover"));
 }
 
+TEST_F(MenuFirstRun, AnInstrumentFamilyThatHoldsValuesIsNeverRewritten) {
+    const int bought = 2;
+    launch(kMainMenuScene, {}, [&](Prefs& p) {
+        for (int i = 0; i < int(content::instruments().size()); ++i)
+            p.setString(keys::menu1Ens(i), i == 0 || i == bought ? keys::Yes : keys::No);
+        p.setInt(keys::TSplash, 1);
+    });
+    ASSERT_TRUE(SceneController::firstGame1Start);
+    tap("Melody Button");
+    settle();
+    EXPECT_FALSE(SceneController::firstGame1Start);
+    EXPECT_EQ(store().getString(keys::menu1Ens(bought)), keys::Yes);
+}
+
 TEST_F(MenuFirstRun, EnsureWritesOnlyAFamilyWithNoEntryAtAll) {
     struct Case {
         const char* what;

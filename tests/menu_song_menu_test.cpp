@@ -297,6 +297,34 @@ TEST_F(SongMenuTest, FastStartLoadsTheSongGameEvenWhenTheLastChoiceIsRefused) {
     }
 }
 
+// A damaged or edited store may name a last song or button that the lists do not have: the fast
+// start then plays the first song with the first button, as for missing keys.
+TEST_F(SongMenuTest, FastStartTakesAStoredIndexOutsideTheListsAsTheFirst) {
+    const int M = songCount(), B = int(content::musicButtons().size());
+    struct Case {
+        const char* what;
+        int song, button;
+    };
+    for (const Case c : {Case{"song past the list", M + 7, 0}, Case{"negative song", -1, 0},
+                         Case{"button past the list", 0, B}, Case{"negative button", 0, -3}}) {
+        SCOPED_TRACE(c.what);
+        resetClassWide();
+        enterSongMenu(0, 0, [&](Prefs& p) {
+            p.setInt(keys::T5, 1);
+            p.setInt(keys::LastMusic, c.song);
+            p.setInt(keys::LastButton, c.button);
+        });
+        tap("Fast Start Button");
+        settle();
+        EXPECT_EQ(sceneIndex(), kSongGameScene);
+        EXPECT_EQ(SelectMusicController::musicListValue, 0);
+        EXPECT_EQ(SelectMusicController::rpm, content::songs()[0].rpm);
+        EXPECT_EQ(MusicMenuController::selectedMusicValue, 0);
+        EXPECT_EQ(store().getInt(keys::LastMusic), 0);
+        EXPECT_EQ(store().getInt(keys::LastButton), 0);
+    }
+}
+
 TEST_F(SongMenuTest, ReadyFromTheHitSoundsWithNoSongChosenTakesSongZero) {
     enterSongMenu(0, 0);
     ASSERT_EQ(SelectMusicController::rpm, 0.f);

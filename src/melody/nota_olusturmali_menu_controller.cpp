@@ -195,9 +195,8 @@ void NotaOlusturmaliMenuController::EnstrumanTextsScoreControls() {
 
 void NotaOlusturmaliMenuController::ScoreTextsController(std::vector<ui::Text*>& txt, int /*score*/) {
     if (SceneController::firstGame1Start) {
-        auto firstRun = prefs().batch();
-        for (int i = 0; i < int(txt.size()); ++i)
-            prefs().setString(keys::menu1Ens(i), i == 0 ? keys::Yes : keys::No);
+        // Only a family with no entries is written: what the player bought stays bought.
+        EnsureMenu1EnsFamily(int(txt.size()));
         SceneController::firstGame1Start = false;
         return;
     }

@@ -321,8 +321,12 @@ void MusicMenuController::OnClickBackButton() {
 
 void MusicMenuController::OnClickFastGameButton() {
     SoundManager::PlaySound(Sound::OnClick, kVolume);
-    const int n = prefs().getInt(keys::LastMusic);
-    const int j = prefs().getInt(keys::LastButton);
+    int n = prefs().getInt(keys::LastMusic);
+    int j = prefs().getInt(keys::LastButton);
+    // Only a damaged or edited store names a song or button that is not in the lists; it is read
+    // like a missing key, as the first one, rather than indexing past the lists here and in the game.
+    if (n < 0 || n >= M()) n = 0;
+    if (j < 0 || j >= B()) j = 0;
     pointType = kGold;
     _selectMusicController->OnClickSelectedGameMusic(n);
     MenuMusicTextControls(n);
