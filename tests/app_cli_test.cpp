@@ -1,0 +1,71 @@
+// The command line as demos, benchmarks and players use it: a headless autoplay run prints exactly
+// one summary line, last, and writes its screenshot; bad arguments are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+    int status;
+    std::string out;
+};
+
+CliResult run(const std::string& args) {
+    const char* cache = std::getenv("TILEFALL_TEST_CACHE");
+    std::string cmd = std::string(TILEFALL_BINARY) + " " + args;
+    if (cache) cmd += std::string(" --cache-dir ") + cache;
+    cmd += " 2>/dev/null";
+    CliResult r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    while (fgets(buf.data(), int(buf.size()), p)) r.out += buf.data();
+    r.status = pclose(p);
+    return r;
+}
+
+TEST(AppCli, HeadlessAutoplayPrintsOneSummaryLineLastAndWritesTheScreenshot) {
+    const fs::path shot = fs::temp_directory_path() / ("tilefall-cli-" + std::to_string(getpid()) + ".png");
+    const CliResult r = run("--headless --autoplay --seconds 20 --seed 3 --screenshot " + shot.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::regex line(
+        R"(summary: frames=(\d+) sim_seconds=([\d.]+) wall_seconds=[\d.]+ hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+) game_over=([01])\n$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+    EXPECT_EQ(m[1], "1200");
+    EXPECT_EQ(m[2], "20.00");
+    EXPECT_GT(std::stoi(m[3]), 0) << "the bot hits tiles through the pointer path";
+    EXPECT_EQ(r.out.find("summary:"), r.out.rfind("summary:")) << "exactly one summary line";
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 10000u);
+    fs::remove(shot);
+}
+
+TEST(AppCli, TheSameSeedPlaysTheSameGame) {
+    auto summary = [](const std::string& out) {
+        const auto at = out.find("summary:");
+        std::string s = out.substr(at);
+        // Wall time differs from run to run; everything else must not.
+        return std::regex_replace(s, std::regex(R"(wall_seconds=[\d.]+ )"), "");
+    };
+    const CliResult a = run("--headless --autoplay --seconds 30 --seed 9 --accuracy 0.8");
+    const CliResult b = run("--headless --autoplay --seconds 30 --seed 9 --accuracy 0.8");
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(summary(a.out), summary(b.out));
+}
+
+TEST(AppCli, BadArgumentsAreRefused) {
+    for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9"}) {
+        const CliResult r = run(args);
+        EXPECT_NE(r.status, 0) << args;
+    }
+}
+
+}  // namespace
