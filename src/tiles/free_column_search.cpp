@@ -15,4 +15,11 @@ GameObject* searchFreeColumn(const GameObject& spawner, int& counter, int limit)
     return nullptr;
 }
 
+GameObject& placeColumnTile(GameObject& column, float offset) {
+    GameObject& tile = *column.child(0);
+    tile.transform.setPosition(column.transform.position() + Vec2{0, offset});
+    tile.transform.localRotation = 0;
+    return tile;
+}
+
 }  // namespace tf

@@ -14,13 +14,8 @@ constexpr double kChainDelay = 0.01;
 
 SpawnerControls::SpawnerControls() { method("SpawnUntil", &SpawnerControls::SpawnUntil); }
 
-void SpawnerControls::start() { startRoutine(SpawnLoop()); }
-
-Routine SpawnerControls::SpawnLoop() {
-    for (;;) {
-        co_await WaitSeconds(1);
-        SpawnUntil();
-    }
+void SpawnerControls::start() {
+    startRoutine(spawnEverySecond([this] { SpawnUntil(); }));
 }
 
 GameObject* SpawnerControls::SetFreePosition() {
@@ -32,9 +27,7 @@ void SpawnerControls::SpawnUntil() {
     // Drawn even when nothing is placed, so a seed always gives the same run.
     const float offset = random().range(minTile, maxTile);
     if (column) {
-        GameObject& tile = *column->child(0);
-        tile.transform.setPosition(column->transform.position() + Vec2{0, offset});
-        tile.transform.localRotation = 0;
+        GameObject& tile = placeColumnTile(*column, offset);
         auto* renderer = tile.get<SpriteRenderer>();
         renderer->color = Color::white();
         renderer->sprite = randomSprite[std::size_t(random().range(0, int(randomSprite.size())))];

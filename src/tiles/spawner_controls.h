@@ -21,9 +21,6 @@ public:
     // One spawn step; it runs itself again 0.01 s later while a look-ahead finds a column.
     void SpawnUntil();
     GameObject* SetFreePosition();
-
-private:
-    Routine SpawnLoop();
 };
 
 }  // namespace tf

@@ -17,13 +17,8 @@ constexpr float kColliderExtraHeight = 0.65f;
 
 SpawnerLongControls::SpawnerLongControls() { method("SpawnerLong", &SpawnerLongControls::SpawnerLong); }
 
-void SpawnerLongControls::start() { startRoutine(SpawnLoop()); }
-
-Routine SpawnerLongControls::SpawnLoop() {
-    for (;;) {
-        co_await WaitSeconds(1);
-        SpawnerLong();
-    }
+void SpawnerLongControls::start() {
+    startRoutine(spawnEverySecond([this] { SpawnerLong(); }));
 }
 
 GameObject* SpawnerLongControls::SetFreePosition() {
@@ -34,9 +29,7 @@ void SpawnerLongControls::SpawnerLong() {
     GameObject* column = SetFreePosition();
     const float offset = random().range(minTile, maxTile);
     if (column) {
-        GameObject& tile = *column->child(0);
-        tile.transform.setPosition(column->transform.position() + Vec2{0, offset});
-        tile.transform.localRotation = 0;
+        GameObject& tile = placeColumnTile(*column, offset);
         auto* body = tile.get<SpriteRenderer>();
         SpriteControls(*body);
         auto* box = tile.get<BoxCollider>();

@@ -25,9 +25,6 @@ public:
     void SpawnerLong();
     GameObject* SetFreePosition();
     void SpriteControls(SpriteRenderer& tileSprite);
-
-private:
-    Routine SpawnLoop();
 };
 
 }  // namespace tf
