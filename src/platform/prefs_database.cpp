@@ -325,12 +325,13 @@ int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames
 
 void PrefsDatabase::checkpoint() {
     if (inTransaction()) return;
-    if (checkpointer_) {
-        checkpointer_->foldNow();
-    } else if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
-               SQLITE_OK) {
+    // The worker folds the bulk; RESTART then waits for it to finish and makes the next write
+    // start the journal over. A passive fold alone can give up when the worker is busy, and the
+    // journal would go on growing. This is only called at quiet moments (scene changes, exit).
+    if (checkpointer_) checkpointer_->foldNow();
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         reportFailure("folding the journal into the file", sqlite3_errmsg(db_));
-    }
 }
 
 }  // namespace tf
