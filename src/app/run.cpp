@@ -62,6 +62,8 @@ int runWindow(const Options& o) {
     Engine engine(EngineOptions{o.seed, true}, std::move(store), &backend->text());
     if (!engine.prefs().persistent())
         Log::error("Progress will not be saved this session: " + engine.prefs().problem());
+    // Opening the song game directly starts it as the song menu would, so hits score.
+    if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
     engine.loader().loadNow(engine, o.scene.value_or(kMainMenuScene));
     backend->startAudio(engine.mixer());
     std::vector<PointerInput> pointers;
