@@ -210,6 +210,25 @@ TEST_F(MelodyGame, TilesHeldDownForeverDoNotStopTheFlow) {
     EXPECT_FALSE(fallingTiles().empty());
 }
 
+TEST_F(MelodyGame, AnAbsurdNoteValueFromAnEditedStoreDoesNotStopTheFlow) {
+    // 2^(v/12) overflows for such a value: the tile still falls, can be touched, and the next
+    // tiles keep coming.
+    openGame(kFreeMelodyScene, {2147483647, 1});
+    int spawned = 0;
+    std::set<const GameObject*> shown;  // tiles in play after the last frame
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        runner().step();
+        std::set<const GameObject*> now;
+        scene().forEach([&](GameObject& o) {
+            if (o.tag == "Nota" && o.activeInHierarchy()) now.insert(&o);
+        });
+        for (const GameObject* t : now) spawned += !shown.count(t);
+        shown = std::move(now);
+    }
+    EXPECT_GE(spawned, 6) << "notes keep coming after the damaged one";
+    ASSERT_NE(pressNextTile(), nullptr);
+}
+
 TEST_F(MelodyGame, AnEmptyMelodySpawnsNothingAndTheButtonsStillWork) {
     Log::Capture log;
     OnClickCreateNote::isLoseGameScene = true;

@@ -1,5 +1,6 @@
 #include "melody/spawn_note.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -22,6 +23,8 @@ constexpr float kRestRate = -3;  // a rest plays the instrument backwards
 const Vec2 kIconOffset{0, 0.468f};
 constexpr float kBodyWidth = 1.21f;
 constexpr float kTallestBody = 4.8f;
+constexpr float kShortestBody = 0.5f;
+constexpr float kLowestRate = 1.0f / 16, kHighestRate = 16;
 // The tile's own collider reaches below the body, so it meets the game-over zone first and the
 // whole tile leaves, never the body alone.
 constexpr float kColliderReachBelowBody = 0.3f;
@@ -85,7 +88,9 @@ void SpawnNote::NotePoolingController(std::string_view tag) {
 
     if (sayac >= int(melody.size())) sayac = 0;
     const std::int32_t v = melody[std::size_t(sayac)];
-    const float rate = std::pow(2.0f, float(v) / 12.0f);
+    // The composer writes 0 to 12, but a stored melody holds whatever the store holds. Rates are
+    // kept within four octaves either way, so that an edited value still sounds and falls.
+    const float rate = std::clamp(std::pow(2.0f, float(v) / 12.0f), kLowestRate, kHighestRate);
     AudioSource* sound = tile->get<AudioSource>();
     if (sound) sound->setPitch(rate);
     notePitch = rate + 0.8f;
@@ -94,7 +99,8 @@ void SpawnNote::NotePoolingController(std::string_view tag) {
     if (sayac >= int(melody.size())) sayac = 0;
 
     icon.transform.setPosition(tile->transform.position() + kIconOffset);
-    const float height = kTallestBody - notePitch;
+    // Notes more than an octave up would have no body left to touch; they keep a short one.
+    const float height = std::max(kTallestBody - notePitch, kShortestBody);
     body.transform.localScale = {kBodyWidth, height};
     if (holder && holder->childCount() > 0)
         if (auto* info = holder->child(0)->get<ui::Text>()) info->text = floatText(height);
