@@ -31,7 +31,7 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
     std::set<std::uint64_t> inPlay;
     for (BoxCollider* c : e.physics().colliders())
         if (c && c->live()) inPlay.insert(c->gameObject().id());
-    std::erase_if(seen_, [&](auto& kv) { return !inPlay.count(kv.first); });
+    std::erase_if(seen_, [&](std::uint64_t id) { return !inPlay.count(id); });
     for (BoxCollider* c : e.physics().colliders()) {
         if (!c || !c->live() || !c->contacts || !c->pointerTarget) continue;
         GameObject& tile = c->gameObject();
@@ -42,8 +42,7 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
         const Rect r = c->worldRect();
         if (r.y > kReachTop || r.y < kReachBottom) continue;
         // One decision per appearance of the tile.
-        if (seen_.count(tile.id())) continue;
-        seen_[tile.id()] = frame;
+        if (!seen_.insert(tile.id()).second) continue;
         if (random_.value() > accuracy_) continue;
         const int id = nextPointer_++;
         const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};

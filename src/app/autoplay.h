@@ -25,9 +25,9 @@ private:
     };
     float accuracy_;
     Random random_;
-    std::map<std::uint64_t, Hold> holds_;      // long tiles held, by object id
-    std::map<std::uint64_t, long long> seen_;  // tiles decided on, by object id, with the frame
-    std::set<int> taps_;                       // pointers to lift next frame
+    std::map<std::uint64_t, Hold> holds_;  // long tiles held, by object id
+    std::set<std::uint64_t> seen_;         // tiles decided on while in play, by object id
+    std::set<int> taps_;                   // pointers to lift next frame
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;
 };

@@ -101,7 +101,8 @@ int runHeadless(const Options& o) {
     }
     HeadlessOptions ho;
     ho.seed = o.seed;
-    ho.render = o.render && !o.screenshot.empty() ? false : false;  // screenshots paint on demand
+    // A frame builds its draw list as in a window, unless told not to; screenshots paint on demand.
+    ho.render = o.render;
     ho.mixAudio = o.mixAudio;
     // A demo plays with a store of its own unless told where to keep one.
     if (!o.dataDir.empty()) ho.prefsFile = paths::dataDir() / "prefs.sqlite";

@@ -59,7 +59,7 @@ void Mixer::mix(float* out, int frames) {
         if (v.params->paused) continue;
         const float* s = v.clip->samples.data();
         const int n = v.clip->frames();
-        const float vol = v.params->volume * v.scale * master_;
+        const float vol = v.params->volume * v.scale;
         const double rate = v.params->pitch;
         double pos = v.pos;
         bool ended = false;

@@ -43,8 +43,6 @@ public:
     void mix(float* out, int frames) override;
     long long framesMixed() const { return framesMixed_; }
     int voiceCount() const;
-    void setMasterVolume(float v) { master_ = v; }
-    // The device is silent: voices still advance in mix(), nothing else changes.
 
 private:
     struct Voice {
@@ -61,7 +59,6 @@ private:
     std::vector<Voice> voices_;
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
-    float master_ = 1;
 };
 
 class AudioSource : public ComponentOf<AudioSource> {

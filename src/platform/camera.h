@@ -17,7 +17,6 @@ struct Camera {
     static Vec2 canvasToWorld(Vec2 c) {
         return {(c.x - kCanvasWidth / 2.f) / pixelsPerUnit, (kCanvasHeight / 2.f - c.y) / pixelsPerUnit};
     }
-    static float halfWidth() { return orthographicSize * kCanvasWidth / kCanvasHeight; }
 };
 
 // The screen in pixels. The game letterboxes to 9:16, so the game always sees its canvas.

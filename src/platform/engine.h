@@ -19,7 +19,6 @@ class PointerInputSystem;
 class Mixer;
 class Prefs;
 class SceneLoader;
-class Renderer2D;
 class TextCache;
 
 struct EngineOptions {

@@ -87,23 +87,10 @@ GameObject::GameObject(Scene& scene, std::string n)
 
 GameObject::~GameObject() = default;
 
-int GameObject::siblingIndex() const {
-    if (!parent_) return 0;
-    for (int i = 0; i < parent_->childCount(); ++i)
-        if (parent_->child(i) == this) return i;
-    return 0;
-}
-
 GameObject* GameObject::findChild(std::string_view n) const {
     for (auto& c : children_)
         if (c->name == n) return c.get();
     return nullptr;
-}
-
-bool GameObject::isAncestorOf(const GameObject& other) const {
-    for (GameObject* p = other.parent_; p; p = p->parent_)
-        if (p == this) return true;
-    return false;
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

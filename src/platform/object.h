@@ -158,11 +158,9 @@ public:
     GameObject* parent() const { return parent_; }
     int childCount() const { return int(children_.size()); }
     GameObject* child(int i) const { return children_[std::size_t(i)].get(); }
-    int siblingIndex() const;
     // Re-parents; keeps the world position unless told otherwise. nullptr moves to the scene root.
     void setParent(GameObject* parent, bool keepWorldPosition = true);
     GameObject* findChild(std::string_view childName) const;  // direct children only
-    bool isAncestorOf(const GameObject& other) const;
 
     template <class T, class... A>
     T& add(A&&... args) {

@@ -48,7 +48,6 @@ public:
     void add(Rigidbody2D* b);
     void remove(Rigidbody2D* b);
     const std::vector<BoxCollider*>& colliders() const { return colliders_; }
-    int contactCount() const { return int(contacts_.size()); }
 
 private:
     void dispatch(BoxCollider& self, BoxCollider& other, bool begin);
