@@ -1,0 +1,54 @@
+#pragma once
+// The game-backend service's logic with no transport: accounts, display names, statistics,
+// leaderboards and house adverts. The HTTP server (tilefall-server) and the game's in-process
+// connection both hand it requests of this one shape, so the two can never drift apart.
+//
+// Includes nothing of the game or the engine.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tf::server {
+
+struct ServiceRequest {
+    std::string method;                            // "GET", "POST"
+    std::string path;                              // "/v1/login", "/v1/leaderboard/around", "/v1/ads/UNIT"
+    std::multimap<std::string, std::string> query; // decoded query parameters
+    std::string authorization;                     // the Authorization header as sent, "" if none
+    std::string body;                              // the raw request body (JSON or empty)
+    std::string clientAddress;                     // for the per-address rate limit
+};
+
+struct ServiceResponse {
+    int status = 200;
+    std::string body;  // JSON; empty for 204
+};
+
+class Storage;  // the one storage interface; engines: SQLite and Redis
+
+struct ServiceConfig {
+    std::vector<std::string> statistics{"Velvet-Lark"};  // the statistics players may send
+    double adFillRate = 1.0;                             // share of advert requests that get a creative
+};
+
+class Service {
+public:
+    Service(std::unique_ptr<Storage> storage, ServiceConfig config = {});
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Thread-safe: the HTTP server calls it from its worker pool.
+    ServiceResponse handle(const ServiceRequest& request);
+    void setAdFillRate(double rate);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "sqlite:PATH" or "redis://HOST:PORT". Throws std::runtime_error with a readable reason.
+std::unique_ptr<Storage> openStorage(const std::string& spec);
+
+}  // namespace tf::server
