@@ -21,7 +21,9 @@ const char* usage() {
            "  --data-dir DIR        where the preference store lives (default XDG data home)\n"
            "  --cache-dir DIR       where rendered sounds are cached (default XDG cache home)\n"
            "  --render-assets       render every sound into the cache and exit\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency\n";
+           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes,\n"
+           "                        startup, store, melody-fps, melody-latency\n"
+           "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -75,6 +77,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.scene = int(n);
+        } else if (a == "--runs") {
+            if (!number("a count", n)) return std::nullopt;
+            if (n < 1 || n > 1000) {
+                error = "--runs takes 1 to 1000";
+                return std::nullopt;
+            }
+            o.runs = int(n);
         } else if (a == "--audio-buffer") {
             if (!number("a number of frames", n)) return std::nullopt;
             o.audioBufferFrames = int(n);

@@ -19,8 +19,10 @@ struct Options {
     int audioBufferFrames = 256;
     std::string dataDir, cacheDir;
     std::string bench;  // name of a benchmark to run
+    int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;
+    bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
 };
 
 // Parses argv; on a bad argument returns nullopt and says why in `error`.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "app/bench_support.h"
 #include "art/catalog.h"
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
@@ -69,6 +70,7 @@ int runWindow(const Options& o) {
     std::vector<PointerInput> pointers;
     KeyInput keys;
     double last = backend->seconds();
+    bool firstFrame = true;
     while (true) {
         // Input gathers until a frame uses it, so nothing polled between frames is lost.
         if (!backend->pollEvents(pointers, keys)) break;
@@ -84,6 +86,15 @@ int runWindow(const Options& o) {
         pointers.clear();
         keys = {};
         backend->present(engine.drawList());
+        if (firstFrame) {
+            firstFrame = false;
+            if (o.stopAfterFirstFrame) {
+                std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
+                break;
+            }
+            // The menu is on screen: the pictures of the other scenes are drawn while the player looks.
+            art::drawAheadInBackground();
+        }
     }
     backend->stopAudio();
     engine.prefs().checkpoint();

@@ -3,7 +3,9 @@
 #include "art/catalog.h"
 
 #include <map>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 
 #include "art/registry.h"
@@ -88,6 +90,17 @@ public:
 
     std::vector<std::string> names() const { return order_; }
 
+    // Draws one picture if nobody has yet; true if it drew.
+    bool drawIfMissing(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        Entry& e = find(name);
+        if (e.cached) return false;
+        detail::Picture pic = e.draw();
+        e.usesText = pic.usesText;
+        e.cached = toSprite(name, std::move(pic));
+        return true;
+    }
+
     // Pictures keep their image object, so sprites already handed out see the new words too.
     void redrawText() {
         std::lock_guard lock(mutex_);
@@ -128,7 +141,46 @@ Catalogue& catalogue() {
     return c;
 }
 
+// One picture at a time, taking the catalogue's lock for each, so that the game's own requests
+// wait at most for the picture being drawn.
+class DrawAhead {
+public:
+    ~DrawAhead() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void start() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) return;
+        Catalogue& c = catalogue();
+        thread_ = std::thread([this, &c] {
+            for (const std::string& name : c.names()) {
+                if (stop_) break;
+                c.drawIfMissing(name);
+            }
+        });
+    }
+    void wait() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+DrawAhead& drawAhead() {
+    catalogue();  // made first, so it is gone only after the thread has stopped
+    static DrawAhead d;
+    return d;
+}
+
 }  // namespace
+
+void drawAheadInBackground() { drawAhead().start(); }
+void waitForDrawingAhead() { drawAhead().wait(); }
 
 SpritePtr sprite(std::string_view name) { return catalogue().get(name); }
 std::vector<std::string> spriteNames() { return catalogue().names(); }

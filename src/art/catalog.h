@@ -32,6 +32,13 @@ SpritePtr softDot();  // a white dot fading to its rim: particles
 // redrawn in place (same image, new version). Pass nullptr before destroying the rasterizer.
 void setTextRasterizer(TextRasterizer* text);
 
+// Draws every picture not yet drawn, on a thread of its own, so that a scene visited for the first
+// time finds its pictures ready. A picture asked for meanwhile is drawn by whoever asks first.
+// Starting it again while it runs does nothing; the thread stops when the process ends.
+void drawAheadInBackground();
+// Waits until drawing ahead has finished (for benchmarks and tests).
+void waitForDrawingAhead();
+
 // Every sprite on one sheet with its name, for looking at the art.
 ImagePtr contactSheet();
 

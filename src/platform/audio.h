@@ -2,6 +2,7 @@
 // Audio: sources on objects play clips through one mixer. Each source has its own volume and
 // playback rate; a negative rate plays backwards, from the end of the clip.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,21 @@ public:
 
     // Mixes the next `frames` frames. Called by the audio device, or by the headless runner.
     void mix(float* out, int frames) override;
+
+    // For measurements: hears each voice as it first sounds, on the thread that mixes, with the
+    // mixer locked (so it must not call back into the mixer). `frame` counts from the first
+    // frame ever mixed; the voice's first sample is there.
+    struct VoiceStart {
+        const SourceParams* source;
+        const AudioClip* clip;
+        long long frame;
+        bool oneShot;
+        bool loop;
+    };
+    void setVoiceStartListener(std::function<void(const VoiceStart&)> listener) {
+        std::lock_guard lock(mutex_);
+        onVoiceStart_ = std::move(listener);
+    }
     long long framesMixed() const { return framesMixed_; }
     int voiceCount() const;
 
@@ -59,6 +75,7 @@ private:
     std::vector<Voice> voices_;
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
+    std::function<void(const VoiceStart&)> onVoiceStart_;
 };
 
 class AudioSource : public ComponentOf<AudioSource> {

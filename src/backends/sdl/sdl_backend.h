@@ -24,6 +24,11 @@ std::unique_ptr<TextRasterizer> makeTextRasterizer();
 // display to open a window on, so the caller can fall back to running headless.
 std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot);
 
+// Puts a touch into the window's event queue as the touch screen would (canvas pixels in, SDL
+// finger events with their own timestamps out), for benchmarks that measure from the event.
+// False for any other backend.
+bool pushTouch(Backend& backend, const PointerInput& touch);
+
 // Paints `list` on a backend made by createWindowBackend, reads the window's pixels back, then
 // presents. Returns nullptr for any other backend. For tests only: reading back stalls the GPU.
 ImagePtr readBackForTest(Backend& backend, const DrawList& list);
