@@ -74,7 +74,11 @@ struct Over {
 // same bytes as `over` does for an opaque destination.
 struct OverOpaque {
     [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
-        const std::uint32_t inv = 255u - a(s);
+        // Most pixels of a sprite are either solid or empty.
+        const std::uint32_t sa = a(s);
+        if (sa == 255u) return s;
+        if (sa == 0u) return d;
+        const std::uint32_t inv = 255u - sa;
         const std::uint32_t rb = div255Pair((d & 0x00FF00FFu) * inv);
         const std::uint32_t ga = div255Pair(((d >> 8) & 0x00FF00FFu) * inv);
         return s + (rb | (ga << 8));
