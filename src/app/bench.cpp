@@ -64,6 +64,12 @@ double secondsSinceProcessStart() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec) - started;
 }
 
+std::string ownExecutable() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("tilefall") : "'" + path.string() + "'";
+}
+
 void songGameLikeTheMenu(Engine& engine) {
     ReadyMusicGameController::isReadyGame = true;
     engine.prefs().setInt(keys::ReadyTutorials, 1);

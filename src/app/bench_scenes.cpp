@@ -91,7 +91,7 @@ int sceneVisits(const Options& o) {
 int scenesBench(const Options& o) {
     static const char* const kNames[kScenes] = {"main menu", "song menu", "melody menu",
                                                 "scored melody game", "free melody game", "song game"};
-    std::string command = "/proc/self/exe --bench scene-visits --seed " + std::to_string(o.seed);
+    std::string command = ownExecutable() + " --bench scene-visits --seed " + std::to_string(o.seed);
     if (!o.cacheDir.empty()) command += " --cache-dir '" + o.cacheDir + "'";
     if (!o.dataDir.empty()) command += " --data-dir '" + o.dataDir + "'";
     command += " 2>/dev/null";

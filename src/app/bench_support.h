@@ -27,6 +27,9 @@ double threadCpuSeconds();
 // Seconds since this process started, by the kernel's own start time for it.
 double secondsSinceProcessStart();
 
+// This program's own file, for benchmarks that start fresh copies of it.
+std::string ownExecutable();
+
 // The song game with the first song, as the song menu starts it.
 void songGameLikeTheMenu(Engine& engine);
 void songGameLikeTheMenu(HeadlessRunner& r);

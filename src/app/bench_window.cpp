@@ -296,7 +296,7 @@ int startupBench(const Options& o) {
     const std::string data = o.dataDir.empty() ? "/tmp/tilefall-startup-" + std::to_string(getpid()) : o.dataDir;
     common += " --data-dir '" + data + "'";
     auto probe = [&](const char* which) -> double {
-        const std::string command = "/proc/self/exe --bench " + std::string(which) + common + " 2>/dev/null";
+        const std::string command = ownExecutable() + " --bench " + std::string(which) + common + " 2>/dev/null";
         FILE* child = popen(command.c_str(), "r");
         if (!child) return -1;
         double ms = -1;

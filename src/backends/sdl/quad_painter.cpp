@@ -169,6 +169,9 @@ struct QuadPainter::State {
         addAll(list.backdrop, inside, SDL_Rect{0, 0, area.w, area.h}, now);
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        // Copied pixel for pixel: nearest sampling gives the same picture and lets software GL take
+        // its plain-copy path.
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
         backdrops.push_back({t, list.backdropKey, area.w, area.h, now});
         return t;
     }
