@@ -164,6 +164,12 @@ public:
         std::lock_guard lock(mutex_);
         if (thread_.joinable()) thread_.join();
     }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        stop_ = false;
+    }
 
 private:
     std::mutex mutex_;
@@ -181,6 +187,7 @@ DrawAhead& drawAhead() {
 
 void drawAheadInBackground() { drawAhead().start(); }
 void waitForDrawingAhead() { drawAhead().wait(); }
+void stopDrawingAhead() { drawAhead().stop(); }
 
 SpritePtr sprite(std::string_view name) { return catalogue().get(name); }
 std::vector<std::string> spriteNames() { return catalogue().names(); }

@@ -38,6 +38,8 @@ void setTextRasterizer(TextRasterizer* text);
 void drawAheadInBackground();
 // Waits until drawing ahead has finished (for benchmarks and tests).
 void waitForDrawingAhead();
+// Stops drawing ahead after the picture being drawn; needed before its text rasterizer goes.
+void stopDrawingAhead();
 
 // Every sprite on one sheet with its name, for looking at the art.
 ImagePtr contactSheet();
