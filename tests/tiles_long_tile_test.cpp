@@ -161,6 +161,61 @@ TEST_F(LongTileTest, AFingerSlidingAcrossAnUnpressedLongTileLetsItGoWithoutAHit)
     game->runner().pointerUp();
 }
 
+// A second finger on a held tile is no second press: whichever finger lifts first, the tile
+// counts one hit and pays one bonus, the one that a single finger's hold would have paid.
+TEST_F(LongTileTest, ASecondFingerOnAHeldTileAddsNoHitAndNoBonus) {
+    enum class Lift { SecondFirst, PresserFirst };
+    for (const Lift lift : {Lift::SecondFirst, Lift::PresserFirst}) {
+        SCOPED_TRACE(lift == Lift::SecondFirst ? "second finger lifts first" : "pressing finger lifts first");
+        engine().afterFixedStep = nullptr;
+        game.reset();
+        SongGame::chooseLikeTheSongMenu();
+        game = std::make_unique<SongGame>();
+        engine().afterFixedStep = [this] { onPhysicsStep(); };
+        GameObject* tile = waitForLongTile();
+        ASSERT_NE(tile, nullptr);
+        auto& controller = *tile->get<TileController>();
+        const int gold = game->gold();
+        const int hits = game->scoreManager().starSliderValue;
+        constexpr int kPresser = 0, kSecond = 1;
+        game->runner().pointerDown(SongGame::touchPoint(*tile), kPresser);
+        game->runner().step(4);
+        game->runner().pointerDown(SongGame::touchPoint(*tile), kSecond);
+        game->runner().step(4);
+        EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1) << "the held tile is not pressed again";
+        game->runner().pointerUp(lift == Lift::SecondFirst ? kSecond : kPresser);
+        game->runner().step(3);
+        EXPECT_EQ(controller.isChildMove, lift == Lift::SecondFirst) << "held while the presser stays";
+        game->runner().pointerUp(lift == Lift::SecondFirst ? kPresser : kSecond);
+        game->runner().step();
+        const int bonus = TileController::bonusFor(controller.bonusValue);
+        EXPECT_GT(bonus, 0);
+        game->runner().step(3);
+        constexpr int kPressPoints = 2;
+        EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1);
+        EXPECT_EQ(game->gold() - gold, kPressPoints + bonus) << "one hit and one bonus";
+        EXPECT_EQ(ScoreManager::comboScore, 3);
+    }
+}
+
+// After the release the tile fades for 0.65 s; a touch on it then is no press and no miss.
+TEST_F(LongTileTest, ATouchOnATileFadingAfterItsReleaseCostsNothing) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    hold(*tile, 5);
+    ASSERT_TRUE(tile->activeSelf());
+    const int gold = game->gold();
+    const int hits = game->scoreManager().starSliderValue;
+    game->runner().pointerDown(SongGame::touchPoint(*tile), 2);
+    game->runner().step();
+    game->runner().pointerUp(2);
+    game->runner().step();
+    EXPECT_TRUE(tile->activeSelf()) << "still fading";
+    EXPECT_EQ(ScoreManager::comboScore, 3) << "not a touch on the empty field";
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits);
+    EXPECT_EQ(game->gold(), gold) << "nothing more is paid";
+}
+
 TEST_F(LongTileTest, AnUntouchedLongTileIsAMissAndLeavesTheMissZoneAlone) {
     GameObject* tile = waitForLongTile();
     ASSERT_NE(tile, nullptr);

@@ -48,6 +48,42 @@ TEST_F(ShortTileTest, ATouchScoresFadesOverSixtyFramesAndFreesTheColumn) {
     EXPECT_TRUE(tile->get<BoxCollider>()->enabled());
 }
 
+// A tile that fades after its hit still covers the field below it: a second finger in the same
+// frame, or a second tap a few frames later, is neither a hit nor a miss.
+TEST_F(ShortTileTest, ATouchOnATileFadingAfterItsHitIsNoMiss) {
+    struct Case {
+        const char* what;
+        int framesBetween;
+    };
+    for (const Case c : {Case{"second finger in the same frame", 0}, Case{"second tap five frames later", 5}}) {
+        SCOPED_TRACE(c.what);
+        SongGame::chooseLikeTheSongMenu();
+        SongGame game;
+        // Well down the field, where a touch beside the tiles is a miss.
+        auto lowTile = [&]() -> GameObject* {
+            GameObject* t = game.tileInReach(true, false);
+            return t && t->get<BoxCollider>()->worldRect().y < 0 ? t : nullptr;
+        };
+        GameObject* tile = nullptr;
+        while (!(tile = lowTile())) game.playFor(1.0 / 60);
+        const int hits = game.scoreManager().starSliderValue;
+        game.runner().pointerDown(SongGame::touchPoint(*tile), 1);
+        if (c.framesBetween > 0) {
+            game.runner().pointerUp(1);
+            game.runner().step(c.framesBetween);
+        }
+        game.runner().pointerDown(SongGame::touchPoint(*tile), 2);
+        game.runner().step();
+        game.runner().pointerUp(2);
+        if (c.framesBetween == 0) game.runner().pointerUp(1);
+        game.runner().step();
+        EXPECT_TRUE(tile->activeSelf()) << "still fading";
+        EXPECT_EQ(game.scoreManager().starSliderValue, hits + 1) << "one hit";
+        EXPECT_EQ(ScoreManager::comboScore, 3) << "no life lost";
+        EXPECT_EQ(game.lives(), "3");
+    }
+}
+
 TEST_F(ShortTileTest, AFingerSlidingOntoATileHitsIt) {
     SongGame game;
     GameObject* tile = nullptr;

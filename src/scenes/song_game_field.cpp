@@ -81,6 +81,13 @@ GameObject& shortTile(Scene& scene, GameObject& column, const Look& look) {
     p.sizeEnd = 0.04f;
     p.emitBox = {kShortTileSize.x * 0.8f, kShortTileSize.y * 0.6f};
     controller.myPartical = &p;
+    GameObject& cover = scene.create("Fade Cover", &tile);
+    cover.add<FadingTileCover>();
+    auto& coverBox = cover.add<BoxCollider>();
+    coverBox.size = kShortTileSize;
+    coverBox.contacts = false;
+    coverBox.pointerTarget = false;
+    controller.fadeCover = &coverBox;
     tile.setActive(false);
     return tile;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/services.h"
 #include "platform/sprite.h"
@@ -28,6 +29,10 @@ void TileController::awake() {
 void TileController::onEnable() {
     bonusValue = 0;
     isTop = false;
+    // A tile switched off while held (the field cleared under a finger) comes back not held.
+    isChildMove = false;
+    heldBy = -1;
+    released = false;
     speed = SelectMusicController::rpm;
     if (speed == 0) speed = kDefaultLongSpeed;
     rb->velocity = {0, -speed};
@@ -35,7 +40,11 @@ void TileController::onEnable() {
     bonusValueCanvas->gameObject().setActive(false);
 }
 
-void TileController::onPointerDown(const PointerEvent&) {
+void TileController::onPointerDown(const PointerEvent& e) {
+    // Pressed once per use: a second finger on a held tile, or a touch on one that fades after its
+    // release, is neither a hit nor a touch on the field below.
+    if (!myBoxCollider->enabled()) return;
+    heldBy = e.pointerId;
     isChildMove = true;
     myBoxCollider->setEnabled(false);
     Hit();
@@ -58,13 +67,19 @@ void TileController::fixedUpdate() {
     }
 }
 
-void TileController::onPointerLeave(const PointerEvent&) {
+void TileController::onPointerLeave(const PointerEvent& e) {
+    // The hold lasts as long as the finger that pressed stays; other fingers come and go. Once let
+    // go, the tile is released only once more if it is pressed again.
+    if (isChildMove ? e.pointerId != heldBy : released) return;
+    const bool endsHold = isChildMove;
+    released = true;
     isChildMove = false;
     ParticleSystem* particles = characterPartical[std::size_t(MusicMenuController::selectedMusicValue)];
     particles->gameObject().setActive(false);
     particles->stop();
     startRoutine(MainColorChangeAlpha());
-    GoldController::InstanceGold->AddScoreBonus(float(bonusFor(bonusValue)));
+    // Only the end of a hold pays; a finger that slid across an unpressed tile has earned nothing.
+    GoldController::InstanceGold->AddScoreBonus(endsHold ? float(bonusFor(bonusValue)) : 0.f);
     startRoutine(SetActiveDelay());
 }
 

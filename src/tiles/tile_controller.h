@@ -29,6 +29,8 @@ public:
     ui::Text* bonusValueText = nullptr;
     ui::RectTransform* bonusValueCanvas = nullptr;
     bool isTop = false;
+    int heldBy = -1;        // the pointer that pressed the tile in this use
+    bool released = false;  // the release has run in this use
 
     void awake() override;
     void onEnable() override;

@@ -22,6 +22,7 @@ void TileControllerShort::onEnable() {
     speed = SelectMusicController::rpm;
     if (speed == 0) speed = kDefaultShortSpeed;
     rb->velocity = {0, -speed};
+    if (fadeCover) fadeCover->pointerTarget = false;
 }
 
 void TileControllerShort::onPointerEnter(const PointerEvent&) {
@@ -29,6 +30,8 @@ void TileControllerShort::onPointerEnter(const PointerEvent&) {
     // With its collider off the tile can't be hit twice nor count as a miss, and the pointer
     // leaves it, which starts the fade.
     myBoxCollider->setEnabled(false);
+    // At once, so a second finger in this very frame already meets the cover.
+    if (fadeCover) fadeCover->pointerTarget = true;
     Hit();
 }
 

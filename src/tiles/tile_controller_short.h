@@ -16,6 +16,9 @@ public:
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
     ParticleSystem* myPartical = nullptr;
+    // Pointer-only area over the tile, on from the hit until the tile is switched off: a touch on
+    // the fading tile lands on it and not on the empty field below.
+    BoxCollider* fadeCover = nullptr;
 
     void awake() override;
     void onEnable() override;
@@ -32,7 +35,14 @@ public:
         m(rb);
         m(myBoxCollider);
         m(myPartical);
+        m(fadeCover);
     }
+};
+
+// Takes every touch on a tile that fades after its hit, and does nothing with it.
+class FadingTileCover : public ComponentOf<FadingTileCover> {
+public:
+    unsigned pointerEvents() const override { return kPointerDown | kPointerEnter | kPointerLeave; }
 };
 
 }  // namespace tf
