@@ -104,7 +104,7 @@ TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
     EXPECT_TRUE(label.activeSelf());
     EXPECT_EQ(controller.bonusValueText->text, "+2");
     const float climbed = tile->child(0)->transform.localPosition.y;
-    EXPECT_NEAR(climbed, 12 * 1.5f * 5 * 0.02f, 0.01f) << "half again as fast as the tile falls";
+    EXPECT_NEAR(climbed, 12 * 1.5f * controller.speed * 0.02f, 0.01f) << "half again as fast as the tile falls";
     EXPECT_TRUE(tile->activeSelf()) << "the finger keeps the falling tile";
 
     game->runner().pointerUp();
@@ -134,7 +134,7 @@ TEST_F(LongTileTest, OnceTheFillReachesTheTopHoldingLongerPaysNothingMore) {
     game->runner().pointerUp();
     game->runner().step();
     EXPECT_EQ(controller.bonusValueText->text, label);
-    const int expected = 2 + (int(std::ceil(height / (1.5f * 5 * 0.02f))) + 9) / 10;
+    const int expected = 2 + (int(std::ceil(height / (1.5f * controller.speed * 0.02f))) + 9) / 10;
     EXPECT_EQ(game->gold() - gold, expected);
 }
 
@@ -214,6 +214,29 @@ TEST_F(LongTileTest, ATouchOnATileFadingAfterItsReleaseCostsNothing) {
     EXPECT_EQ(ScoreManager::comboScore, 3) << "not a touch on the empty field";
     EXPECT_EQ(game->scoreManager().starSliderValue, hits);
     EXPECT_EQ(game->gold(), gold) << "nothing more is paid";
+}
+
+// What is left of a fading tile lies under every live tile: a short tile behind it still takes the
+// touch.
+TEST_F(LongTileTest, ALiveTileBehindAFadingOneStillTakesTheTouch) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    hold(*tile, 5);
+    // A short tile of any column, brought right behind it.
+    GameObject* behind = game->shortTiles()[0];
+    behind->get<BoxCollider>()->setEnabled(true);
+    behind->setActive(true);
+    behind->transform.setPosition(tile->transform.position());
+    const int hits = game->scoreManager().starSliderValue;
+    const Vec2 at = SongGame::touchPoint(*behind);
+    ASSERT_TRUE(tile->get<BoxCollider>()->worldRect().contains(at));
+    game->runner().pointerDown(at, 2);
+    game->runner().step();
+    game->runner().pointerUp(2);
+    game->runner().step();
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1);
+    EXPECT_FALSE(behind->get<BoxCollider>()->enabled()) << "the short tile was hit";
+    EXPECT_EQ(ScoreManager::comboScore, 3);
 }
 
 TEST_F(LongTileTest, AnUntouchedLongTileIsAMissAndLeavesTheMissZoneAlone) {

@@ -2,6 +2,7 @@
 // frees its column; it falls at the song's speed.
 #include <gtest/gtest.h>
 
+#include "scenes/content.h"
 #include "songgame_test_support.h"
 #include "tiles/tile_controller.h"
 #include "tiles/tile_controller_short.h"
@@ -130,7 +131,9 @@ struct FallSpeedCase {
 
 class FallSpeedTest : public SongGameTest, public ::testing::WithParamInterface<FallSpeedCase> {};
 
-TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheirOwnWhenNoneIsSet) {
+// With no song chosen, short and long tiles both fall at the first song's speed: a long tile that
+// fell faster would overrun the short tiles ahead of it.
+TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheFirstSongsWhenNoneIsChosen) {
     SelectMusicController::rpm = GetParam().rpm;
     SongGame game;
     float shortSpeed = -1, longSpeed = -1;
@@ -141,13 +144,15 @@ TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheirOwnWhenNoneIsSet) {
         for (GameObject* t : game.longTiles())
             if (t->activeSelf()) longSpeed = -t->get<Rigidbody2D>()->velocity.y;
     }
-    EXPECT_FLOAT_EQ(shortSpeed, GetParam().shortSpeed);
-    EXPECT_FLOAT_EQ(longSpeed, GetParam().longSpeed);
+    const float firstSong = content::songs().front().rpm;
+    EXPECT_FLOAT_EQ(shortSpeed, GetParam().shortSpeed < 0 ? firstSong : GetParam().shortSpeed);
+    EXPECT_FLOAT_EQ(longSpeed, GetParam().longSpeed < 0 ? firstSong : GetParam().longSpeed);
 }
 
+// -1: the first song's speed.
 INSTANTIATE_TEST_SUITE_P(Songs, FallSpeedTest,
-                         ::testing::Values(FallSpeedCase{0, 4.4f, 5}, FallSpeedCase{6.2f, 6.2f, 6.2f},
-                                           FallSpeedCase{4.4f, 4.4f, 4.4f}));
+                         ::testing::Values(FallSpeedCase{0, -1, -1}, FallSpeedCase{6.2f, 6.2f, 6.2f},
+                                           FallSpeedCase{5.5f, 5.5f, 5.5f}));
 
 TEST_F(ShortTileTest, ATileThatMeetsALongTileLeavesPlayWithoutScoreOrMiss) {
     SongGame game;

@@ -16,7 +16,6 @@
 namespace tf {
 
 namespace {
-constexpr float kDefaultLongSpeed = 5;
 constexpr float kFillClimbFactor = 1.5f;  // the fill climbs half again as fast as the tile falls
 constexpr double kSwitchOffDelay = 0.65;
 }  // namespace
@@ -34,7 +33,7 @@ void TileController::onEnable() {
     heldBy = -1;
     released = false;
     speed = SelectMusicController::rpm;
-    if (speed == 0) speed = kDefaultLongSpeed;
+    if (speed == 0) speed = speedWithoutSong;
     rb->velocity = {0, -speed};
     childTransform = &gameObject().child(0)->transform;
     bonusValueCanvas->gameObject().setActive(false);

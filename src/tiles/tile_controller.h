@@ -22,6 +22,7 @@ public:
     Rigidbody2D* rb = nullptr;
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
+    float speedWithoutSong = 5;  // as for a short tile; the song game gives the first song's speed
     Transform* childTransform = nullptr;
     bool isChildMove = false;                        // held
     std::vector<ParticleSystem*> characterPartical;  // by music button

@@ -8,10 +8,6 @@
 
 namespace tf {
 
-namespace {
-constexpr float kDefaultShortSpeed = 4.4f;
-}
-
 void TileControllerShort::awake() {
     rb = gameObject().get<Rigidbody2D>();
     myBoxCollider = gameObject().get<BoxCollider>();
@@ -20,9 +16,8 @@ void TileControllerShort::awake() {
 
 void TileControllerShort::onEnable() {
     speed = SelectMusicController::rpm;
-    if (speed == 0) speed = kDefaultShortSpeed;
+    if (speed == 0) speed = speedWithoutSong;
     rb->velocity = {0, -speed};
-    if (fadeCover) fadeCover->pointerTarget = false;
 }
 
 void TileControllerShort::onPointerEnter(const PointerEvent&) {
@@ -30,8 +25,6 @@ void TileControllerShort::onPointerEnter(const PointerEvent&) {
     // With its collider off the tile can't be hit twice nor count as a miss, and the pointer
     // leaves it, which starts the fade.
     myBoxCollider->setEnabled(false);
-    // At once, so a second finger in this very frame already meets the cover.
-    if (fadeCover) fadeCover->pointerTarget = true;
     Hit();
 }
 

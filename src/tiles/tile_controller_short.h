@@ -15,10 +15,10 @@ public:
     Rigidbody2D* rb = nullptr;
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
+    // The fall speed while no song has been chosen since launch; the song game gives the speed of
+    // the first song, so that short and long tiles fall together as in every chosen song.
+    float speedWithoutSong = 4.4f;
     ParticleSystem* myPartical = nullptr;
-    // Pointer-only area over the tile, on from the hit until the tile is switched off: a touch on
-    // the fading tile lands on it and not on the empty field below.
-    BoxCollider* fadeCover = nullptr;
 
     void awake() override;
     void onEnable() override;
@@ -35,14 +35,7 @@ public:
         m(rb);
         m(myBoxCollider);
         m(myPartical);
-        m(fadeCover);
     }
-};
-
-// Takes every touch on a tile that fades after its hit, and does nothing with it.
-class FadingTileCover : public ComponentOf<FadingTileCover> {
-public:
-    unsigned pointerEvents() const override { return kPointerDown | kPointerEnter | kPointerLeave; }
 };
 
 }  // namespace tf
