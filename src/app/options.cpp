@@ -21,7 +21,7 @@ const char* usage() {
            "  --data-dir DIR        where the preference store lives (default XDG data home)\n"
            "  --cache-dir DIR       where rendered sounds are cached (default XDG cache home)\n"
            "  --render-assets       render every sound into the cache and exit\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency\n";
+           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency, melody-soak\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
