@@ -15,7 +15,7 @@
 namespace tf::test {
 namespace {
 
-using soundgen::Currency;
+using content::Currency;
 
 int songCount() { return int(content::songs().size()); }
 int buttonSlot(int j) { return songCount() + 1 + j; }

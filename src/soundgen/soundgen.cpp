@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/log.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/sound_cache.h"
@@ -58,7 +58,7 @@ ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int ba
     return cachedClip(soundCacheKey(what), name, [score] { return renderScoreSamples(score); });
 }
 
-ClipPtr renderInstrumentTone(const InstrumentEntry& instrument) {
+ClipPtr renderInstrumentTone(const content::InstrumentEntry& instrument) {
     return renderTone(instrument.program, instrument.key, kToneVelocity, instrument.seconds);
 }
 
@@ -93,9 +93,9 @@ void renderAllContent(const std::filesystem::path& contentDir) {
     auto started = std::chrono::steady_clock::now();
     CacheStats before = cacheStats();
     std::set<std::filesystem::path> files;
-    for (const auto& song : loadSongs(contentDir)) files.insert(song.file);
-    for (const auto& hit : loadHitSounds(contentDir)) files.insert(hit.file);
-    for (const auto& inst : loadInstruments(contentDir)) {
+    for (const auto& song : content::loadSongs(contentDir)) files.insert(song.file);
+    for (const auto& hit : content::loadHitSounds(contentDir)) files.insert(hit.file);
+    for (const auto& inst : content::loadInstruments(contentDir)) {
         files.insert(inst.preview);
         renderInstrumentTone(inst);
     }

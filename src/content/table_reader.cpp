@@ -1,4 +1,4 @@
-#include "soundgen/table_reader.h"
+#include "content/table_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-namespace tf::soundgen {
+namespace tf::content {
 
 namespace {
 
@@ -114,4 +114,4 @@ Color TableReader::hexColour(int line, const std::string& field, const char* wha
     return Color::hex(unsigned(rgb));
 }
 
-}  // namespace tf::soundgen
+}  // namespace tf::content

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "soundgen/currency.h"
+#include "content/currency.h"
 
-namespace tf::soundgen {
+namespace tf::content {
 
 class TableReader {
 public:
@@ -59,4 +59,4 @@ private:
     int lastLine_ = 0;
 };
 
-}  // namespace tf::soundgen
+}  // namespace tf::content

@@ -1,8 +1,10 @@
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 
-#include "soundgen/table_reader.h"
+#include <cstdlib>
 
-namespace tf::soundgen {
+#include "content/table_reader.h"
+
+namespace tf::content {
 
 std::vector<SongEntry> loadSongs(const std::filesystem::path& contentDir) {
     TableReader t(contentDir, "songs.tsv",
@@ -44,4 +46,34 @@ std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& conten
     });
 }
 
-}  // namespace tf::soundgen
+std::filesystem::path dir() {
+    if (const char* d = std::getenv("TILEFALL_CONTENT_DIR"); d && *d) return d;
+    return TILEFALL_CONTENT_DIR;
+}
+
+const std::vector<SongEntry>& songs() {
+    static const auto s = loadSongs(dir());
+    return s;
+}
+
+const std::vector<HitSoundEntry>& allHitSounds() {
+    static const auto all = loadHitSounds(dir());
+    return all;
+}
+
+const std::vector<HitSoundEntry>& hitSounds() {
+    static const auto choices = [] {
+        std::vector<HitSoundEntry> out;
+        for (const auto& e : allHitSounds())
+            if (e.name != "miss" && e.name.rfind("default-", 0) != 0) out.push_back(e);
+        return out;
+    }();
+    return choices;
+}
+
+const std::vector<InstrumentEntry>& instruments() {
+    static const auto s = loadInstruments(dir());
+    return s;
+}
+
+}  // namespace tf::content
