@@ -373,6 +373,8 @@ bool PrefsDatabase::writeAll(const std::vector<std::pair<std::string, std::optio
 void PrefsDatabase::truncateJournal() {
     if (inTransaction()) return;
     if (checkpointer_) checkpointer_->foldNow();
+    // On a disk with no room left this fails too when the main file would have to grow; the writes
+    // then wait in memory.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
