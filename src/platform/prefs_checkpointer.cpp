@@ -99,12 +99,17 @@ void PrefsCheckpointer::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         auto due = [this] { return syncWanted_ || (syncDue_ && Clock::now() >= syncAt_); };
-        auto work = [&] { return stopping_ || wantedFolds_ > doneFolds_ || due(); };
-        if (syncDue_ && !syncWanted_)
-            wake_.wait_until(lock, syncAt_, work);
-        else
-            wake_.wait(lock, work);
         if (stopping_) return;
+        if (wantedFolds_ == doneFolds_ && !due()) {
+            // A sync that becomes due must wake the thread by itself; a wait with a condition would
+            // sleep on through it.
+            if (syncDue_) {
+                wake_.wait_until(lock, syncAt_);
+            } else {
+                wake_.wait(lock);
+            }
+            continue;
+        }
         if (wantedFolds_ > doneFolds_) {
             // Every fold asked for until now is answered by this one, which starts after all of them.
             const std::uint64_t ticket = wantedFolds_;
