@@ -206,7 +206,7 @@ TEST_F(PrefsDamagedFile, AJournalThatStillFitsTheDamagedFileIsKeptAsFound) {
 }
 
 TEST_F(PrefsDamagedFile, AnEmptyFileBesideAJournalIsDamageNotAFreshInstall) {
-    for (const std::string emptyMain : {std::string(), std::string(1, '\0')}) {
+    for (const std::string& emptyMain : {std::string(), std::string(1, '\0')}) {
         SCOPED_TRACE(std::to_string(emptyMain.size()) + "-byte file");
         test::PrefsTempDir caseDir;
         const auto caseFile = caseDir / kStoreName;
@@ -331,6 +331,25 @@ TEST(PrefsUnwritableFolder, RunsInMemoryAndSaysWhy) {
         EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 42);
         EXPECT_EQ(prefs->getString("DisplayName"), "Ada");
     }
+}
+
+TEST(PrefsUnwritableFile, StillShowsWhatItHoldsAndIsLeftAsItWas) {
+    // A bit flipped in the header makes SQLite take the file as read-only: it reads well, and would
+    // refuse every write of the session.
+    test::PrefsTempDir dir;
+    const auto file = dir / kStoreName;
+    Prefs::open(file)->setInt("EnYuksekSkor", 1526);
+    std::string bytes = test::readFileBytes(file);
+    bytes[18] = char(bytes[18] ^ 0x04);
+    test::writeFileBytes(file, bytes);
+
+    auto prefs = Prefs::open(file);
+    EXPECT_FALSE(prefs->persistent());
+    EXPECT_TRUE(prefs->losingProgress()) << "the player must be told";
+    EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 1526);
+    prefs->setInt("EnYuksekSkor", 1600);
+    prefs.reset();
+    EXPECT_TRUE(test::readFileBytes(file) == bytes);
 }
 
 }  // namespace
