@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -82,8 +82,24 @@ struct BadContent {
     const char* name;
     std::function<void(const fs::path& content)> breakIt;
     std::vector<std::string> args;  // what the player opens
-    const char* says;               // a regular expression: file, line and the problem
+    const char* file;               // the refusal reads "<file>:<line>: ...<problem>..."
+    int line;                       // 0: any line
+    const char* problem;
 };
+
+// True when a line of `output` holds "<file>:<line>: " followed, on the same line, by `problem`.
+bool refusalNamed(const std::string& output, const BadContent& c) {
+    const std::string head = std::string(c.file) + ":";
+    for (auto at = output.find(head); at != std::string::npos; at = output.find(head, at + 1)) {
+        std::size_t i = at + head.size(), digits = i;
+        while (digits < output.size() && std::isdigit(static_cast<unsigned char>(output[digits]))) ++digits;
+        if (digits == i || output.compare(digits, 2, ": ") != 0) continue;
+        if (c.line != 0 && std::stoi(output.substr(i, digits - i)) != c.line) continue;
+        const auto end = output.find('\n', digits);
+        if (output.substr(digits, end - digits).find(c.problem) != std::string::npos) return true;
+    }
+    return false;
+}
 
 const std::vector<std::string> kSongGame = {"--autoplay", "--seconds", "2"};
 const std::vector<std::string> kMelodyMenu = {"--scene", "2", "--seconds", "1"};
@@ -94,22 +110,22 @@ const BadContent kBadContent[] = {
          const std::string table = test::readFileBytes(c / "songs.tsv");
          test::writeFileBytes(c / "songs.tsv", table.substr(0, table.find('\n') + 1));  // the header only
      },
-     kSongGame, R"(songs\.tsv:1: no songs)"},
+     kSongGame, "songs.tsv", 1, "no songs"},
     {"tempo 1e300", [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e300"); },
-     kSongGame, R"(twinkle\.notes:3: 'tempo' must be)"},
+     kSongGame, "twinkle.notes", 3, "'tempo' must be"},
     {"tempo 1e-300", [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e-300"); },
-     kSongGame, R"(twinkle\.notes:3: 'tempo' must be)"},
+     kSongGame, "twinkle.notes", 3, "'tempo' must be"},
     {"a note a trillion beats long",
      [](const fs::path& c) { appendToFile(c / "songs/twinkle.notes", "\nrh: C4:1e12\n"); }, kSongGame,
-     R"(twinkle\.notes:\d+: part 'rh' runs past)"},
+     "twinkle.notes", 0, "part 'rh' runs past"},
     {"repeats nested six deep",
      [](const fs::path& c) {
          appendToFile(c / "songs/twinkle.notes", "\nrh: (((((( C4:1/64 )x64 )x64 )x64 )x64 )x64 )x64\n");
      },
-     kSongGame, R"(twinkle\.notes:\d+: .*once repeats)"},
+     kSongGame, "twinkle.notes", 0, "once repeats"},
     {"an instrument held for a billion seconds",
      [](const fs::path& c) { replaceInFile(c / "instruments.tsv", "piano\t0\t59\t1.6", "piano\t0\t59\t1e9"); },
-     kMelodyMenu, R"(instruments\.tsv:2: seconds must be)"},
+     kMelodyMenu, "instruments.tsv", 2, "seconds must be"},
 };
 
 TEST(ContentRefusal, BadContentStopsTheGameWithFileAndLineNeverACrash) {
@@ -125,7 +141,7 @@ TEST(ContentRefusal, BadContentStopsTheGameWithFileAndLineNeverACrash) {
         EXPECT_FALSE(out.signalled) << "crashed with signal " << out.signal << ":\n" << out.output;
         // The game stops, or (the melody maker without its instruments) plays on without them.
         EXPECT_TRUE(out.exitCode == 1 || out.exitCode == 0) << out.output;
-        EXPECT_TRUE(std::regex_search(out.output, std::regex(c.says))) << out.output;
+        EXPECT_TRUE(refusalNamed(out.output, c)) << out.output;
     }
 }
 
