@@ -312,7 +312,53 @@ TEST_P(ServiceContract, HealthAndUnknownRoutes) {
     expectError(call(*service_, "POST", "/v1/login", std::string(kMaxBodyBytes + 1, ' ')), 413);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ServiceContract, ::testing::Values("sqlite"),
+// What only the Redis engine has: a store that can go away under a running service, and replicas.
+TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
+    RedisServer redis;
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    Service service(openStorage(redis.spec()), c);
+    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down", "create_account": true})");
+    ASSERT_EQ(in.status, 200);
+    std::string ticket = in.body["session_ticket"];
+    redis.pause();
+    auto t0 = std::chrono::steady_clock::now();
+    expectError(call(service, "GET", "/v1/health"), 503, "store_unavailable");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+    redis.resume();
+    EXPECT_EQ(call(service, "GET", "/v1/health").status, 200);
+    redis.kill();
+    expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
+    expectError(call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down"})"), 503);
+    EXPECT_THROW(openStorage(redis.spec()), StorageUnavailable);
+}
+
+TEST(RedisEngine, AroundReadsGoToTheReplica) {
+    RedisServer primary({"--repl-diskless-sync-delay", "0"});
+    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port())});
+    ASSERT_TRUE(replica.waitReplicaLinked());
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    c.ticketRequestsPerSecond = 0;
+    Service service(openStorage(primary.spec() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
+    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-repl", "create_account": true})");
+    std::string ticket = in.body["session_ticket"];
+    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket).status, 200);
+    Reply board;
+    for (int i = 0; i < 200; ++i) {  // the replica catches up within moments
+        board = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
+        if (board.status == 200 && board.body["entries"].size() == 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
+    EXPECT_EQ(board.body["entries"][0]["value"], 7);
+    // With the replica gone the reads fail; writes still reach the primary.
+    replica.kill();
+    expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
+    EXPECT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServiceContract, ::testing::Values("sqlite", "redis"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

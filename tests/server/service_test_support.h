@@ -152,12 +152,13 @@ private:
 // without redis-server fails here rather than skipping.
 class RedisServer {
 public:
-    RedisServer() {
+    explicit RedisServer(std::vector<std::string> extra = {}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = freeLoopbackPort();
-            child_ = std::make_unique<Child>(std::vector<std::string>{
-                "redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                "--appendonly", "no", "--protected-mode", "yes"});
+            std::vector<std::string> argv{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+                                          "--save", "", "--appendonly", "no", "--protected-mode", "yes"};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            child_ = std::make_unique<Child>(argv);
             if (waitReady()) return;
             child_.reset();
         }
@@ -172,6 +173,25 @@ public:
         redisContext* c = redisConnect("127.0.0.1", port_);
         if (c && !c->err) freeReplyObject(redisCommand(c, cmd.c_str()));
         if (c) redisFree(c);
+    }
+    std::string info(const std::string& section) {
+        std::string out;
+        redisContext* c = redisConnect("127.0.0.1", port_);
+        if (c && !c->err) {
+            auto* r = static_cast<redisReply*>(redisCommand(c, "INFO %s", section.c_str()));
+            if (r && r->type == REDIS_REPLY_STRING) out.assign(r->str, r->len);
+            if (r) freeReplyObject(r);
+        }
+        if (c) redisFree(c);
+        return out;
+    }
+    bool waitReplicaLinked(double seconds = 10) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (info("replication").find("master_link_status:up") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
     void pause() { ::kill(child_->pid(), SIGSTOP); }
     void resume() { ::kill(child_->pid(), SIGCONT); }
