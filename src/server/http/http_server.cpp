@@ -66,13 +66,18 @@ struct HttpServer::Impl {
             return httplib::Server::HandlerResponse::Unhandled;
         });
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
-        const std::string all = ".*";
-        server->Get(all, handler);
-        server->Post(all, handler);
-        server->Put(all, handler);
-        server->Patch(all, handler);
-        server->Delete(all, handler);
-        server->Options(all, handler);
+        // Literal routes (and one bounded pattern): cpp-httplib matches routes with std::regex,
+        // whose backtracking recurses once per character, so a catch-all pattern would let a long
+        // path eat a worker's stack. Anything else gets the layer's own 404 in the error shape.
+        for (const char* route : {"/v1/login", "/v1/display-name", "/v1/statistics", "/v1/leaderboard/around",
+                                  "/v1/health", "/v1/ads/[-A-Za-z0-9_.]{1,100}"}) {
+            server->Get(route, handler);
+            server->Post(route, handler);
+            server->Put(route, handler);
+            server->Patch(route, handler);
+            server->Delete(route, handler);
+            server->Options(route, handler);
+        }
         // Refusals made by the HTTP layer itself (413 before the body is read, a broken request
         // line) still answer in the service's error shape.
         server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
