@@ -61,8 +61,12 @@ struct HttpServer::Impl {
         server->set_keep_alive_max_count(10000);
         server->set_read_timeout(5, 0);
         server->set_write_timeout(5, 0);
-        server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
             requestStart = std::chrono::steady_clock::now();
+            // Byte ranges of a JSON answer are no use to anyone, and a long Range header would
+            // turn a small request into a large multipart answer: answer whole bodies only. (The
+            // request object is the server's own, handed to us as const.)
+            const_cast<httplib::Request&>(req).ranges.clear();
             return httplib::Server::HandlerResponse::Unhandled;
         });
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
