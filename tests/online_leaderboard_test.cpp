@@ -1,0 +1,305 @@
+// The leaderboard and the player's name in the real main menu, driven through its buttons, the
+// text field and scripted typing, against the in-process service (or a scripted loopback server
+// where a test needs answers the service would never give).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "menu_test_support.h"
+#include "online/playfab_manager.h"
+#include "online_test_support.h"
+#include "platform/backend_connection.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "progress/keys.h"
+#include "scenes/scenes.h"
+
+namespace tf::test {
+namespace {
+
+class LeaderboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetClassWide();
+        savedData_ = paths::dataDir();
+        // A device and an offline service of this test's own.
+        data_ = std::filesystem::temp_directory_path() /
+                ("tilefall-lb-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data_);
+        paths::overrideDataDir(data_);
+    }
+    void TearDown() override {
+        runner_.reset();
+        paths::overrideDataDir(savedData_);
+        std::error_code ec;
+        std::filesystem::remove_all(data_, ec);
+    }
+
+    // A launch of the game into the main menu, with the tutorial closed in an earlier launch;
+    // `beforeMenu` runs in the empty scene first (seeding the service, writing the store).
+    void open(const std::string& url = "", const std::function<void()>& beforeMenu = {}) {
+        resetClassWide();
+        runner_.reset();
+        HeadlessOptions o;
+        o.text = false;
+        o.backend.url = url;
+        o.backend.timeoutSeconds = timeout_;
+        o.backend.waitForAnswers = waitForAnswers_;
+        runner_ = std::make_unique<HeadlessRunner>(o);
+        auto recorder = std::make_unique<RecordingBackend>(connectBackend(o.backend));
+        sent_ = recorder.get();
+        runner_->engine().setBackend(std::move(recorder));
+        store().setInt(keys::TSplash, 1);
+        if (beforeMenu) beforeMenu();
+        sent_->sent.clear();
+        runner_->loadScene(kMainMenuScene);
+        runner_->step();
+    }
+
+    // Another player of the same service, made through the engine's own client before the menu
+    // opens (the menu's log-in then takes the ticket back).
+    void seedPlayer(const std::string& customId, const std::string& name, int gold) {
+        int steps = 0;
+        bool done = false;
+        GameBackend::LoginWithCustomID(
+            customId, true, true,
+            [&](const LoginResult&) {
+                GameBackend::UpdateUserTitleDisplayName(
+                    name,
+                    [&](const std::string&) {
+                        GameBackend::UpdatePlayerStatistics({{"Velvet-Lark", gold}}, [&] { done = true; },
+                                                            [&](const BackendError& e) { FAIL() << e.report(); });
+                    },
+                    [&](const BackendError& e) { FAIL() << e.report(); });
+            },
+            [&](const BackendError& e) { FAIL() << e.report(); });
+        while (!done && steps++ < 10) runner_->step();
+        ASSERT_TRUE(done);
+    }
+
+    Scene& scene() { return runner_->engine().scene(); }
+    Prefs& store() { return runner_->engine().prefs(); }
+    GameObject& object(std::string_view path) {
+        GameObject* at = nullptr;
+        while (!path.empty()) {
+            const auto slash = path.find('/');
+            at = findNamed(scene(), path.substr(0, slash), at);
+            if (!at) throw std::runtime_error("no object " + std::string(path.substr(0, slash)));
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return *at;
+    }
+    bool shown(std::string_view path) { return object(path).activeInHierarchy(); }
+    void tap(std::string_view path) { runner_->tap(object(path)); }
+    void typeName(std::string_view panel, const std::string& name) {
+        tap(std::string(panel) + "/Name Field");
+        runner_->typeText(name);
+        runner_->step();
+    }
+    std::string label(std::string_view path) { return object(path).get<ui::Text>()->text; }
+    PlayfabManager& manager() { return *object("Playfab Manager").get<PlayfabManager>(); }
+    std::vector<GameObject*> rows() {
+        std::vector<GameObject*> out;
+        GameObject* parent = manager().rowsParent;
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (!parent->child(i)->destroyed()) out.push_back(parent->child(i));
+        return out;
+    }
+    static std::vector<ui::Text*> labels(GameObject& row) {
+        return {row.findChild("Rank")->get<ui::Text>(), row.findChild("Name")->get<ui::Text>(),
+                row.findChild("Score")->get<ui::Text>()};
+    }
+    std::string deviceId() {
+        std::ifstream in(data_ / "device-id");
+        std::string id;
+        in >> id;
+        return id;
+    }
+
+    // A scripted loopback server; the game's client lets go of it before it stops.
+    ScriptedServer& scripted() {
+        if (!server_) server_ = std::make_unique<ScriptedServer>();
+        return *server_;
+    }
+
+    double timeout_ = 0.5;
+    bool waitForAnswers_ = true;
+    RecordingBackend* sent_ = nullptr;
+    Log::Capture log_;
+    std::filesystem::path data_, savedData_;
+    std::unique_ptr<ScriptedServer> server_;
+    std::unique_ptr<HeadlessRunner> runner_;
+};
+
+TEST_F(LeaderboardTest, AFreshAccountIsAskedForANameOnceAndKeepsIt) {
+    open();
+    ASSERT_EQ(sent_->count("/v1/login"), 1);
+    const auto login = nlohmann::json::parse(sent_->sent[0].body);
+    EXPECT_EQ(login["custom_id"], deviceId());
+    EXPECT_EQ(login["create_account"], true);
+    EXPECT_EQ(login["include_profile"], true);
+    EXPECT_TRUE(shown("Name Panel"));
+    EXPECT_FALSE(shown("Logging In"));
+    EXPECT_FALSE(manager().loggedInPlayfabId.empty());
+
+    typeName("Name Panel", "Zoë");
+    tap("Name Panel/Submit");
+    EXPECT_EQ(label("Name Panel/Name Field/Text"), "Zoë");
+    EXPECT_FALSE(shown("Name Panel"));
+    EXPECT_EQ(log_.count(LogLevel::Info, "Updated display name!"), 1);
+    EXPECT_EQ(nlohmann::json::parse(sent_->sent.back().body)["display_name"], "Zoë");
+
+    open();
+    runner_->step(5);
+    EXPECT_FALSE(shown("Name Panel")) << "an account with a name never sees the panel";
+    EXPECT_FALSE(shown("Error Popup"));
+}
+
+TEST_F(LeaderboardTest, AnEmptyNameShowsTheUsernameErrorAndSendsNothing) {
+    open();
+    tap("Name Panel/Submit");
+    EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_EQ(label("Error Title"), "Username error!");
+    EXPECT_EQ(label("Error Message"), "You have entered incomplete or incorrectly! Please enter your player name !");
+    EXPECT_FALSE(shown("Error Hint"));
+    EXPECT_EQ(sent_->count("/v1/display-name"), 0);
+    EXPECT_TRUE(shown("Name Panel")) << "still waiting for a name";
+}
+
+// The game applies no rule of its own: the service refuses, and its reason reaches the log
+// through the one error handler, which shows the popup as the scene gave it.
+TEST_F(LeaderboardTest, ANameTheServiceRefusesComesBackThroughTheErrorHandler) {
+    for (const std::string name : {"   ", "ab", "A name far too long for any board"}) {
+        SCOPED_TRACE("'" + name + "'");
+        open();
+        typeName("Name Panel", name);
+        tap("Name Panel/Submit");
+        ASSERT_EQ(sent_->count("/v1/display-name"), 1) << "a name of blanks is not empty";
+        EXPECT_EQ(nlohmann::json::parse(sent_->sent.back().body)["display_name"], name);
+        EXPECT_TRUE(shown("Error Popup"));
+        EXPECT_EQ(label("Error Title"), "Connection error!") << "the handler sets no text";
+        EXPECT_TRUE(shown("Error Hint"));
+        EXPECT_TRUE(shown("Name Panel"));
+        EXPECT_GE(log_.count(LogLevel::Info, "Error while logging in/creating account!"), 1);
+        EXPECT_GE(log_.count(LogLevel::Info, "HTTP 400"), 1);
+    }
+}
+
+TEST_F(LeaderboardTest, AfterANameErrorALaterBackendErrorKeepsTheNameErrorTexts) {
+    open();
+    tap("Name Panel/Submit");
+    tap("Error Popup/Close");
+    EXPECT_FALSE(shown("Error Popup"));
+    typeName("Name Panel", "ab");
+    tap("Name Panel/Submit");
+    EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_EQ(label("Error Title"), "Username error!");
+    EXPECT_FALSE(shown("Error Hint"));
+}
+
+TEST_F(LeaderboardTest, TheGoldBalanceGoesOutThreeSecondsAfterTheMenuBegins) {
+    open("", [&] { store().setInt(keys::EnYuksekSkor, 1234); });
+    runner_->stepSeconds(2.9);
+    EXPECT_EQ(sent_->count("/v1/statistics"), 0);
+    runner_->stepSeconds(0.2);
+    ASSERT_EQ(sent_->count("/v1/statistics"), 1);
+    const auto body = nlohmann::json::parse(sent_->sent.back().body);
+    EXPECT_EQ(body, nlohmann::json::parse(R"({"statistics":[{"name":"Velvet-Lark","value":1234}]})"));
+    EXPECT_EQ(log_.count(LogLevel::Info, "Successfull leaderboard sent"), 1);
+    EXPECT_FALSE(shown("Error Popup"));
+}
+
+TEST_F(LeaderboardTest, TheLeaderboardShowsTheRowsAroundThePlayerWithOnlyItsOwnRowInCyan) {
+    open("", [&] {
+        seedPlayer("ana-0123456789abcdef", "Ana", 5000);
+        seedPlayer("other-0123456789abcdef", "Tester", 3000);  // a namesake, not the player
+        seedPlayer(Device::uniqueIdentifier(), "Tester", 0);
+        store().setInt(keys::EnYuksekSkor, 4000);
+    });
+    tap("Leaderboard Button");
+    EXPECT_TRUE(shown("Leaderboard Panel"));
+    // The statistic first, then the leaderboard, back to back.
+    ASSERT_GE(sent_->sent.size(), 2u);
+    const auto& last = sent_->sent.back();
+    EXPECT_EQ(sent_->sent[sent_->sent.size() - 2].path, "/v1/statistics");
+    EXPECT_EQ(last.path, "/v1/leaderboard/around?statistic=Velvet-Lark&max=10");
+
+    const auto list = rows();
+    ASSERT_EQ(list.size(), 3u);
+    const struct {
+        const char *rank, *name, *score;
+        bool own;
+    } want[] = {{"1", "Ana", "5000", false}, {"2", "Tester", "4000", true}, {"3", "Tester", "3000", false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto l = labels(*list[i]);
+        EXPECT_EQ(l[0]->text, want[i].rank);
+        EXPECT_EQ(l[1]->text, want[i].name);
+        EXPECT_EQ(l[2]->text, want[i].score);
+        for (ui::Text* t : l) {
+            const bool cyan = t->color.r == 0 && t->color.g == 1 && t->color.b == 1 && t->color.a == 1;
+            EXPECT_EQ(cyan, want[i].own) << t->gameObject().name;
+        }
+    }
+    EXPECT_EQ(store().getString(keys::DisplayName), "Ana") << "the top row, not the player";
+    EXPECT_EQ(store().getInt(keys::DisplayScore), 5000);
+
+    tap("Leaderboard Panel/Close");
+    EXPECT_FALSE(shown("Leaderboard Panel"));
+}
+
+TEST_F(LeaderboardTest, TheChangeNamePanelRenamesThePlayerWithAnyScript) {
+    open("", [&] { seedPlayer(Device::uniqueIdentifier(), "Tester", 10); });
+    tap("Leaderboard Button");
+    tap("Leaderboard Panel/Change Name");
+    EXPECT_TRUE(shown("Change Name Panel"));
+    // An empty change is refused by the game itself, as on the first panel.
+    tap("Change Name Panel/Submit");
+    EXPECT_EQ(label("Error Title"), "Username error!");
+    EXPECT_EQ(sent_->count("/v1/display-name"), 0);
+    tap("Error Popup/Close");
+
+    typeName("Change Name Panel", "Çağrı");
+    tap("Change Name Panel/Submit");
+    EXPECT_FALSE(shown("Change Name Panel"));
+    EXPECT_FALSE(shown("Name Panel"));
+    tap("Leaderboard Panel/Close");
+    tap("Leaderboard Button");
+    const auto list = rows();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(labels(*list[0])[1]->text, "Çağrı");
+}
+
+// Answers that the real service would not give: each row set is built from scratch, and an
+// empty list leaves no rows and writes neither key.
+TEST_F(LeaderboardTest, AnEmptyLeaderboardLeavesNoRowsAndWritesNoKey) {
+    ScriptedServer& server = scripted();
+    server.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"t","profile":{"display_name":"Me"}})");
+    server.answer("/v1/statistics", 200, "{}");
+    server.answer("/v1/leaderboard/around",
+                  200, R"({"entries":[{"position":7,"display_name":null,"player_id":"x","value":9},
+                                    {"position":8,"display_name":"Me","player_id":"me","value":3}]})");
+    open(server.url());
+    tap("Leaderboard Button");
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(labels(*rows()[0])[0]->text, "8");
+    EXPECT_EQ(labels(*rows()[0])[1]->text, "") << "a player with no name yet";
+    EXPECT_EQ(store().getString(keys::DisplayName), "");
+    store().setString(keys::DisplayName, "kept");
+    store().setInt(keys::DisplayScore, 77);
+
+    server.answer("/v1/leaderboard/around", 200, R"({"entries":[]})");
+    tap("Leaderboard Panel/Close");
+    tap("Leaderboard Button");
+    runner_->step();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(store().getString(keys::DisplayName), "kept");
+    EXPECT_EQ(store().getInt(keys::DisplayScore), 77);
+    EXPECT_FALSE(shown("Error Popup"));
+}
+
+}  // namespace
+}  // namespace tf::test
