@@ -3,7 +3,9 @@
 // where a test needs answers the service would never give).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -299,6 +301,88 @@ TEST_F(LeaderboardTest, AnEmptyLeaderboardLeavesNoRowsAndWritesNoKey) {
     EXPECT_EQ(store().getString(keys::DisplayName), "kept");
     EXPECT_EQ(store().getInt(keys::DisplayScore), 77);
     EXPECT_FALSE(shown("Error Popup"));
+}
+
+// Whatever comes back instead of an answer, the one error handler takes it: the popup shows, the
+// logging-in line goes, and the menu still works.
+TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
+    using Handler = ScriptedServer::Handler;
+    auto fixed = [](int status, std::string body, const char* type = "application/json") -> Handler {
+        return [=](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            res.set_content(body, type);
+        };
+    };
+    const struct {
+        const char* name;
+        Handler handler;
+    } cases[] = {
+        {"garbage", fixed(200, "<html>\x01\xff not json", "text/html")},
+        {"truncated", [](const httplib::Request&, httplib::Response& res) {
+             // Promises 200 bytes, sends 20, hangs up.
+             res.set_content_provider(200, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                 sink.write(R"({"player_id":"p","se)", 20);
+                 return false;
+             });
+         }},
+        {"stalled", [](const httplib::Request&, httplib::Response& res) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(700));
+             res.set_content("{}", "application/json");
+         }},
+        {"500 with a report", fixed(500, R"({"error":{"code":"internal","message":"store down"}})")},
+        {"500 as a web page", fixed(500, "<h1>Internal Server Error</h1>", "text/html")},
+        {"wrong types", fixed(200, R"({"player_id":5,"session_ticket":["t"]})")},
+        {"a name that is not text", fixed(200, R"({"player_id":"p","session_ticket":"t","profile":{"display_name":7}})")},
+        {"not an object", fixed(200, "[1,2,3]")},
+        {"huge", fixed(200, "{\"player_id\":\"" + std::string(3 << 20, 'x') + "\"}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted().on("/v1/login", c.handler);
+        const auto t0 = std::chrono::steady_clock::now();
+        open(scripted().url());
+        EXPECT_TRUE(shown("Error Popup"));
+        EXPECT_FALSE(shown("Logging In"));
+        EXPECT_FALSE(shown("Name Panel"));
+        EXPECT_TRUE(manager().loggedInPlayfabId.empty());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+        // The game goes on: the popup closes and the menus open.
+        tap("Error Popup/Close");
+        tap("Songs Button");
+        runner_->step(6);
+        EXPECT_EQ(scene().buildIndex(), kSongMenuScene);
+    }
+    EXPECT_EQ(log_.count(LogLevel::Info, "Error while logging in/creating account!"), int(std::size(cases)));
+    EXPECT_EQ(log_.count(LogLevel::Info, "store down"), 1) << "the service's own report is logged";
+}
+
+// The service goes away while the menu is open: every later call fails into the popup, nothing
+// is retried, and the menu keeps working.
+TEST_F(LeaderboardTest, WhenTheServiceDiesMidwayThePopupShowsAndTheGameGoesOn) {
+    ScriptedServer& server = scripted();
+    server.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"tk-1234567890","profile":{"display_name":"Me"}})");
+    server.answer("/v1/statistics", 200, "{}");
+    server.answer("/v1/leaderboard/around", 200, R"({"entries":[{"position":0,"display_name":"Me","player_id":"me","value":1}]})");
+    open(server.url());
+    tap("Leaderboard Button");
+    ASSERT_EQ(rows().size(), 1u);
+    tap("Leaderboard Panel/Close");
+    EXPECT_FALSE(shown("Error Popup"));
+
+    server.stop();
+    tap("Leaderboard Button");
+    EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_TRUE(shown("Leaderboard Panel")) << "the panel opens at once, whatever the answer";
+    EXPECT_EQ(rows().size(), 1u) << "the last rows stay until an answer replaces them";
+    for (const auto& line : log_.lines()) {
+        EXPECT_EQ(line.text.find("tk-1234567890"), std::string::npos) << "a ticket in the log: " << line.text;
+        EXPECT_EQ(line.text.find(deviceId()), std::string::npos) << "the device id in the log: " << line.text;
+    }
+    tap("Error Popup/Close");
+    tap("Leaderboard Panel/Close");
+    tap("Melody Button");
+    runner_->step(6);
+    EXPECT_EQ(scene().buildIndex(), kMelodyMenuScene);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ class ScriptedServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     ScriptedServer() {
-        server_.set_keep_alive_max_count(1000);
+        // Stopping waits for idle kept-alive connections; a test server keeps none.
+        server_.set_keep_alive_timeout(0);
         auto route = [this](const httplib::Request& req, httplib::Response& res) {
             Handler h;
             {
