@@ -5,13 +5,19 @@
 
 #include "platform/backend_transports.h"
 #include "server/service.h"
+#include "server/storage.h"
 
 namespace tf {
 
-// Where the storage engines' own header is in view (a unique_ptr<Storage> is made there).
-std::unique_ptr<server::Service> openInProcessService(const std::string& storeSpec);
-
 namespace {
+
+// One player on this machine: the service's rate limits guard a shared server, not this.
+std::unique_ptr<server::Service> openInProcessService(const std::string& storeSpec) {
+    server::ServiceConfig config;
+    config.addressRequestsPerSecond = 0;
+    config.ticketRequestsPerSecond = 0;
+    return std::make_unique<server::Service>(server::openStorage(storeSpec), config);
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
