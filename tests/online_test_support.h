@@ -2,10 +2,17 @@
 // Shared by the tests that reach the game-backend service: naming this device's player (so that
 // menu tests never meet the name panel), a client that records what the game sends, and a
 // scripted loopback HTTP server that answers as a test tells it to.
+#include <fcntl.h>
 #include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -122,6 +129,72 @@ private:
     std::mutex m_;
     std::map<std::string, Handler> handlers_;
     std::map<std::string, int> hits_;
+};
+
+// A real tilefall-server on a free loopback port with a SQLite store in `folder`; its standard
+// output (the first line names the port, then one line per request) is kept for the test.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::filesystem::path& folder) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        const std::string store = "sqlite:" + (folder / "server.sqlite").string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 2);
+            ::execl(TILEFALL_SERVER_BINARY, "tilefall-server", "--listen", "127.0.0.1:0", "--store", store.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        fd_ = out[0];
+        reader_ = std::thread([this] {
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+                std::lock_guard lock(m_);
+                output_.append(buf, std::size_t(n));
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port_ == 0 && std::chrono::steady_clock::now() < until) {
+            const std::string o = output();
+            const std::string prefix = "listening on 127.0.0.1:";
+            if (auto nl = o.find('\n'); nl != std::string::npos && o.rfind(prefix, 0) == 0)
+                port_ = std::stoi(o.substr(prefix.size(), nl - prefix.size()));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~ServerProcess() {
+        kill();
+        if (reader_.joinable()) reader_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Gone at once, as a crashed or unplugged server is.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string output() {
+        std::lock_guard lock(m_);
+        return output_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread reader_;
+    std::mutex m_;
+    std::string output_;
 };
 
 }  // namespace tf::test
