@@ -46,7 +46,7 @@ protected:
         resetClassWide();
         runner_.reset();
         HeadlessOptions o;
-        o.text = false;
+        o.text = withText_;
         o.backend.url = url;
         o.backend.timeoutSeconds = timeout_;
         o.backend.waitForAnswers = waitForAnswers_;
@@ -128,6 +128,7 @@ protected:
     }
 
     double timeout_ = 0.5;
+    bool withText_ = false;  // labels are only drawn for screenshots
     bool waitForAnswers_ = true;
     RecordingBackend* sent_ = nullptr;
     Log::Capture log_;

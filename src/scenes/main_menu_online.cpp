@@ -12,6 +12,7 @@ namespace {
 const Vec2 kTop{0.5f, 1}, kCentre{0.5f, 0.5f}, kBottom{0.5f, 0}, kLeft{0, 0.5f}, kRight{1, 0.5f};
 const Color kBody = Color::hex(0xDCE6FF);
 const Color kGoldText = Color::hex(0xFFE08A);
+const Color kViolet = Color::hex(0x9D8CFF);  // the white button picture, tinted as in the game's pause panel
 
 // A framed text field with a hint shown while it is empty; returns the label holding the text.
 ui::Text& nameField(Scene& scene, GameObject* parent, Vec2 pos) {
@@ -36,24 +37,24 @@ AudioSource& speaker(GameObject& o, const char* sound, float volume) {
 }
 
 GameObject& namePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
-    GameObject& panel = widgets::modalPanel(scene, canvas, "Name Panel", {470, 430}, "Choose your name");
+    GameObject& panel = widgets::modalPanel(scene, canvas, "Name Panel", {470, 390}, "Choose your name");
     GameObject& box = widgets::panelBox(panel);
-    widgets::text(scene, &box, "Hint", kCentre, {0, 78}, {420, 60}, "It shows beside your gold on the leaderboard.",
+    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60}, "It shows beside your gold on the leaderboard.",
                   22, kBody)
         .wrap = true;
-    pm.nameInputText = &nameField(scene, &box, {0, -8});
+    pm.nameInputText = &nameField(scene, &box, {0, -22});
     auto& ok = widgets::button(scene, &box, "Submit", kBottom, {0, 66}, {260, 80}, "SAVE", "ui.button.gold");
     ok.onClick.bind(&pm, &PlayfabManager::SubmitNameButton);
     return panel;
 }
 
 GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
-    GameObject& panel = widgets::modalPanel(scene, canvas, "Change Name Panel", {470, 430}, "Change your name");
+    GameObject& panel = widgets::modalPanel(scene, canvas, "Change Name Panel", {470, 390}, "Change your name");
     GameObject& box = widgets::panelBox(panel);
-    widgets::text(scene, &box, "Hint", kCentre, {0, 78}, {420, 60}, "Your new name replaces the old one everywhere.",
+    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60}, "Your new name replaces the old one everywhere.",
                   22, kBody)
         .wrap = true;
-    pm.nameInputText2 = &nameField(scene, &box, {0, -8});
+    pm.nameInputText2 = &nameField(scene, &box, {0, -22});
     auto& close = panel.add<widgets::PanelSwitch>();
     close.panel = &panel;
     auto& cancel =
@@ -92,7 +93,7 @@ GameObject& rowTemplate(Scene& scene) {
     widgets::text(scene, &row, "Rank", kLeft, {36, 0}, {56, 40}, "", 24, kGoldText, true);
     auto& name = widgets::text(scene, &row, "Name", kLeft, {200, 0}, {250, 40}, "", 24, Color::white(), true);
     name.align = ui::Text::Align::Left;
-    auto& score = widgets::text(scene, &row, "Score", kRight, {-72, 0}, {110, 40}, "", 24, Color::white(), true);
+    auto& score = widgets::text(scene, &row, "Score", kRight, {-114, 0}, {136, 40}, "", 24, Color::white(), true);
     score.align = ui::Text::Align::Right;
     widgets::image(scene, &row, "Coin", kRight, {-22, 0}, {30, 30}, "coin").preserveAspect = true;
     return row;
@@ -109,7 +110,7 @@ GameObject& leaderboardPanel(Scene& scene, GameObject* canvas, PlayfabManager& p
     };
     header("Rank Header", {0, 1}, {60, -100}, 60, "#", ui::Text::Align::Center);
     header("Name Header", {0, 1}, {220, -100}, 250, "PLAYER", ui::Text::Align::Left);
-    header("Score Header", {1, 1}, {-96, -100}, 110, "GOLD", ui::Text::Align::Right);
+    header("Score Header", {1, 1}, {-92, -100}, 110, "GOLD", ui::Text::Align::Right);
     GameObject& rows = ui::rectObject(scene, "Rows", &box, kTop, {0, -120}, {460, 0});
     rows.get<ui::RectTransform>()->pivot = {0.5f, 1};
     auto& layout = rows.add<ui::VerticalLayout>();
@@ -136,8 +137,8 @@ PlayfabManager& buildLeaderboard(Scene& scene, GameObject* menu, int sortingOrde
     pm.clickAudioSource = &speaker(o, "OnClick", 0.25f);
     pm.errorAudioSource = &speaker(o, "warning", 0.5f);
 
-    auto& open = widgets::button(scene, menu, "Leaderboard Button", kBottom, {0, 86}, {330, 92}, "LEADERBOARD",
-                                 "ui.button", "trophy");
+    auto& open = widgets::button(scene, menu, "Leaderboard Button", kBottom, {0, 84}, {380, 90}, "LEADERBOARD",
+                                 "ui.button", "trophy", kViolet);
     open.onClick.bind(&pm, &PlayfabManager::OnClickUpdateLeaderboard);
     ui::Text& logging = widgets::text(scene, menu, "Logging In", kTop, {0, -100}, {400, 30}, "Logging in...", 22,
                                       Color::hex(0xBFE9FF));
