@@ -23,7 +23,7 @@ const char* usage() {
            "  --backend URL         the leaderboard service, http:// or https:// (default: in-process,\n"
            "                        offline; or the URL in $TILEFALL_BACKEND)\n"
            "  --render-assets       render every sound into the cache and exit\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency\n";
+           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency, melody-soak\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {

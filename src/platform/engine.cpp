@@ -235,7 +235,13 @@ void Engine::runUpdates() {
     }
 }
 
+void Engine::setTimeScale(float s) {
+    if (s == 0 && timeScale_ != 0) prefs_->quietMoment();
+    timeScale_ = s;
+}
+
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
 
     ++frameCount_;

@@ -49,7 +49,8 @@ public:
 
     // Time.
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s; }
+    // Time stopping (a pause, a game over, a tutorial) is a quiet moment for the store.
+    void setTimeScale(float s);
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return deltaTime_; }
