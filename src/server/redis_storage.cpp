@@ -345,6 +345,8 @@ private:
 
 }  // namespace
 
+std::string redisAroundScriptSha() { return sha1Hex(kAroundScript); }
+
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost, int rport) {
     return std::make_unique<RedisStorage>(host, port, rhost, rport);
 }

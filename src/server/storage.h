@@ -85,5 +85,8 @@ inline std::int64_t aroundWindowStart(std::int64_t rank, std::int64_t count, int
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path);
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port,
                                           const std::string& replicaHost = "", int replicaPort = 0);
+// The SHA-1 of the Redis engine's around-player script (loaded by its first use), for
+// redis-benchmark runs of the same command.
+std::string redisAroundScriptSha();
 
 }  // namespace tf::server

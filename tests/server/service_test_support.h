@@ -73,6 +73,12 @@ public:
             ::close(out[1]);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0 && ::getenv("TF_SERVICE_TEST_STDERR") == nullptr) ::dup2(null, 2);
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer keeps freed memory in quarantine (256 MB by default); a small
+            // one keeps memory-bound checks meaningful in the sanitizer build.
+            std::string asan = ::getenv("ASAN_OPTIONS") ? ::getenv("ASAN_OPTIONS") : "";
+            ::setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+#endif
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);

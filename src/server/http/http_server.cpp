@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <mutex>
 
@@ -46,6 +48,7 @@ struct HttpServer::Impl {
     HttpOptions options;
     std::unique_ptr<httplib::Server> server;
     std::mutex logMutex;
+    int listenSocket = -1;
 
     Impl(Service& s, HttpOptions o) : service(s), options(std::move(o)) {
         if (!options.tlsCert.empty() || !options.tlsKey.empty()) {
@@ -59,6 +62,14 @@ struct HttpServer::Impl {
         server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
         server->set_payload_max_length(kMaxBodyBytes);
         server->set_keep_alive_max_count(10000);
+        server->set_tcp_nodelay(true);
+        // The library listens with a backlog of 5, too short for a burst of new players: keep the
+        // socket so bind() can widen it.
+        server->set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listenSocket = sock;
+        });  // small answers must not wait for the peer's delayed ACK
         server->set_read_timeout(5, 0);
         server->set_write_timeout(5, 0);
         server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -135,6 +146,7 @@ int HttpServer::bind() {
     } else if (!impl_->server->bind_to_port(o.host.c_str(), o.port)) {
         throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port));
     }
+    if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, SOMAXCONN);  // Linux takes a new backlog
     return o.port;
 }
 
