@@ -64,7 +64,7 @@ int runWindow(const Options& o) {
     art::setTextRasterizer(text.get());
     std::unique_ptr<Engine> engine;
     std::exception_ptr failed;
-    std::thread builder([&] {
+    auto build = [&] {
         try {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
@@ -77,12 +77,16 @@ int runWindow(const Options& o) {
         } catch (...) {
             failed = std::current_exception();
         }
-    });
+    };
+    // With no display named the demo runs instead, and the player's store must stay untouched.
+    std::thread builder;
+    if (sdl::displayNamed()) builder = std::thread(build);
     std::string why;
     sdl::SdlOptions so;
     so.audioBufferFrames = o.audioBufferFrames;
     auto backend = sdl::createWindowBackend(so, &why);
-    builder.join();
+    if (builder.joinable()) builder.join();
+    if (backend && !engine && !failed) build();
     if (failed) {
         engine.reset();
         art::setTextRasterizer(nullptr);

@@ -20,6 +20,10 @@ struct SdlOptions {
 // folder). Needs no display: only SDL_ttf is initialised.
 std::unique_ptr<TextRasterizer> makeTextRasterizer();
 
+// Whether the environment names a display to open a window on (X11, Wayland, or a video driver
+// asked for by name). Cheap; createWindowBackend still has the last word.
+bool displayNamed();
+
 // Opens the window, renderer and audio device. Returns nullptr and says why when there is no
 // display to open a window on, so the caller can fall back to running headless.
 std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot);

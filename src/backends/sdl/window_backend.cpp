@@ -210,6 +210,12 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     return std::make_unique<WindowBackend>(window, renderer, options);
 }
 
+bool displayNamed() {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = SDL_getenv(name); v && *v) return true;
+    return false;
+}
+
 bool pushTouch(Backend& backend, const PointerInput& touch) {
     auto* window = dynamic_cast<WindowBackend*>(&backend);
     return window && window->pushTouch(touch);
