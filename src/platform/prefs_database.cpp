@@ -252,7 +252,8 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
                               "ON CONFLICT (key) DO NOTHING",
                               nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
-        Opened refused = failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
+        Opened refused =
+            failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
         refused.rows = std::move(opened.rows);
         return refused;
