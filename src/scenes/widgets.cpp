@@ -143,6 +143,16 @@ WarningPanelController& warningPanel(Scene& scene, GameObject* canvas) {
     return w;
 }
 
+void PanelSwitch::Show() {
+    SoundManager::PlaySound(Sound::OnClick, 0.25f);
+    panel->setActive(true);
+}
+
+void PanelSwitch::Hide() {
+    SoundManager::PlaySound(Sound::OnClick, 0.25f);
+    panel->setActive(false);
+}
+
 void letTouchesThrough(GameObject& root) {
     if (root.get<ui::Button>() || root.get<ui::Slider>()) return;
     for (auto& c : root.components())

@@ -40,6 +40,8 @@ void GameoverControls::OnClickGetGoldResumeGame() {
     goldResumeButtonValue -= 1;
     // Only the gold: the run score keeps its value, so playing again doesn't give this back.
     prefs().setInt(keys::EnYuksekSkor, saturatingAdd(gold, -kContinuePrice));
+    // The display shows the balance as soon as it changes, not at the next hit.
+    if (goldText) goldText->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
 }
 
 void GameoverControls::OnClickResumaGame() {
