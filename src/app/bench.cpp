@@ -254,6 +254,7 @@ int store(const Options& o) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    double worstBooking = 0;
     {
         HeadlessOptions ho;
         ho.seed = o.seed;
@@ -288,10 +289,48 @@ int store(const Options& o) {
                 "+ "
                 "AddDiaReadyGame, %d of them 1 ms or more\n",
                 name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
+            worstBooking = std::max(worstBooking, worst);
         }
+    }
+    // Play in real time: the bot books hits while the store's worker syncs the journal every two
+    // seconds and at a pause. A frame that waited for a sync would last as long as the sync.
+    double worstFrame = 0;
+    Prefs::SyncStats syncs;
+    {
+        HeadlessOptions ho;
+        ho.seed = o.seed;
+        ho.text = false;
+        ho.mixAudio = false;
+        ho.prefsFile = dir / "play.sqlite";
+        HeadlessRunner r(ho);
+        songGameLikeTheMenu(r);
+        AutoplayBot bot(1.0f, o.seed);
+        const auto before = r.engine().prefs().syncStats().syncs;
+        constexpr int kFrames = 600;
+        double next = now();
+        for (int f = 0; f < kFrames; ++f) {
+            next += 1.0 / 60;
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, next - now())));
+            bot.beforeFrame(r);
+            const double t0 = now();
+            if (f == kFrames / 2) Time::setTimeScale(0);  // a pause...
+            if (f == kFrames / 2 + 30) Time::setTimeScale(1);  // ...half a second long
+            r.step();
+            worstFrame = std::max(worstFrame, now() - t0);
+        }
+        syncs = r.engine().prefs().syncStats();
+        syncs.syncs -= before;
+        std::printf("bench store (real-time play): %d frames, worst frame %.2f ms, %llu journal syncs, longest "
+                    "sync %.2f ms\n",
+                    kFrames, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+                    1e3 * syncs.longestSyncSeconds);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    std::printf("bench: name=store worst_booking_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu "
+                "longest_sync_ms=%.2f\n",
+                1e6 * worstBooking, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+                1e3 * syncs.longestSyncSeconds);
     return 0;
 }
 

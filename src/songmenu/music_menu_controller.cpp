@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "progress/first_run_values.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/scene_controller.h"
@@ -256,7 +257,8 @@ void MusicMenuController::PanelScoreControls(std::vector<ui::Text*>& list) {
     {
         // The charge and the unlock reach the store together or not at all.
         auto batch = prefs().batch();
-        prefs().setInt(isGold ? keys::EnYuksekSkor : keys::diaSkor, (isGold ? gold : dia) - price);
+        prefs().setInt(isGold ? keys::EnYuksekSkor : keys::diaSkor,
+                       saturatingAdd(isGold ? gold : dia, -std::int64_t(price)));
         prefs().setString(keys::med(musicValue), keys::Acik);
     }
     showBalances();
