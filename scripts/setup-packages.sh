@@ -4,7 +4,8 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev
-          timgm6mb-soundfont libsqlite3-dev zlib1g-dev fonts-dejavu-core)
+          timgm6mb-soundfont libsqlite3-dev zlib1g-dev fonts-dejavu-core
+          nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then packages+=(googletest libgtest-dev xvfb xauth); fi
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
+#include "platform/ads.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -21,6 +22,10 @@
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/score_manager.h"
+
+namespace tf {
+class BackendClient;
+}
 
 namespace tf::test {
 
@@ -38,6 +43,7 @@ public:
         std::uint32_t seed = 7;
         int gold = 0;
         bool tutorialSeen = true;
+        BackendClient* backend = nullptr;  // where adverts are fetched; none fails every load
     };
 
     // The song menu's hand-over: first song, first music button, a song game started.
@@ -53,6 +59,7 @@ public:
         Prefs& store = runner_.engine().prefs();
         if (start.tutorialSeen) store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::EnYuksekSkor, start.gold);
+        runner_.engine().ads().setBackend(start.backend);
         runner_.loadScene(kSongGameScene);
     }
     SongGame() : SongGame(Start{}) {}

@@ -218,6 +218,10 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
         }
     }
 
+    paintOverlay(scene, out, text);
+}
+
+void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
     std::vector<UiItem> items;
     collectUi(scene, items);
     for (auto& it : items) {

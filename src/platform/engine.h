@@ -20,6 +20,9 @@ class Mixer;
 class Prefs;
 class SceneLoader;
 class TextCache;
+namespace ads {
+class AdService;
+}
 
 struct EngineOptions {
     std::uint32_t seed = 1;
@@ -64,6 +67,7 @@ public:
     Random& random() { return random_; }
     Random& effectsRandom() { return effectsRandom_; }  // particles: never disturbs the game's draws
     TextCache& text() { return *text_; }
+    ads::AdService& ads() { return *ads_; }
 
     // Components register here when they become part of the running scene.
     void registerComponent(Component& c);
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<ads::AdService> ads_;
     Random random_;
     Random effectsRandom_;
     DrawList drawList_;
