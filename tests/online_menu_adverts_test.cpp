@@ -151,8 +151,9 @@ TEST_F(MenuAdverts, TheBannerCoversNoControlInEitherMenu) {
             EXPECT_GE(r.y, ads::kBannerHeight) << o.name;
         });
         scene().forEach([&](GameObject& o) {
-            if (o.activeInHierarchy() && o.get<ui::Mask>() && o.get<ui::RectTransform>())
+            if (o.activeInHierarchy() && o.get<ui::Mask>() && o.get<ui::RectTransform>()) {
                 EXPECT_GE(o.get<ui::RectTransform>()->rect().y, ads::kBannerHeight) << o.name;
+            }
         });
     };
     enterSongMenu();

@@ -9,6 +9,7 @@
 #include "platform/draw_list.h"
 #include "platform/ui.h"
 #include "scenes/content.h"
+#include "scenes/melody_parts.h"
 #include "scenes/widgets.h"
 #include "songmenu/music_button_table.h"
 
@@ -19,6 +20,16 @@ namespace {
 const Color kGoldText = Color::hex(0xFFE08A);
 const Color kSoftText = Color::hex(0xDCEBFF);
 const Color kVioletTint = Color::hex(0x9D8CFF);
+
+// The instrument menu's instrument `i`: its picture, and its index in the content table.
+const melody_scene::Instrument* instrumentOf(int i) {
+    const auto& list = melody_scene::instruments();
+    return i >= 0 && i < int(list.size()) ? &list[std::size_t(i)] : nullptr;
+}
+std::string instrumentPicture(int i) {
+    const auto* in = instrumentOf(i);
+    return "instrument." + std::to_string(in ? in->art : 0);
+}
 
 int themeOfButton(int button) {
     const auto& buttons = content::musicButtons();
@@ -68,7 +79,7 @@ void picture(Scene& scene, GameObject& frame, const ads::Creative& c, Vec2 size)
     } else if (c.kind == "instrument") {
         widgets::fill(scene, f, "Scenery", "ui.bg.melody", Color::white());
         auto& ins = widgets::image(scene, f, "Instrument", {0.5f, 0.5f}, {0, 0},
-                                   {size.y * 0.8f, size.y * 0.8f}, "instrument." + std::to_string(c.target));
+                                   {size.y * 0.8f, size.y * 0.8f}, instrumentPicture(c.target));
         ins.preserveAspect = true;
     } else if (c.kind == "look") {
         const int theme = themeOfButton(c.target);
@@ -135,9 +146,10 @@ public:
         widgets::image(scene, &s, "Edge", {0.5f, 1}, {0, -1}, {float(kCanvasWidth), 2}, "",
                        Color{kVioletTint.r, kVioletTint.g, kVioletTint.b, 0.8f});
         std::string icon = "ad.icon";
-        if (c.kind == "instrument") icon = "instrument." + std::to_string(c.target);
+        if (c.kind == "instrument") icon = instrumentPicture(c.target);
         if (c.kind == "look") icon = "tile.long.fill." + std::to_string(themeOfButton(c.target));
-        if (c.kind == "song") icon = "tile.short.0";
+        if (c.kind == "song") icon = "music.note";
+        if (c.kind == "melody") icon = "note.button.0";
         widgets::image(scene, &s, "Icon", {0, 0.5f}, {30, 0}, {40, 40}, icon).preserveAspect = true;
         auto& title = widgets::text(scene, &s, "Title", {0, 0.5f}, {60 + 190, 0}, {380, 40}, c.title, 20,
                                     Color::white(), true);
@@ -151,8 +163,8 @@ public:
     ClipPtr preview(const ads::Creative& c) override {
         if (c.kind == "song" && c.target >= 0 && c.target < int(content::songs().size()))
             return content::songPreview(c.target);
-        if (c.kind == "instrument" && c.target >= 0 && c.target < int(content::instruments().size()))
-            return content::instrumentPreview(c.target);
+        if (c.kind == "instrument")
+            if (const auto* in = instrumentOf(c.target)) return content::instrumentPreview(in->content);
         return nullptr;
     }
 };

@@ -137,9 +137,9 @@ GameObject& buildInstrumentPanel(Scene& scene, GameObject& canvas, const Control
                   kSoftText, true);
     const auto& list = melody_scene::instruments();
     for (int i = 0; i < int(list.size()); ++i) instrumentCard(scene, panel, c, i, list[std::size_t(i)]);
-    widgets::text(scene, &panel, "Footer", kBottom, {0, 62 + advert_parts::kBannerSpace}, {480, 30},
+    widgets::text(scene, &panel, "Footer", kBottom, {0, 50 + advert_parts::kBannerSpace}, {480, 30},
                   "Gold instruments multiply the gold per note,", 21, Color::hex(0x9FB4DA));
-    widgets::text(scene, &panel, "Footer 2", kBottom, {0, 34 + advert_parts::kBannerSpace}, {480, 30},
+    widgets::text(scene, &panel, "Footer 2", kBottom, {0, 24 + advert_parts::kBannerSpace}, {480, 30},
                   "gem instruments add diamonds.", 21, Color::hex(0x9FB4DA));
     return panel;
 }
