@@ -3,6 +3,7 @@
 // song menu starts it, and a player's hands (taps on tiles, on the empty field, on buttons).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +44,9 @@ public:
         std::uint32_t seed = 7;
         int gold = 0;
         bool tutorialSeen = true;
-        BackendClient* backend = nullptr;  // where adverts are fetched; none fails every load
+        BackendClient* backend = nullptr;      // where adverts are fetched; none: the engine's own client
+        std::filesystem::path prefsFile = {};  // empty: a store in memory
+        std::string backendUrl = {};           // the engine's client: "" the in-process service
     };
 
     // The song menu's hand-over: first song, first music button, a song game started.
@@ -55,7 +58,7 @@ public:
         ReadyMusicGameController::butonPuanBonus = 1;
     }
 
-    explicit SongGame(Start start) : runner_(options(start.seed)) {
+    explicit SongGame(Start start) : runner_(options(start.seed, start.prefsFile, start.backendUrl)) {
         Prefs& store = runner_.engine().prefs();
         if (start.tutorialSeen) store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::EnYuksekSkor, start.gold);
@@ -180,9 +183,12 @@ private:
     static constexpr int kHand = 3;
     static constexpr float kReachTop = 3.2f;  // below the display at the top
 
-    static HeadlessOptions options(std::uint32_t seed) {
+    static HeadlessOptions options(std::uint32_t seed, const std::filesystem::path& prefsFile,
+                                   const std::string& backendUrl) {
         HeadlessOptions o;
         o.seed = seed;
+        o.prefsFile = prefsFile;
+        o.backend.url = backendUrl;
         o.mixAudio = false;
         return o;
     }

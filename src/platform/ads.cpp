@@ -66,6 +66,16 @@ void initialize(std::function<void()> onComplete) {
 
 AdService& AdService::current() { return Engine::current().ads(); }
 
+BackendClient* AdService::backend() const {
+    if (backend_) return backend_;
+    try {
+        return &Engine::current().backend();
+    } catch (const std::exception& e) {
+        Log::error(std::string("no game-backend service for adverts: ") + e.what());
+        return nullptr;
+    }
+}
+
 // ---- banner ---------------------------------------------------------------------------------
 
 BannerView::BannerView(std::string unitId, AdSize, AdPosition) : unitId_(std::move(unitId)) {
@@ -152,10 +162,11 @@ BannerView* AdService::findBanner(std::uint64_t id) const {
 
 void AdService::requestLoad(BannerView& banner) {
     banner.fetch_ = nextFetch_++;
-    if (!backend_) return;  // no banner; the space stays empty
+    BackendClient* client = backend();
+    if (!client) return;  // no banner; the space stays empty
     ++fetches_;
     const std::uint64_t id = banner.id_, fetch = banner.fetch_;
-    backend_->get("/v1/ads/" + banner.unitId_, [this, id, fetch](const BackendAnswer& a) {
+    client->get("/v1/ads/" + banner.unitId_, [this, id, fetch](const BackendAnswer& a) {
         answered(id, fetch, true, a.status, a.body, a.problem);
     });
 }
@@ -168,13 +179,14 @@ void AdService::requestLoad(InterstitialAd& ad) {
 void AdService::startFetch(InterstitialAd& ad) {
     ad.state_ = InterstitialAd::State::Fetching;
     ++fetches_;
-    if (!backend_) {
+    BackendClient* client = backend();
+    if (!client) {
         fail(ad, "the advert service cannot be reached");
         return;
     }
     const std::uint64_t id = ad.id_, fetch = ad.fetch_;
     deadlines_.push_back({id, fetch, now_ + kLoadTimeoutSeconds});
-    backend_->get("/v1/ads/" + ad.unitId_, [this, id, fetch](const BackendAnswer& a) {
+    client->get("/v1/ads/" + ad.unitId_, [this, id, fetch](const BackendAnswer& a) {
         answered(id, fetch, false, a.status, a.body, a.problem);
     });
 }

@@ -140,10 +140,10 @@ public:
     AdService();
     ~AdService();
 
-    // The backend client adverts are fetched through; nullptr (the default) fails every load as
-    // unreachable.
+    // The backend client adverts are fetched through: the engine's own unless one is given here.
     void setBackend(BackendClient* backend) { backend_ = backend; }
-    BackendClient* backend() const { return backend_; }
+    // nullptr when there is none to be had (a connection that cannot be made fails every load).
+    BackendClient* backend() const;
 
     // Engine hooks, in frame order.
     bool takesPointers() const;

@@ -37,6 +37,8 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasteriz
 }
 
 Engine::~Engine() {
+    // Its callbacks point into the scene: they go first, never run.
+    backend_.reset();
     if (scene_) {
         for (GameObject* r : scene_->roots()) r->markDestroyed();
         pruneComponents();
@@ -53,6 +55,11 @@ Engine& Engine::current() {
 }
 bool Engine::exists() { return currentEngine != nullptr; }
 
+BackendClient& Engine::backend() {
+    if (!backend_) backend_ = connectBackend(backendConnection_);
+    return *backend_;
+}
+
 void Engine::replaceScene(std::unique_ptr<Scene> next) {
     for (GameObject* r : scene_->roots()) r->markDestroyed();
     // Templates built while the scene ran (resources loaded on first use) registered their parts too.
@@ -61,6 +68,7 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
     std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
     input_->reset();
     physics_->reset();
+    if (backend_) backend_->sceneChanged();
     scene_ = std::move(next);
     scene_->activate();
 }
@@ -230,7 +238,13 @@ void Engine::runUpdates() {
     }
 }
 
+void Engine::setTimeScale(float s) {
+    if (s == 0 && timeScale_ != 0) prefs_->quietMoment();
+    timeScale_ = s;
+}
+
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
 
     ++frameCount_;
@@ -251,7 +265,9 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     } else {
         input_->process(*this, pointers, keys);
     }
-    // Advert events land here, after the touches that may have shown an advert.
+    // The one point where the game-backend's answers reach the game: after this frame's input,
+    // before its updates. Advert events land right after, with the answers that caused them.
+    if (backend_) backend_->deliverAnswers();
     ads_->update(realTime_, *mixer_);
     runStarts();
     runUpdates();
