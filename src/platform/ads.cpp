@@ -82,7 +82,7 @@ BannerView::BannerView(std::string unitId, AdSize, AdPosition) : unitId_(std::mo
     AdService::current().add(*this);
 }
 BannerView::~BannerView() {
-    if (Engine::exists()) AdService::current().remove(*this);
+    if (!destroyed_ && Engine::exists()) AdService::current().remove(*this);
 }
 void BannerView::loadAd(const AdRequest&) {
     if (!destroyed_) AdService::current().requestLoad(*this);
