@@ -9,6 +9,7 @@
 #include "online/menu_ads_controller.h"
 #include "online_test_support.h"
 #include "platform/paths.h"
+#include "progress/keys.h"
 #include "progress/warning_panel_controller.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
@@ -163,6 +164,68 @@ TEST_P(AdvertServiceFailures, NoFillAndADeadServerWarnAndSpaceTheirFetchesOut) {
 
 INSTANTIATE_TEST_SUITE_P(Server, AdvertServiceFailures, ::testing::Values(true),
                          [](const auto&) { return "TilefallServer"; });
+
+}  // namespace
+}  // namespace tf::test
+
+namespace tf::test {
+namespace {
+
+// After the main menu has logged the player in, the game's requests carry the session ticket; an
+// advert request carries its unit and nothing else.
+TEST(AdvertRequests, CarryTheUnitAndNothingAboutThePlayer) {
+    resetClassWide();
+    const auto saved = paths::dataDir();
+    const auto data =
+        std::filesystem::temp_directory_path() / ("tilefall-ads-req-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    paths::overrideDataDir(data);
+    {
+        ScriptedServer server;
+        server.answer("/v1/login", 200,
+                      R"({"player_id": "p1", "session_ticket": "secret-ticket", "created": false,)"
+                      R"( "profile": {"display_name": "Tester"}})");
+        server.answer("/v1/statistics", 200, "{}");
+        std::mutex m;
+        std::vector<std::string> statisticAuth, advertAuth, advertPaths;
+        server.on("/v1/statistics", [&](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m);
+            statisticAuth.push_back(req.get_header_value("Authorization"));
+            res.set_content("{}", "application/json");
+        });
+        const std::string creative =
+            R"({"creative": {"id": "melody-maker", "kind": "melody", "target": 0, "title": "Melody maker", "text": "Write a tune."}})";
+        for (const char* unit : {"/v1/ads/tilefall-house-fullscreen-1", "/v1/ads/tilefall-house-banner-1"})
+            server.on(unit, [&, creative](const httplib::Request& req, httplib::Response& res) {
+                std::lock_guard lock(m);
+                advertAuth.push_back(req.get_header_value("Authorization") + req.get_header_value("Cookie") +
+                                     req.body);
+                advertPaths.push_back(req.path + (req.params.empty() ? "" : "?"));
+                res.set_content(creative, "application/json");
+            });
+
+        HeadlessOptions o;
+        o.text = false;
+        o.mixAudio = false;
+        o.backend.url = server.url();
+        HeadlessRunner runner(o);
+        runner.engine().prefs().setInt(keys::TSplash, 1);
+        runner.loadScene(kMainMenuScene);
+        runner.stepSeconds(3.5);
+        runner.loadScene(kSongMenuScene);
+        runner.step(3);
+        EXPECT_TRUE(adverts(runner).bannerShown());
+
+        std::lock_guard lock(m);
+        ASSERT_FALSE(statisticAuth.empty()) << "the main menu sent the gold";
+        EXPECT_EQ(statisticAuth[0], "Bearer secret-ticket");
+        ASSERT_EQ(advertPaths.size(), 2u);
+        for (const std::string& p : advertPaths) EXPECT_EQ(p.find('?'), std::string::npos) << p;
+        for (const std::string& a : advertAuth) EXPECT_EQ(a, "") << "an advert request names the player";
+    }
+    paths::overrideDataDir(saved);
+    std::filesystem::remove_all(data);
+}
 
 }  // namespace
 }  // namespace tf::test

@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/backend_client.h"
+#include "platform/backend_connection.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -68,12 +69,15 @@ AdService& AdService::current() { return Engine::current().ads(); }
 
 BackendClient* AdService::backend() const {
     if (backend_) return backend_;
-    try {
-        return &Engine::current().backend();
-    } catch (const std::exception& e) {
-        Log::error(std::string("no game-backend service for adverts: ") + e.what());
-        return nullptr;
+    if (!own_ && !ownFailed_) {
+        try {
+            own_ = connectBackend(Engine::current().backendConnection());
+        } catch (const std::exception& e) {
+            ownFailed_ = true;
+            Log::error(std::string("no game-backend service for adverts: ") + e.what());
+        }
     }
+    return own_.get();
 }
 
 // ---- banner ---------------------------------------------------------------------------------
@@ -122,6 +126,7 @@ AdService::AdService() = default;
 
 AdService::~AdService() {
     if (mixer_ && audioHeld_) mixer_->setHeld(false);
+    own_.reset();  // before the adverts: answers still due are dropped with it
     for (InterstitialAd* ad : ads_) ad->state_ = InterstitialAd::State::Destroyed;
     for (BannerView* b : banners_) b->destroyed_ = true;
 }
@@ -301,6 +306,8 @@ bool AdService::bannerShown() const {
 void AdService::update(double realTime, Mixer& mixer) {
     now_ = realTime;
     mixer_ = &mixer;
+    // Our own client's answers come at the engine's delivery point too, just after its own.
+    if (own_ && !backend_) own_->deliverAnswers();
 
     // The events so far, in the order they happened; a handler may load, show or destroy adverts.
     while (!events_.empty()) {

@@ -140,7 +140,9 @@ public:
     AdService();
     ~AdService();
 
-    // The backend client adverts are fetched through: the engine's own unless one is given here.
+    // The backend client adverts are fetched through: by default a client of their own to the
+    // engine's service, which never learns the player's session ticket, so that an advert request
+    // carries nothing about the player. Tests may hand in another.
     void setBackend(BackendClient* backend) { backend_ = backend; }
     // nullptr when there is none to be had (a connection that cannot be made fails every load).
     BackendClient* backend() const;
@@ -190,6 +192,8 @@ private:
     BannerView* findBanner(std::uint64_t id) const;
 
     BackendClient* backend_ = nullptr;
+    mutable std::unique_ptr<BackendClient> own_;
+    mutable bool ownFailed_ = false;
     std::vector<InterstitialAd*> ads_;
     std::vector<BannerView*> banners_;
     std::vector<QueuedEvent> events_;

@@ -75,6 +75,7 @@ public:
     void setBackend(std::unique_ptr<BackendClient> client) { backend_ = std::move(client); }
     // Where backend() connects on first use (the in-process service unless told otherwise).
     void setBackendConnection(BackendConnection c) { backendConnection_ = std::move(c); }
+    const BackendConnection& backendConnection() const { return backendConnection_; }
 
     // Components register here when they become part of the running scene.
     void registerComponent(Component& c);
