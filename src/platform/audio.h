@@ -19,9 +19,13 @@ struct SourceParams {
     std::atomic<float> volume{1};
     std::atomic<float> pitch{1};
     std::atomic<bool> paused{false};
+    bool ignoresHold = false;  // plays on while the mixer holds the scene's sounds
     SourceParams() = default;
     SourceParams(const SourceParams& o)
-        : volume(o.volume.load()), pitch(o.pitch.load()), paused(o.paused.load()) {}
+        : volume(o.volume.load()),
+          pitch(o.pitch.load()),
+          paused(o.paused.load()),
+          ignoresHold(o.ignoresHold) {}
 };
 
 class Mixer : public AudioSink {
@@ -64,6 +68,10 @@ public:
     }
     long long framesMixed() const { return framesMixed_; }
     int voiceCount() const;
+    // Holds every voice where it stands (a full-screen advert is up) but those of sources that
+    // ignore the hold; releasing lets them all go on.
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
 
 private:
     struct Voice {
@@ -84,6 +92,7 @@ private:
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
     std::function<void(const VoiceStart&)> onVoiceStart_;
+    std::atomic<bool> held_{false};
 };
 
 class AudioSource : public ComponentOf<AudioSource> {

@@ -306,8 +306,11 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
 
     if (!out.backdrop.empty()) out.backdropKey = backdropKeyOf(out.clearColor, out.backdrop);
 
-    thread_local std::vector<UiItem> items;
-    items.clear();
+    paintOverlay(scene, out, text);
+}
+
+void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
+    std::vector<UiItem> items;  // its own: overlays may be painted from inside another paint
     collectUi(scene, items);
     for (auto& it : items) {
         for (auto& c : it.obj->components()) {
