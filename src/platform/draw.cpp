@@ -191,12 +191,11 @@ void collectUi(Scene& scene, std::vector<UiItem>& items) {
 }  // namespace
 
 std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+    // A word at a time (multiply and fold, as in FNV but per word): asked every frame.
+    std::uint64_t h = 1469598103934665603ull;
     auto mix = [&](std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xFFu;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
     };
     auto mixFloat = [&](float f) { mix(std::bit_cast<std::uint32_t>(f)); };
     auto mixColour = [&](Color c) {
