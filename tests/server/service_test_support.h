@@ -163,7 +163,8 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = freeLoopbackPort();
             std::vector<std::string> argv{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                                          "--save", "", "--appendonly", "no", "--protected-mode", "yes"};
+                                          "--save", "", "--appendonly", "no", "--protected-mode", "yes",
+                                          "--dir", dir_.file("")};
             argv.insert(argv.end(), extra.begin(), extra.end());
             child_ = std::make_unique<Child>(argv);
             if (waitReady()) return;
@@ -223,6 +224,7 @@ private:
         }
         return false;
     }
+    TempDir dir_;  // a replica's full sync lands here, not in the working folder
     int port_ = 0;
     std::unique_ptr<Child> child_;
 };

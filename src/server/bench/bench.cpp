@@ -105,7 +105,7 @@ struct PrivateRedis {
         if (pid == 0) {
             freopen("/dev/null", "w", stdout);
             execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind", "127.0.0.1",
-                   "--save", "", "--appendonly", "no", static_cast<char*>(nullptr));
+                   "--save", "", "--appendonly", "no", "--dir", "/tmp", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
