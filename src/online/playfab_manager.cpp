@@ -112,7 +112,7 @@ void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& resul
         texts[0]->text = std::to_string(item.position + 1);
         texts[1]->text = item.displayName.value_or("");
         texts[2]->text = std::to_string(item.statValue);
-        if (item.playerId == loggedInPlayfabId)
+        if (!loggedInPlayfabId.empty() && item.playerId == loggedInPlayfabId)  // no one is highlighted before the log-in answers
             for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;
     }
     if (!result.leaderboard.empty()) {
