@@ -176,6 +176,18 @@ TEST_F(LeaderboardTest, AnEmptyLeaderboardLeavesNoRowsAndWritesNoKey) {
     EXPECT_FALSE(shown("Error Popup"));
 }
 
+TEST_F(LeaderboardTest, WithoutALogInNoRowIsThePlayersEvenOneWithNoId) {
+    ScriptedServer& server = scripted();
+    server.answer("/v1/login", 503, R"({"error":{"code":"store_down","message":"try later"}})");
+    server.answer("/v1/statistics", 401, R"({"error":{"code":"unauthorized","message":"log in first"}})");
+    server.answer("/v1/leaderboard/around", 200, R"({"entries":[{"position":0,"display_name":"X","player_id":"","value":1}]})");
+    open(server.url());
+    tap("Error Popup/Close");
+    tap("Leaderboard Button");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(labels(*rows()[0])[1]->color.r, 1.f) << "not cyan";
+}
+
 // Whatever comes back instead of an answer, the one error handler takes it: the popup shows, the
 // logging-in line goes, and the menu still works.
 TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
