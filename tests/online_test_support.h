@@ -11,10 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <map>
-#include <stdexcept>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +36,9 @@ inline void nameThisDevice(HeadlessRunner& r, const std::string& name = "Tester"
             if (res.profile && res.profile->displayName)
                 done = true;
             else
-                GameBackend::UpdateUserTitleDisplayName(name, [&](const std::string&) { done = true; },
-                                                        [&](const BackendError&) { done = true; });
+                GameBackend::UpdateUserTitleDisplayName(
+                    name, [&](const std::string&) { done = true; },
+                    [&](const BackendError&) { done = true; });
         },
         [&](const BackendError&) { done = true; });
     for (int i = 0; i < 4 && !done; ++i) r.step();
@@ -146,8 +147,8 @@ public:
             ::close(out[1]);
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) ::dup2(null, 2);
-            ::execl(TILEFALL_SERVER_BINARY, "tilefall-server", "--listen", "127.0.0.1:0", "--store", store.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(TILEFALL_SERVER_BINARY, "tilefall-server", "--listen", "127.0.0.1:0", "--store",
+                    store.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);

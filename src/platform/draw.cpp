@@ -81,7 +81,8 @@ void paintImage(DrawList& out, const ui::Image& im, Rect r, const Rect& clip) {
     uiQuad(out, img, 0, 0, iw, ih, r, im.color, clip);
 }
 
-void paintLine(DrawList& out, const Image* img, const ui::Text& t, Rect r, float y, float k, const Rect& clip) {
+void paintLine(DrawList& out, const Image* img, const ui::Text& t, Rect r, float y, float k,
+               const Rect& clip) {
     const float w = float(img->width()) * k, h = float(img->height()) * k;
     float x = r.x;
     if (t.align == ui::Text::Align::Center) x = r.x + (r.w - w) / 2;
