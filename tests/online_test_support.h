@@ -11,10 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <map>
-#include <stdexcept>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +36,9 @@ inline void nameThisDevice(HeadlessRunner& r, const std::string& name = "Tester"
             if (res.profile && res.profile->displayName)
                 done = true;
             else
-                GameBackend::UpdateUserTitleDisplayName(name, [&](const std::string&) { done = true; },
-                                                        [&](const BackendError&) { done = true; });
+                GameBackend::UpdateUserTitleDisplayName(
+                    name, [&](const std::string&) { done = true; },
+                    [&](const BackendError&) { done = true; });
         },
         [&](const BackendError&) { done = true; });
     for (int i = 0; i < 4 && !done; ++i) r.step();
