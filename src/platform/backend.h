@@ -25,6 +25,7 @@ struct KeyInput {
     std::string text;  // UTF-8 typed since the last frame
     bool backspace = false;
     bool enter = false;
+    std::vector<std::string> droppedFiles;  // paths of files dropped on the window
 };
 
 // Turns a string into a white picture of the text with alpha coverage; tinted when drawn.

@@ -240,7 +240,9 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     runStarts();
     input_->process(*this, pointers, keys);
     runStarts();
+    droppedFiles_ = keys.droppedFiles;
     runUpdates();
+    droppedFiles_.clear();
     runTimers();
     pruneComponents();
     scene_->purgeDestroyed();

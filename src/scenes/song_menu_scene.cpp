@@ -15,6 +15,7 @@
 #include "songmenu/menu_display.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
+#include "songmenu/my_songs_menu.h"
 #include "songmenu/select_music_controller.h"
 #include "songmenu/song_previews.h"
 
@@ -94,8 +95,8 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     menu.musicTexts.push_back(&price);
 }
 
-void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
-                   SelectMusicController& chooser) {
+GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
+                          SelectMusicController& chooser) {
     GameObject& panel = ui::rectObject(scene, "Song List Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.startMenuPanel = &panel;
@@ -119,6 +120,7 @@ void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
                                        "QUICK PLAY", "ui.button.gold", "play.icon");
     fast.onClick.bind(&menu, &MusicMenuController::OnClickFastGameButton);
     menu.fastButtons = &fast;
+    return list;
 }
 
 void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& menu, int j, float x,
@@ -239,7 +241,7 @@ void buildSongMenuScene(Scene& scene) {
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
-    songListPanel(scene, &canvas, menu, chooser);
+    GameObject& songList = songListPanel(scene, &canvas, menu, chooser);
     musicButtonPanel(scene, &canvas, menu);
 
     GameObject& panels = widgets::overlayCanvas(scene, "Panel Canvas", 10);
@@ -251,6 +253,7 @@ void buildSongMenuScene(Scene& scene) {
     for (const auto& s : content::songs()) titles.push_back(s.title);
     for (const auto& b : content::musicButtons()) names.push_back(b.name);
     purchasePanels(scene, &panels, menu, titles, names);
+    MySongsMenu& mine = mySongsPart(scene, *menu.startMenuPanel, songList, panels, menu, chooser);
 
     GameObject& tutorials = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     tutorialOverlays(scene, &tutorials, menu);
@@ -259,6 +262,7 @@ void buildSongMenuScene(Scene& scene) {
     menu.warningControlsPanel = &widgets::warningPanel(scene, &warnings).gameObject();
 
     menu._loadingController = &widgets::loadingScreen(scene, 40);
+    mine.loader = menu._loadingController;
 }
 
 }  // namespace tf
