@@ -48,7 +48,17 @@ std::vector<int> melodyFromMidi(const MidiSummary& midi) {
     int lastKey = -1, lastStart = -1, lastEnd = 0;
     for (const MidiNote* n : notes) {
         if (int(out.size()) >= kMaxMelodyNotes) break;
-        if (n->startPulse == lastStart) continue;  // a lower note of the same chord
+        // Notes struck together, or spread a little as some tools write chords, are one chord:
+        // its top note is the melody's.
+        if (lastStart >= 0 && n->startPulse - lastStart <= beat / 16) {
+            if (n->key > lastKey) {
+                out.back() = foldedValue(n->key);
+                lastKey = n->key;
+                lastEnd = n->endPulse;
+                end = std::max<long long>(end, n->endPulse);
+            }
+            continue;
+        }
         // A lower note under a melody note still held is accompaniment.
         if (n->key < lastKey && n->startPulse < lastEnd) continue;
         rests(n->startPulse - end);

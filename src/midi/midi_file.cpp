@@ -60,7 +60,12 @@ int checkChunks(const std::string& b) {
     return division;
 }
 
-void quietGlib(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+// libsmf says through glib's log when it had to give up on part of a file (and then carries on
+// with what it could read); such a file is refused rather than played half.
+bool smfGaveUp = false;
+
+void quietGlib(const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) smfGaveUp = true;
     Log::debug(std::string("libsmf: ") + message);
 }
 
@@ -89,12 +94,13 @@ MidiSummary readMidi(const std::string& bytes) {
     // libsmf reports what it dislikes through glib's log; that goes to the game's log instead.
     static std::once_flag once;
     std::call_once(once, [] {
-        g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE |
+        g_log_set_handler("libsmf", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE |
                                                   G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
                           quietGlib, nullptr);
     });
+    smfGaveUp = false;
     std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(bytes.data(), int(bytes.size())));
-    if (!smf) throw MidiError("its MIDI events are damaged");
+    if (!smf || smfGaveUp) throw MidiError("its MIDI events are damaged");
 
     MidiSummary out;
     out.ppqn = smf->ppqn;
