@@ -191,9 +191,10 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         {"racing.mid", header(0, 1, 480) + track(tempo(1) + kNote + kEnd), "impossible tempo"},
         {"crawling.mid", header(0, 1, 480) + track(tempo(0xFFFFFF) + kNote + kEnd), "impossible tempo"},
         {"endless.mid", header(0, 1, 480) + track(endless), "a song may last at most 10"},
-        {"crowded.mid", header(0, 1, 480) + track(manyEvents + kEnd), "events; at most 100000"},
+        {"crowded.mid", header(0, 1, 480) + track(manyEvents + kEnd), "it holds more than 50000 events"},
         {"giant.mid", header(0, 1, 480) + track(std::string(600 * 1024, '\0')), "a song may be at most 512 KiB"},
-        {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)), "its MIDI events are damaged"},
+        {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)), "the file is cut short inside a track"},
+        {"no-status.mid", header(0, 1, 480) + track(std::string("\x00\x3C\x64", 3) + kEnd), "its MIDI events are damaged"},
         {"silent.mid", header(0, 1, 480) + track(tempo(500000) + kEnd), "it has no notes to play"},
     };
     openSongMenu();

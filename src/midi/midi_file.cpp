@@ -24,6 +24,51 @@ int be16(const std::string& b, std::size_t at) { return std::uint8_t(b[at]) << 8
 
 std::string kib(std::size_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
+// Reads a variable-length number of at most four bytes; false when it runs off the end.
+bool readVarLen(const std::string& b, std::size_t& at, std::size_t end, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at >= end) return false;
+        const auto c = std::uint8_t(b[at++]);
+        value = value << 7 | (c & 0x7F);
+        if (!(c & 0x80)) return true;
+    }
+    return false;
+}
+
+// Counts the events of one track without keeping any: libsmf holds every event in memory and
+// takes its time over many, so a file with too many is refused before it gets there.
+int countEvents(const std::string& b, std::size_t at, std::size_t end, int budget) {
+    int count = 0, running = 0;
+    const MidiError damaged("its MIDI events are damaged");
+    while (at < end) {
+        std::uint32_t skip = 0;
+        if (!readVarLen(b, at, end, skip) || at >= end) throw damaged;  // the delta time
+        const int status = std::uint8_t(b[at]);
+        if (status == 0xFF) {
+            at += 2;
+            if (at > end || !readVarLen(b, at, end, skip)) throw damaged;
+        } else if (status == 0xF0 || status == 0xF7) {
+            ++at;
+            if (!readVarLen(b, at, end, skip)) throw damaged;
+        } else {
+            if (status & 0x80) {
+                running = status;
+                ++at;
+            } else if (running == 0) {
+                throw damaged;
+            }
+            skip = (running & 0xF0) == 0xC0 || (running & 0xF0) == 0xD0 ? 1 : 2;
+        }
+        if (skip > end - at) throw MidiError("the file is cut short inside a track");
+        at += skip;
+        if (++count > budget)
+            throw MidiError("it holds more than " + std::to_string(kMaxEvents) +
+                            " events, the most a song may have");
+    }
+    return count;
+}
+
 // The chunk layout alone, before libsmf sees a byte: a length that runs past the end of the
 // file, a header that lies about its tracks or a division libsmf would divide by are refused here.
 int checkChunks(const std::string& b) {
@@ -41,7 +86,7 @@ int checkChunks(const std::string& b) {
     if (division & 0x8000) throw MidiError("it counts time in SMPTE frames, which the game does not read");
     if (division == 0) throw MidiError("its MIDI header gives no beat length");
 
-    int found = 0;
+    int found = 0, events = 0;
     std::size_t at = 8 + headerLength;
     while (at < b.size()) {
         if (b.size() - at < 8) throw MidiError("the file is cut short inside a chunk header");
@@ -52,6 +97,7 @@ int checkChunks(const std::string& b) {
         if (b.compare(at, 4, "MTrk") == 0) {
             ++found;
             if (length == 0) throw MidiError("track " + std::to_string(found) + " is empty");
+            events += countEvents(b, at + 8, at + 8 + length, kMaxEvents - events);
         }
         at += 8 + length;
     }

@@ -17,7 +17,8 @@ struct MidiError : std::runtime_error {
 
 inline constexpr std::size_t kMaxFileBytes = 512 * 1024;
 inline constexpr int kMaxTracks = 64;
-inline constexpr int kMaxEvents = 100000;
+// libsmf keeps every event and slows down with many: 50,000 load in about half a second.
+inline constexpr int kMaxEvents = 50000;
 inline constexpr double kMaxSeconds = 600;
 inline constexpr double kMinBpm = 10, kMaxBpm = 1000;
 inline constexpr double kDefaultBpm = 120;  // what a file without a tempo plays at
