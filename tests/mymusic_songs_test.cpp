@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
+#include "screenshot_support.h"
 #include "scenes/scenes.h"
 #include "songgame/song_manager.h"
 #include "songmenu/my_songs.h"
@@ -239,6 +240,24 @@ TEST_F(MySongs, TheCommandLineImportsASongThatTheBotThenPlaysHeadless) {
     const auto missing = tilefall("--headless --autoplay --seconds 1 --song " + std::to_string(M + 1), folders.data());
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.out.find("there is no song " + std::to_string(M + 1)), std::string::npos) << missing.out;
+}
+
+// docs/screenshots: a song of the player's own at the end of the list, and a refused import.
+TEST_F(MySongs, Screenshots) {
+    TF_NEED_TOOL("abc2midi", "abcmidi");
+    const fs::path mid = abcToMidi(fixture("morning_walk.abc"), folders.file("walk.mid"));
+    withText_ = true;
+    const auto dir = screenshotDir("menu");
+    openSongMenu();
+    importThroughThePanel(mid);
+    tap("Import Notice/Box/OK");
+    scrollToTheEnd();
+    saveScreenshot(runner(), dir, "my-songs", 10000);
+
+    const fs::path letter = folders.file("holiday-photo.mid");
+    writeFile(letter, "\x89PNG not a song");
+    importThroughThePanel(letter);
+    saveScreenshot(runner(), dir, "import-panel", 10000);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "content/tables.h"
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/nota_secim.h"
 #include "melody/notes_menu_spawn_controls.h"
@@ -55,18 +54,6 @@ std::string tidy(std::string s) {
 bool looksLikePath(const std::string& s) {
     return s.find('/') != std::string::npos || s.find('\\') != std::string::npos ||
            (s.size() > 4 && (s.ends_with(".mid") || s.ends_with(".MID") || s.ends_with(".midi")));
-}
-
-int programOfChosenInstrument() {
-    const auto& list = content::instruments();
-    const int i = NotaOlusturmaliMenuController::selectedValue;
-    return i >= 0 && i < int(list.size()) ? list[std::size_t(i)].program : 0;
-}
-
-std::string instrumentName() {
-    const auto& list = content::instruments();
-    const int i = NotaOlusturmaliMenuController::selectedValue;
-    return i >= 0 && i < int(list.size()) ? list[std::size_t(i)].name : "piano";
 }
 
 }  // namespace
@@ -126,7 +113,9 @@ void MelodyShareController::OnClickShare() {
         codeText->set(e.what());
         qrImage->gameObject().setActive(false);
     }
-    summary->text = std::to_string(melody.size()) + (melody.size() == 1 ? " note on " : " notes on ") + instrumentName();
+    const int i = NotaOlusturmaliMenuController::selectedValue;
+    const std::string on = i >= 0 && i < int(instrumentNames.size()) ? instrumentNames[std::size_t(i)] : "piano";
+    summary->text = std::to_string(melody.size()) + (melody.size() == 1 ? " note on " : " notes on ") + on;
     sharePanel->setActive(true);
 }
 
@@ -142,7 +131,8 @@ void MelodyShareController::OnClickExport() {
     try {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        midi::saveMelodyMidi(file, melody, programOfChosenInstrument());
+        const int i = NotaOlusturmaliMenuController::selectedValue;
+        midi::saveMelodyMidi(file, melody, i >= 0 && i < int(programs.size()) ? programs[std::size_t(i)] : 0);
         SoundManager::PlaySound(Sound::Yes, 0.25f);
         exportMessage->set("Saved as " + file.string());
     } catch (const std::exception& e) {

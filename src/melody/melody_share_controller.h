@@ -27,6 +27,9 @@ public:
     ui::InputField* codeField = nullptr;
     WrappedText* importMessage = nullptr;
     std::string lastCode;  // of the melody the share panel shows
+    // By the menu's instrument index (NotaOlusturmaliMenuController::selectedValue).
+    std::vector<int> programs;  // General MIDI program
+    std::vector<std::string> instrumentNames;
 
     void update() override;
 

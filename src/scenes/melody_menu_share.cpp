@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "progress/wrapped_text.h"
 #include "scenes/melody_menu_parts.h"
+#include "scenes/melody_parts.h"
 #include "scenes/my_music_widgets.h"
 #include "scenes/widgets.h"
 
@@ -22,14 +23,18 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
     auto& share = composer.gameObject().add<MelodyShareController>();
     share.composer = &composer;
     share.warningPanel = warningPanel;
+    for (const auto& in : melody_scene::instruments()) {
+        share.programs.push_back(content::instruments()[std::size_t(in.content)].program);
+        share.instrumentNames.push_back(melody_scene::displayName(in.name));
+    }
 
-    widgets::button(scene, &notePanel, "Import Melody Button", {0, 1}, {52, -124}, {96, 52}, "IMPORT",
+    widgets::button(scene, &notePanel, "Import Melody Button", {0, 1}, {45, -124}, {82, 50}, "IMPORT",
                     "ui.button.cyan")
         .onClick.bind(&share, &MelodyShareController::OnClickOpenImport);
-    widgets::button(scene, &notePanel, "Share Button", {1, 1}, {-52, -124}, {96, 52}, "SHARE", "ui.button.gold")
+    widgets::button(scene, &notePanel, "Share Button", {1, 1}, {-45, -124}, {82, 50}, "SHARE", "ui.button.gold")
         .onClick.bind(&share, &MelodyShareController::OnClickShare);
 
-    GameObject& panel = widgets::modalPanel(scene, &panelsCanvas, "Share Panel", {500, 820}, "SHARE YOUR MELODY");
+    GameObject& panel = widgets::modalPanel(scene, &panelsCanvas, "Share Panel", {500, 720}, "SHARE YOUR MELODY");
     GameObject& box = widgets::panelBox(panel);
     share.summary = &widgets::text(scene, &box, "Summary", kTop, {0, -94}, {440, 30}, "", 22, kSoftText);
     auto& qr = widgets::image(scene, &box, "QR Code", kTop, {0, -276}, {320, 320}, "");
@@ -45,7 +50,7 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
         .onClick.bind(&share, &MelodyShareController::OnClickExport);
     share.sharePanel = &panel;
 
-    GameObject& in = widgets::modalPanel(scene, &panelsCanvas, "Import Melody Panel", {500, 560}, "IMPORT A MELODY");
+    GameObject& in = widgets::modalPanel(scene, &panelsCanvas, "Import Melody Panel", {500, 500}, "IMPORT A MELODY");
     GameObject& inBox = widgets::panelBox(in);
     widgets::text(scene, &inBox, "Hint", kTop, {0, -100}, {450, 30}, "Paste or type a melody code,", 22, kSoftText);
     widgets::text(scene, &inBox, "Hint 2", kTop, {0, -132}, {450, 30}, "or the path of a MIDI file (.mid).", 22,

@@ -92,7 +92,7 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     open.onClick.bind(&mine, &MySongsMenu::OnClickOpenImport);
 
     // The import panel.
-    GameObject& panel = widgets::modalPanel(scene, &panelsCanvas, "Import Panel", {500, 560}, "ADD YOUR SONG");
+    GameObject& panel = widgets::modalPanel(scene, &panelsCanvas, "Import Panel", {500, 500}, "ADD YOUR SONG");
     GameObject& box = widgets::panelBox(panel);
     widgets::text(scene, &box, "Hint", kTop, {0, -100}, {450, 30}, "Any MIDI file (.mid) becomes a song.", 22,
                   kSoftWhite);

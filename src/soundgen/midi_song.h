@@ -7,8 +7,9 @@
 
 namespace tf::soundgen {
 
-// Longest render: the file's own music is cut here (the file checks allow no longer a song).
-inline constexpr double kMaxMidiSongSeconds = 600;
+// Longest render: a longer file plays its first three minutes, looped like every song. Three
+// minutes of stereo float samples take 69 MB.
+inline constexpr double kMaxMidiSongSeconds = 180;
 
 // The song of a MIDI file already checked by tf::midi::readMidi. Throws std::runtime_error when
 // FluidSynth cannot play it or it renders silence.
