@@ -242,6 +242,35 @@ TEST_F(MySongs, TheCommandLineImportsASongThatTheBotThenPlaysHeadless) {
     EXPECT_NE(missing.out.find("there is no song " + std::to_string(M + 1)), std::string::npos) << missing.out;
 }
 
+// A data folder on a full disk: the copy cannot be made, so the song is refused and neither the
+// store nor the folder keeps a trace of it.
+TEST_F(MySongs, AFullDiskRefusesTheImportAndLeavesNothingHalfWritten) {
+    TF_NEED_TOOL("abc2midi", "abcmidi");
+    const fs::path mid = abcToMidi(fixture("morning_walk.abc"), folders.file("walk.mid"));
+    const fs::path disk = folders.data() / "my-songs";
+    fs::create_directories(disk);
+    if (runCommand("mount -t tmpfs -o size=16k tmpfs '" + disk.string() + "'").status != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { runCommand("umount '" + at.string() + "'"); }
+    } unmount{disk};
+    {
+        std::ofstream fill(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && fill; ++i) fill.write(block.data(), std::streamsize(block.size()));
+    }
+    openSongMenu();
+    runner().dropFile(mid.string());
+    runner().step(2);
+    ASSERT_TRUE(shown("Import Notice"));
+    EXPECT_NE(notice().find("walk.mid: the data folder is full"), std::string::npos) << notice();
+    EXPECT_FALSE(store().hasKey("ozelSarkiSayisi"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(disk)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no temporary copy is left behind";
+}
+
 // docs/screenshots: a song of the player's own at the end of the list, and a refused import.
 TEST_F(MySongs, Screenshots) {
     TF_NEED_TOOL("abc2midi", "abcmidi");

@@ -123,7 +123,8 @@ struct SmfDelete {
 
 std::string readFileBounded(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw MidiError("there is no such file");
+    if (!std::filesystem::exists(file, ec)) throw MidiError("there is no such file");
+    if (!std::filesystem::is_regular_file(file, ec)) throw MidiError("it is not a file");
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) throw MidiError("it cannot be read: " + ec.message());
     if (size == 0) throw MidiError("the file is empty");
