@@ -9,17 +9,19 @@ namespace tf::content {
 std::vector<SongEntry> loadSongs(const std::filesystem::path& contentDir) {
     TableReader t(contentDir, "songs.tsv",
                   {"file", "title", "rpm", "price", "currency", "preview_start", "preview_seconds"});
-    return t.map<SongEntry>([&](int line, const TableReader::Fields& f) {
+    auto songs = t.map<SongEntry>([&](int line, const TableReader::Fields& f) {
         SongEntry e;
         e.file = t.file(line, f[0]);
         e.title = t.text(line, f[1], "title");
-        e.rpm = t.positive(line, f[2], "rpm");
+        e.rpm = t.positive(line, f[2], "rpm", kMaxTileSpeed);
         e.price = t.integer(line, f[3], "price", 0, 1000000000);
         e.currency = t.currency(line, f[4]);
-        e.previewStart = t.positive(line, f[5], "preview_start", true);
-        e.previewSeconds = t.positive(line, f[6], "preview_seconds");
+        e.previewStart = t.positive(line, f[5], "preview_start", kMaxRenderSeconds, true);
+        e.previewSeconds = t.positive(line, f[6], "preview_seconds", kMaxRenderSeconds);
         return e;
     });
+    t.requireRows("songs");
+    return songs;
 }
 
 std::vector<HitSoundEntry> loadHitSounds(const std::filesystem::path& contentDir) {
@@ -32,18 +34,20 @@ std::vector<HitSoundEntry> loadHitSounds(const std::filesystem::path& contentDir
 std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& contentDir) {
     TableReader t(contentDir, "instruments.tsv",
                   {"name", "program", "key", "seconds", "price", "currency", "bonus", "preview"});
-    return t.map<InstrumentEntry>([&](int line, const TableReader::Fields& f) {
+    auto instruments = t.map<InstrumentEntry>([&](int line, const TableReader::Fields& f) {
         InstrumentEntry e;
         e.name = t.text(line, f[0], "name");
         e.program = t.integer(line, f[1], "program", 0, 127);
         e.key = t.integer(line, f[2], "key", 0, 127);
-        e.seconds = t.positive(line, f[3], "seconds");
+        e.seconds = t.positive(line, f[3], "seconds", kMaxToneSeconds);
         e.price = t.integer(line, f[4], "price", 0, 1000000000);
         e.currency = t.currency(line, f[5]);
         e.bonus = t.integer(line, f[6], "bonus", 0, 1000000);
         e.preview = t.file(line, f[7]);
         return e;
     });
+    t.requireRows("instruments");
+    return instruments;
 }
 
 std::filesystem::path dir() {

@@ -11,6 +11,12 @@
 
 namespace tf::content {
 
+// Bounds of what content may ask for. Beyond them a value is a typo, and would cost the renderer
+// memory without end (a note lasting for days) or send tiles through the screen in one step.
+inline constexpr double kMaxRenderSeconds = 300;  // any one rendered sound; songs last about a minute
+inline constexpr float kMaxToneSeconds = 30;      // an instrument's held tone
+inline constexpr float kMaxTileSpeed = 100;       // world units per second; the screen is 10 tall
+
 struct SongEntry {
     std::filesystem::path file;  // .notes file of the song
     std::string title;

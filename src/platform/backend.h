@@ -25,6 +25,7 @@ struct KeyInput {
     std::string text;  // UTF-8 typed since the last frame
     bool backspace = false;
     bool enter = false;
+    bool focusLost = false;  // the window lost focus since the last frame (a quiet moment)
     std::vector<std::string> droppedFiles;  // paths of files dropped on the window
 };
 

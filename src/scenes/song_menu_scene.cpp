@@ -63,7 +63,6 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     GameObject& r = row.gameObject();
     const char* currency = currencyText(song.currency);
     row.onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
-    row.onClick.bind(&chooser, &SelectMusicController::OnClickSelectedGameMusic, n);
     row.onClick.bind(&menu, &MusicMenuController::MenuMusicTextControls, n);
 
     ui::Button& speaker =

@@ -4,6 +4,8 @@
 // connection both hand it requests of this one shape, so the two can never drift apart.
 //
 // Includes nothing of the game or the engine.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +32,15 @@ class Storage;  // the one storage interface; engines: SQLite and Redis
 struct ServiceConfig {
     std::vector<std::string> statistics{"Velvet-Lark"};  // the statistics players may send
     double adFillRate = 1.0;                             // share of advert requests that get a creative
+    std::string contentDir;                 // holds ads_window.tsv and ad_creatives.tsv; "" = the source tree's content/
+    std::int64_t ticketLifetimeSeconds = 24 * 60 * 60;  // a ticket unused this long is refused
+    std::function<std::int64_t()> clock;    // unix seconds; empty = the system clock (tests move it)
+    // Token buckets; a rate of 0 turns that limit off (benchmarks on loopback do).
+    double addressRequestsPerSecond = 50, addressBurst = 100;
+    double ticketRequestsPerSecond = 5, ticketBurst = 20;
 };
+
+inline constexpr size_t kMaxBodyBytes = 16 * 1024;
 
 class Service {
 public:

@@ -1,0 +1,151 @@
+// tilefall-server: the game-backend service over HTTP(S), or its benchmark (--bench).
+#include <pthread.h>
+#include <signal.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "bench/bench.h"
+#include "http/http_server.h"
+#include "service.h"
+#include "storage.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: tilefall-server --listen HOST:PORT --store sqlite:PATH|redis://HOST:PORT [options]\n"
+    "       tilefall-server --bench [--engine sqlite|redis] [--players N] [--clients C] ...\n"
+    "options:\n"
+    "  --listen HOST:PORT        where to listen; port 0 picks a free one (default 127.0.0.1:8080)\n"
+    "  --store SPEC              sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
+    "  --redis-replica HOST:PORT read the leaderboards from this replica\n"
+    "  --tls-cert FILE --tls-key FILE   serve HTTPS\n"
+    "  --threads N               worker threads (default 64; one per open connection)\n"
+    "  --statistics A,B          the statistics players may send (default Velvet-Lark)\n"
+    "  --ads-dir DIR             folder of ads_window.tsv and ad_creatives.tsv (default: the game's content/)\n"
+    "  --ad-fill-rate R          share of advert requests that get a creative, 0 to 1 (default 1)\n"
+    "  --ticket-lifetime S       seconds a session ticket lives unused (default 86400)\n"
+    "  --rate-limit-address R    requests per second per client address, 0 = off (default 50)\n"
+    "  --rate-limit-ticket R     requests per second per session ticket, 0 = off (default 5)\n";
+
+int usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "tilefall-server: " << problem << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+bool splitHostPort(const std::string& s, std::string& host, int& port) {
+    auto colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = s.substr(0, colon);
+    try {
+        size_t used = 0;
+        port = std::stoi(s.substr(colon + 1), &used);
+        return used == s.size() - colon - 1 && port >= 0 && port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+double number(const std::string& flag, const std::string& value) {
+    try {
+        size_t used = 0;
+        double v = std::stod(value, &used);
+        if (used == value.size() && v >= 0) return v;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument(flag + " needs a number of at least 0, not '" + value + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tf::server;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args)
+        if (a == "--bench") return runBench(args);
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+
+    std::string listen = "127.0.0.1:8080", store = "sqlite:tilefall-server.sqlite", replica;
+    HttpOptions http;
+    ServiceConfig config;
+    try {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& flag = args[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
+                return args[++i];
+            };
+            if (flag == "--listen") listen = value();
+            else if (flag == "--store") store = value();
+            else if (flag == "--redis-replica") replica = value();
+            else if (flag == "--tls-cert") http.tlsCert = value();
+            else if (flag == "--tls-key") http.tlsKey = value();
+            else if (flag == "--threads") http.threads = std::max(1, static_cast<int>(number(flag, value())));
+            else if (flag == "--ads-dir") config.contentDir = value();
+            else if (flag == "--ad-fill-rate") config.adFillRate = std::min(1.0, number(flag, value()));
+            else if (flag == "--ticket-lifetime") config.ticketLifetimeSeconds = static_cast<std::int64_t>(number(flag, value()));
+            else if (flag == "--rate-limit-address") config.addressRequestsPerSecond = number(flag, value()), config.addressBurst = 2 * config.addressRequestsPerSecond;
+            else if (flag == "--rate-limit-ticket") config.ticketRequestsPerSecond = number(flag, value()), config.ticketBurst = 4 * config.ticketRequestsPerSecond;
+            else if (flag == "--statistics") {
+                config.statistics.clear();
+                std::stringstream ss(value());
+                for (std::string s; std::getline(ss, s, ',');)
+                    if (!s.empty()) config.statistics.push_back(s);
+                if (config.statistics.empty()) throw std::invalid_argument("--statistics needs at least one name");
+            } else throw std::invalid_argument("unknown option " + flag);
+        }
+        if (http.tlsCert.empty() != http.tlsKey.empty())
+            throw std::invalid_argument("--tls-cert and --tls-key go together");
+        if (!splitHostPort(listen, http.host, http.port)) throw std::invalid_argument("--listen needs HOST:PORT");
+        if (!replica.empty()) {
+            if (store.rfind("redis://", 0) != 0) throw std::invalid_argument("--redis-replica needs a redis:// store");
+            store += "?replica=" + replica;
+        }
+    } catch (const std::invalid_argument& e) {
+        return usage(e.what());
+    }
+
+    // SIGTERM and SIGINT are taken by one waiting thread, never by a handler: stopping the
+    // server from there lets the requests in flight finish.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        Service service(openStorage(store), config);
+        HttpServer server(service, http);
+        int port = server.bind();
+        std::printf("listening on %s:%d\n", http.host.c_str(), port);
+        std::fflush(stdout);
+        std::atomic<bool> signalled{false};
+        std::thread waiter([&] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            signalled = true;
+            server.stop();
+        });
+        server.run();
+        // run() also ends if listening fails; wake the waiter so it can be joined.
+        if (!signalled) kill(getpid(), SIGTERM);
+        waiter.join();
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "tilefall-server: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,322 @@
+#include "service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+
+#include "house_ads.h"
+#include "rate_limiter.h"
+#include "storage.h"
+#include "tickets.h"
+#include "validation.h"
+
+#ifndef TILEFALL_SERVICE_CONTENT_DIR
+#define TILEFALL_SERVICE_CONTENT_DIR "content"
+#endif
+
+namespace tf::server {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct Refusal {
+    int status;
+    std::string code, message;
+};
+
+std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+ServiceResponse answer(const json& j, int status = 200) { return {status, dump(j)}; }
+
+ServiceResponse error(int status, const std::string& code, const std::string& message) {
+    return answer(json{{"error", {{"code", code}, {"message", message}}}}, status);
+}
+ServiceResponse error(const Refusal& r) { return error(r.status, r.code, r.message); }
+
+// Nesting deeper than any request needs is refused before the parser sees it.
+bool shallow(const std::string& body, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : body) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') inString = true;
+        else if (c == '{' || c == '[') {
+            if (++depth > limit) return false;
+        } else if (c == '}' || c == ']') --depth;
+    }
+    return true;
+}
+
+json parseObject(const std::string& body) {
+    if (!shallow(body, 8)) throw Refusal{400, "invalid_json", "The request is nested too deeply."};
+    json j = json::parse(body, nullptr, false);
+    if (j.is_discarded()) throw Refusal{400, "invalid_json", "The request is not valid JSON."};
+    if (!j.is_object()) throw Refusal{400, "invalid_json", "The request must be a JSON object."};
+    return j;
+}
+
+bool optionalBool(const json& j, const char* key, bool fallback) {
+    auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    if (!it->is_boolean()) throw Refusal{400, "invalid_request", std::string(key) + " must be true or false."};
+    return it->get<bool>();
+}
+
+const std::string& requiredString(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string())
+        throw Refusal{400, "invalid_request", std::string(key) + " must be a string."};
+    return it->get_ref<const std::string&>();
+}
+
+
+}  // namespace
+
+struct Service::Impl {
+    Impl(std::unique_ptr<Storage> s, ServiceConfig c)
+        : storage(std::move(s)),
+          config(std::move(c)),
+          ads(readHouseAds(config.contentDir.empty() ? TILEFALL_SERVICE_CONTENT_DIR : config.contentDir)),
+          fillRate(config.adFillRate),
+          byAddress(config.addressRequestsPerSecond, config.addressBurst),
+          byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
+          random(std::random_device{}()) {}
+
+    std::unique_ptr<Storage> storage;
+    ServiceConfig config;
+    HouseAds ads;
+    std::atomic<double> fillRate;
+    RateLimiter byAddress, byTicket;
+    std::mutex randomMutex;
+    std::mt19937_64 random;
+    std::atomic<unsigned> logins{0};
+
+    std::int64_t now() const {
+        if (config.clock) return config.clock();
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    }
+
+    bool knownStatistic(const std::string& name) const {
+        for (const auto& s : config.statistics)
+            if (s == name) return true;
+        return false;
+    }
+
+    // The player behind the request's ticket, or a 401/429 refusal.
+    std::string authenticate(const ServiceRequest& r) {
+        const std::string& h = r.authorization;
+        static const std::string scheme = "bearer ";
+        bool bearer = h.size() > scheme.size();
+        for (size_t i = 0; bearer && i < scheme.size(); ++i)
+            bearer = std::tolower(static_cast<unsigned char>(h[i])) == scheme[i];
+        if (!bearer) throw Refusal{401, "unauthorized", "Please log in first."};
+        std::string ticket = h.substr(scheme.size());
+        if (!looksLikeTicket(ticket)) throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
+        TicketHash hash = hashTicket(ticket);
+        auto session = storage->findSession(hash.selector);
+        if (!session || !sameSecret(session->verifier, hash.verifier))
+            throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
+        std::int64_t t = now();
+        if (session->expiresAt <= t) throw Refusal{401, "session_expired", "The session has expired. Please log in again."};
+        if (!byTicket.allow(hash.selector)) throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
+        // Sliding expiry, written at most about once a minute per session.
+        std::int64_t lifetime = config.ticketLifetimeSeconds;
+        std::int64_t slack = std::min<std::int64_t>(60, lifetime / 10);
+        if (session->expiresAt - t < lifetime - slack) storage->extendSession(hash.selector, t + lifetime);
+        return session->playerId;
+    }
+
+    ServiceResponse login(const ServiceRequest& r) {
+        json j = parseObject(r.body);
+        const std::string& customId = requiredString(j, "custom_id");
+        if (!validCustomId(customId))
+            throw Refusal{400, "invalid_custom_id", "custom_id must be 16 to 100 letters, digits, '_' or '-'."};
+        bool create = optionalBool(j, "create_account", false);
+        bool profile = optionalBool(j, "include_profile", false);
+
+        std::optional<Account> account;
+        for (int attempt = 0; attempt < 4 && !account; ++attempt) {
+            std::string candidate = randomHex(8);
+            for (char& c : candidate) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            bool taken = false;
+            account = storage->logIn(customId, create, candidate, &taken);
+            if (!account && !taken) throw Refusal{404, "account_not_found", "There is no account for this device."};
+        }
+        if (!account) throw StorageUnavailable("no free player id");
+
+        std::string ticket = randomHex(32);
+        TicketHash hash = hashTicket(ticket);
+        std::int64_t t = now();
+        storage->putSession(hash.selector, Session{account->playerId, hash.verifier, t + config.ticketLifetimeSeconds});
+        if (++logins % 1024 == 1) storage->purgeSessions(t);
+
+        json out{{"player_id", account->playerId}, {"session_ticket", ticket}, {"created", account->created}};
+        if (profile)
+            out["profile"] = {{"display_name", account->displayName ? json(*account->displayName) : json(nullptr)}};
+        return answer(out);
+    }
+
+    ServiceResponse displayName(const ServiceRequest& r) {
+        std::string player = authenticate(r);
+        json j = parseObject(r.body);
+        const std::string& typed = requiredString(j, "display_name");
+        NameCheck check = checkDisplayName(typed);
+        if (!check.name) throw Refusal{400, "invalid_display_name", check.refusal};
+        storage->setDisplayName(player, *check.name);
+        return answer(json{{"display_name", *check.name}});
+    }
+
+    ServiceResponse statistics(const ServiceRequest& r) {
+        std::string player = authenticate(r);
+        json j = parseObject(r.body);
+        auto it = j.find("statistics");
+        if (it == j.end() || !it->is_array() || it->empty() || it->size() > 10)
+            throw Refusal{400, "invalid_request", "statistics must be a list of 1 to 10 updates."};
+        struct Update {
+            std::string name;
+            std::int64_t value;
+        };
+        std::vector<Update> updates;
+        for (const auto& u : *it) {
+            if (!u.is_object()) throw Refusal{400, "invalid_request", "Each statistic update must be an object."};
+            const std::string& name = requiredString(u, "name");
+            if (!knownStatistic(name)) throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
+            auto v = u.find("value");
+            if (v == u.end() || !v->is_number_integer())
+                throw Refusal{400, "invalid_value", "A statistic value must be a whole number."};
+            bool inRange = v->is_number_unsigned() ? v->get<std::uint64_t>() <= 2147483647u
+                                                   : v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 2147483647;
+            if (!inRange) throw Refusal{400, "invalid_value", "A statistic value must be between 0 and 2147483647."};
+            updates.push_back({name, v->get<std::int64_t>()});
+        }
+        for (const auto& u : updates) storage->submitStatistic(u.name, player, u.value);
+        return answer(json::object());
+    }
+
+    ServiceResponse around(const ServiceRequest& r) {
+        std::string player = authenticate(r);
+        auto stat = r.query.find("statistic");
+        if (stat == r.query.end() || !knownStatistic(stat->second))
+            throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
+        int max = 10;
+        if (auto m = r.query.find("max"); m != r.query.end()) {
+            const std::string& s = m->second;
+            bool digits = !s.empty() && s.size() <= 3;
+            for (char c : s) digits = digits && c >= '0' && c <= '9';
+            max = digits ? std::stoi(s) : 0;
+            if (max < 1 || max > 100) throw Refusal{400, "invalid_request", "max must be a whole number from 1 to 100."};
+        }
+        json entries = json::array();
+        for (const auto& e : storage->around(stat->second, player, max))
+            entries.push_back({{"position", e.position},
+                               {"display_name", e.displayName ? json(*e.displayName) : json(nullptr)},
+                               {"player_id", e.playerId},
+                               {"value", e.value}});
+        return answer(json{{"entries", std::move(entries)}});
+    }
+
+    ServiceResponse advert(const std::string& unit) {
+        bool known = false;
+        for (const auto& u : ads.units) known = known || u == unit;
+        if (!known) throw Refusal{404, "unknown_unit", "There is no advert unit of that name."};
+        double draw;
+        size_t pick = 0;
+        {
+            std::lock_guard lock(randomMutex);
+            draw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+            if (!ads.creatives.empty()) pick = std::uniform_int_distribution<size_t>(0, ads.creatives.size() - 1)(random);
+        }
+        if (ads.creatives.empty() || draw >= fillRate.load()) return {204, ""};
+        const Creative& c = ads.creatives[pick];
+        return answer(json{{"creative",
+                            {{"id", c.id}, {"kind", c.kind}, {"target", c.target}, {"title", c.title}, {"text", c.text}}}});
+    }
+
+    ServiceResponse route(const ServiceRequest& r) {
+        if (!byAddress.allow(r.clientAddress)) throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
+        if (r.body.size() > kMaxBodyBytes) throw Refusal{413, "payload_too_large", "The request is too large."};
+        const std::string& p = r.path;
+        bool get = r.method == "GET", post = r.method == "POST";
+        auto only = [&](bool allowed) {
+            if (!allowed) throw Refusal{405, "method_not_allowed", "That method is not allowed here."};
+        };
+        if (p == "/v1/login") return only(post), login(r);
+        if (p == "/v1/display-name") return only(post), displayName(r);
+        if (p == "/v1/statistics") return only(post), statistics(r);
+        if (p == "/v1/leaderboard/around") return only(get), around(r);
+        if (p == "/v1/health") {
+            only(get);
+            storage->ping();
+            return answer(json{{"ok", true}});
+        }
+        static const std::string adsPrefix = "/v1/ads/";
+        if (p.size() > adsPrefix.size() && p.compare(0, adsPrefix.size(), adsPrefix) == 0)
+            return only(get), advert(p.substr(adsPrefix.size()));
+        throw Refusal{404, "not_found", "There is nothing here."};
+    }
+};
+
+Service::Service(std::unique_ptr<Storage> storage, ServiceConfig config)
+    : impl_(std::make_unique<Impl>(std::move(storage), std::move(config))) {}
+Service::~Service() = default;
+
+ServiceResponse Service::handle(const ServiceRequest& request) {
+    try {
+        return impl_->route(request);
+    } catch (const Refusal& r) {
+        return error(r);
+    } catch (const StorageUnavailable&) {
+        return error(503, "store_unavailable", "The service is busy or down. Please try again later.");
+    } catch (const std::exception&) {
+        return error(500, "internal", "Something went wrong on our side.");
+    }
+}
+
+void Service::setAdFillRate(double rate) { impl_->fillRate = rate; }
+
+std::unique_ptr<Storage> openStorage(const std::string& spec) {
+    if (spec.rfind("sqlite:", 0) == 0) {
+        std::string path = spec.substr(7);
+        if (path.empty()) throw std::runtime_error("sqlite: needs a file path, as in sqlite:/var/lib/tilefall.sqlite");
+        return openSqliteStorage(path);
+    }
+    if (spec.rfind("redis://", 0) == 0) {
+        std::string rest = spec.substr(8);
+        // redis://HOST:PORT[?replica=HOST:PORT]
+        std::string replica;
+        if (auto q = rest.find("?replica="); q != std::string::npos) {
+            replica = rest.substr(q + 9);
+            rest = rest.substr(0, q);
+        }
+        auto split = [&](const std::string& hp, std::string& host, int& port) {
+            auto colon = hp.rfind(':');
+            host = colon == std::string::npos ? hp : hp.substr(0, colon);
+            port = 6379;
+            if (colon != std::string::npos) {
+                try {
+                    port = std::stoi(hp.substr(colon + 1));
+                } catch (const std::exception&) {
+                    port = -1;
+                }
+            }
+            if (host.empty() || port <= 0 || port > 65535)
+                throw std::runtime_error("redis: expected redis://HOST:PORT, got " + spec);
+        };
+        std::string host, rhost;
+        int port = 0, rport = 0;
+        split(rest, host, port);
+        if (!replica.empty()) split(replica, rhost, rport);
+        return openRedisStorage(host, port, rhost, rport);
+    }
+    throw std::runtime_error("unknown store " + spec + " (use sqlite:PATH or redis://HOST:PORT)");
+}
+
+}  // namespace tf::server

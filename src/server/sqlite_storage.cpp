@@ -1,0 +1,335 @@
+// The embedded engine: one SQLite file in WAL mode. A rank is the count of rows ahead of the
+// player on the (statistic, value, early) index, so it costs O(rank); docs/online.md
+// says where that stops being fine.
+#include "storage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace tf::server {
+namespace {
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+    player_id    TEXT PRIMARY KEY,
+    custom_id    TEXT NOT NULL UNIQUE,
+    display_name TEXT
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    selector   TEXT PRIMARY KEY,
+    verifier   TEXT NOT NULL,
+    player_id  TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at);
+CREATE TABLE IF NOT EXISTS statistics (
+    statistic TEXT NOT NULL,
+    player_id TEXT NOT NULL,
+    value     INTEGER NOT NULL,
+    -- Minus the reach order: among equal values the higher `early` was reached first, so one
+    -- row-value comparison (value, early) orders the whole board and walks one index.
+    early     INTEGER NOT NULL,
+    PRIMARY KEY (statistic, player_id)
+);
+CREATE INDEX IF NOT EXISTS statistics_by_rank ON statistics(statistic, value, early);
+CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL);
+INSERT OR IGNORE INTO counters VALUES ('reached', 0);
+)sql";
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+            throw StorageUnavailable(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Resets and binds in one go, so no call can see the bindings of the previous one.
+    template <typename... Args>
+    Statement& bind(const Args&... args) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        int i = 1;
+        (bindOne(i++, args), ...);
+        return *this;
+    }
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        std::string why = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt_);
+        throw StorageUnavailable("sqlite: " + why);
+    }
+    void run() {
+        while (step()) {
+        }
+        sqlite3_reset(stmt_);
+    }
+    std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+    bool isNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+    std::string text(int col) {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    std::optional<std::string> optionalText(int col) {
+        if (isNull(col)) return std::nullopt;
+        return text(col);
+    }
+    int changes() { return sqlite3_changes(db_); }
+
+private:
+    void bindOne(int i, const std::string& s) {
+        sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    void bindOne(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+    void bindOne(int i, int v) { sqlite3_bind_int64(stmt_, i, v); }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteStorage final : public Storage {
+public:
+    explicit SqliteStorage(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open the store " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 2000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec(kSchema);
+        prepare();
+    }
+    ~SqliteStorage() override {
+        statements_.clear();
+        sqlite3_close(db_);
+    }
+
+    std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
+                                 bool* idTaken) override {
+        std::lock_guard lock(mutex_);
+        if (idTaken) *idTaken = false;
+        auto& find = *findAccount_;
+        find.bind(customId);
+        if (find.step()) {
+            Account a{find.text(0), find.optionalText(1), false};
+            find.run();
+            return a;
+        }
+        if (!create) return std::nullopt;
+        auto& insert = *insertAccount_;
+        insert.bind(candidate, customId).run();
+        if (insert.changes() == 0) {
+            if (idTaken) *idTaken = true;
+            return std::nullopt;
+        }
+        return Account{candidate, std::nullopt, true};
+    }
+
+    void putSession(const std::string& selector, const Session& s) override {
+        std::lock_guard lock(mutex_);
+        insertSession_->bind(selector, s.verifier, s.playerId, s.expiresAt).run();
+    }
+    std::optional<Session> findSession(const std::string& selector) override {
+        std::lock_guard lock(mutex_);
+        auto& q = *findSession_;
+        q.bind(selector);
+        if (!q.step()) return std::nullopt;
+        Session s{q.text(0), q.text(1), q.integer(2)};
+        q.run();
+        return s;
+    }
+    void extendSession(const std::string& selector, std::int64_t expiresAt) override {
+        std::lock_guard lock(mutex_);
+        extendSession_->bind(expiresAt, selector).run();
+    }
+    void purgeSessions(std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        purgeSessions_->bind(now).run();
+    }
+
+    void setDisplayName(const std::string& playerId, const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        setName_->bind(name, playerId).run();
+    }
+
+    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+        std::lock_guard lock(mutex_);
+        Transaction t(*this);
+        auto& cur = *currentValue_;
+        cur.bind(statistic, playerId);
+        if (cur.step()) {
+            std::int64_t kept = cur.integer(0);
+            cur.run();
+            if (value <= kept) return t.commit();
+        }
+        std::int64_t reached = nextReached();
+        upsertStatistic_->bind(statistic, playerId, value, -reached).run();
+        t.commit();
+    }
+
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
+                                         int max) override {
+        std::lock_guard lock(mutex_);
+        Transaction t(*this);  // one consistent view for the rank and both windows
+        auto& cur = *currentStatistic_;
+        cur.bind(statistic, playerId);
+        std::vector<LeaderboardEntry> out;
+        if (!cur.step()) {
+            // No value yet: the bottom of the board, where a player with nothing stands.
+            auto& count = *countBoard_;
+            count.bind(statistic);
+            count.step();
+            std::int64_t n = count.integer(0);
+            count.run();
+            auto& tail = *tail_;
+            tail.bind(statistic, max);
+            while (tail.step()) out.push_back(entryFrom(tail));
+            std::reverse(out.begin(), out.end());
+            std::int64_t first = n - static_cast<std::int64_t>(out.size());
+            for (size_t i = 0; i < out.size(); ++i) out[i].position = first + static_cast<std::int64_t>(i);
+            t.commit();
+            return out;
+        }
+        std::int64_t value = cur.integer(0), early = cur.integer(1);
+        LeaderboardEntry me{0, playerId, cur.optionalText(2), value};
+        cur.run();
+
+        auto& ahead = *countAhead_;
+        ahead.bind(statistic, value, early);
+        ahead.step();
+        std::int64_t rank = ahead.integer(0);
+        ahead.run();
+
+        std::vector<LeaderboardEntry> above, below;  // nearest first
+        auto& qa = *above_;
+        qa.bind(statistic, value, early, max);
+        while (qa.step()) above.push_back(entryFrom(qa));
+        auto& qb = *below_;
+        qb.bind(statistic, value, early, max);
+        while (qb.step()) below.push_back(entryFrom(qb));
+        t.commit();
+
+        // Centre on the player, then lean towards whichever side has rows to give: the same
+        // window as aroundWindowStart over the whole board.
+        int want = max - 1;
+        int up = std::min<int>(static_cast<int>(above.size()), max / 2);
+        int down = std::min<int>(static_cast<int>(below.size()), want - up);
+        up = std::min<int>(static_cast<int>(above.size()), want - down);
+        for (int i = up - 1; i >= 0; --i) out.push_back(above[static_cast<size_t>(i)]);
+        out.push_back(me);
+        for (int i = 0; i < down; ++i) out.push_back(below[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < out.size(); ++i) out[i].position = rank - up + static_cast<std::int64_t>(i);
+        return out;
+    }
+
+    void ping() override {
+        std::lock_guard lock(mutex_);
+        ping_->bind().run();
+    }
+
+    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
+        std::lock_guard lock(mutex_);
+        Transaction t(*this);
+        Statement account(db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
+        for (const auto& p : players) {
+            account.bind(p.playerId, p.customId, p.displayName).run();
+            upsertStatistic_->bind(statistic, p.playerId, p.value, -nextReached()).run();
+        }
+        t.commit();
+    }
+
+private:
+    struct Transaction {
+        explicit Transaction(SqliteStorage& s) : s(s) { s.begin_->bind().run(); }
+        ~Transaction() {
+            if (!done) sqlite3_exec(s.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        void commit() {
+            s.commit_->bind().run();
+            done = true;
+        }
+        SqliteStorage& s;
+        bool done = false;
+    };
+
+    static LeaderboardEntry entryFrom(Statement& q) { return {0, q.text(0), q.optionalText(1), q.integer(2)}; }
+
+    std::int64_t nextReached() {
+        auto& q = *nextReached_;
+        q.bind();
+        if (!q.step()) throw StorageUnavailable("sqlite: the reach counter is missing");
+        std::int64_t n = q.integer(0);
+        q.run();
+        return n;
+    }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string why = err ? err : "unknown error";
+            sqlite3_free(err);
+            throw std::runtime_error("cannot prepare the store: " + why);
+        }
+    }
+
+    Statement* make(const char* sql) {
+        statements_.push_back(std::make_unique<Statement>(db_, sql));
+        return statements_.back().get();
+    }
+
+    void prepare() {
+        begin_ = make("BEGIN IMMEDIATE");
+        commit_ = make("COMMIT");
+        ping_ = make("SELECT 1");
+        findAccount_ = make("SELECT player_id, display_name FROM accounts WHERE custom_id = ?");
+        insertAccount_ = make("INSERT OR IGNORE INTO accounts(player_id, custom_id) VALUES (?, ?)");
+        insertSession_ = make("INSERT OR REPLACE INTO sessions(selector, verifier, player_id, expires_at) VALUES (?, ?, ?, ?)");
+        findSession_ = make("SELECT player_id, verifier, expires_at FROM sessions WHERE selector = ?");
+        extendSession_ = make("UPDATE sessions SET expires_at = ? WHERE selector = ?");
+        purgeSessions_ = make("DELETE FROM sessions WHERE expires_at < ?");
+        setName_ = make("UPDATE accounts SET display_name = ? WHERE player_id = ?");
+        currentValue_ = make("SELECT value FROM statistics WHERE statistic = ? AND player_id = ?");
+        nextReached_ = make("UPDATE counters SET n = n + 1 WHERE name = 'reached' RETURNING n");
+        upsertStatistic_ = make(
+            "INSERT INTO statistics(statistic, player_id, value, early) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT(statistic, player_id) DO UPDATE SET value = excluded.value, early = excluded.early "
+            "WHERE excluded.value > statistics.value");
+        currentStatistic_ = make(
+            "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "WHERE s.statistic = ? AND s.player_id = ?");
+        countAhead_ = make(
+            "SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
+        above_ = make(
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) > (?2, ?3) ORDER BY s.value ASC, s.early ASC LIMIT ?4");
+        below_ = make(
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC LIMIT ?4");
+        countBoard_ = make("SELECT COUNT(*) FROM statistics WHERE statistic = ?");
+        tail_ = make(
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "WHERE s.statistic = ? ORDER BY s.value ASC, s.early ASC LIMIT ?");
+    }
+
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Statement>> statements_;
+    Statement *begin_, *commit_, *ping_, *findAccount_, *insertAccount_, *insertSession_, *findSession_,
+        *extendSession_, *purgeSessions_, *setName_, *currentValue_, *nextReached_, *upsertStatistic_,
+        *currentStatistic_, *countAhead_, *above_, *below_, *countBoard_, *tail_;
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path) { return std::make_unique<SqliteStorage>(path); }
+
+}  // namespace tf::server

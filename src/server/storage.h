@@ -1,0 +1,92 @@
+#pragma once
+// The one storage interface of the game-backend service. Two engines implement it: SQLite (one
+// file, the embedded default) and Redis (for a fleet of service processes). The service validates
+// everything before it gets here; engines only store and rank.
+//
+// Every engine failure that means "the store cannot answer now" is a StorageUnavailable, which the
+// service turns into 503.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tf::server {
+
+struct StorageUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    std::string playerId;
+    std::optional<std::string> displayName;
+    bool created = false;  // made by this call
+};
+
+struct Session {
+    std::string playerId;
+    std::string verifier;   // the full ticket hash, compared by the service in constant time
+    std::int64_t expiresAt = 0;  // unix seconds
+};
+
+struct LeaderboardEntry {
+    std::int64_t position = 0;
+    std::string playerId;
+    std::optional<std::string> displayName;
+    std::int64_t value = 0;
+};
+
+// One seeded player for benchmarks: an account with a name and one statistic value.
+struct SeedPlayer {
+    std::string customId;
+    std::string playerId;
+    std::string displayName;
+    std::int64_t value = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // The account of customId, or nullopt when there is none and create is false. A new account
+    // takes candidatePlayerId; if another account already holds that id, the engine returns
+    // nullopt with *idTaken set so the service can draw another.
+    virtual std::optional<Account> logIn(const std::string& customId, bool create,
+                                         const std::string& candidatePlayerId, bool* idTaken) = 0;
+    virtual void putSession(const std::string& selector, const Session& session) = 0;
+    virtual std::optional<Session> findSession(const std::string& selector) = 0;
+    virtual void extendSession(const std::string& selector, std::int64_t expiresAt) = 0;
+    // Drops sessions that ran out before `now` (engines whose store expires keys may do nothing).
+    virtual void purgeSessions(std::int64_t now) = 0;
+
+    virtual void setDisplayName(const std::string& playerId, const std::string& name) = 0;
+    // Keeps the highest value ("max"); a value that only equals the kept one changes nothing, so
+    // the player keeps their place among equals.
+    virtual void submitStatistic(const std::string& statistic, const std::string& playerId,
+                                 std::int64_t value) = 0;
+    // Up to `max` entries centred on the player, positions from 0, highest value first, equal
+    // values in the order they were reached. A player with no value sees the bottom of the board.
+    virtual std::vector<LeaderboardEntry> around(const std::string& statistic,
+                                                 const std::string& playerId, int max) = 0;
+
+    virtual void ping() = 0;
+    virtual void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) = 0;
+};
+
+// The window of `max` entries around rank `rank` on a board of `count`: the first position shown.
+inline std::int64_t aroundWindowStart(std::int64_t rank, std::int64_t count, int max) {
+    std::int64_t start = rank - max / 2;
+    if (start > count - max) start = count - max;
+    if (start < 0) start = 0;
+    return start;
+}
+
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path);
+std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port,
+                                          const std::string& replicaHost = "", int replicaPort = 0);
+// The SHA-1 of the Redis engine's around-player script (loaded by its first use), for
+// redis-benchmark runs of the same command.
+std::string redisAroundScriptSha();
+
+}  // namespace tf::server

@@ -1,0 +1,50 @@
+#pragma once
+// A real tilefall-server process on a free loopback port, with its log captured.
+#include <httplib.h>
+
+#include <regex>
+
+#include "service_test_support.h"
+
+namespace tf::server::testing {
+
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extra = {}, std::string store = "") {
+        if (store.empty()) store = "sqlite:" + dir_.file("server.sqlite");
+        std::vector<std::string> argv{TILEFALL_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", store};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        child_ = std::make_unique<Child>(argv);
+        firstLine_ = child_->firstLine();
+        std::smatch m;
+        if (std::regex_match(firstLine_, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))"))) port_ = std::stoi(m[1]);
+    }
+    int port() const { return port_; }
+    const std::string& firstLine() const { return firstLine_; }
+    Child& child() { return *child_; }
+    std::unique_ptr<httplib::Client> client() {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        c->set_connection_timeout(5, 0);
+        c->set_read_timeout(5, 0);
+        return c;
+    }
+    long rssKiB() {
+        std::ifstream in("/proc/" + std::to_string(child_->pid()) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Child> child_;
+    std::string firstLine_;
+    int port_ = 0;
+};
+
+inline Reply toReply(const httplib::Result& r) {
+    if (!r) return Reply{0, json(), "no answer: " + httplib::to_string(r.error())};
+    return toReply(r->status, r->body);
+}
+
+}  // namespace tf::server::testing
