@@ -57,7 +57,7 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
                   kSoftText);
     widgets::text(scene, &inBox, "Hint 3", kTop, {0, -164}, {450, 30}, "You can drop a file on the window too.", 20,
                   kSoftText);
-    share.codeField = &my_music::inputBox(scene, &inBox, "Code", kTop, {0, -230}, {440, 64}, "TF1-...", 20, 80);
+    share.codeField = &my_music::inputBox(scene, &inBox, "Code", kTop, {0, -230}, {440, 64}, "TF1-...", 20, 4096);
     share.importMessage = &my_music::wrappedText(scene, &inBox, "Message", -284, 440, 4, 20, kRefusal, 38);
     widgets::button(scene, &inBox, "Close", kBottom, {-110, 56}, {200, 70}, "CLOSE", "ui.button.grey")
         .onClick.bind(&share, &MelodyShareController::OnClickCloseImport);

@@ -20,6 +20,7 @@ namespace tf::songmenu_scene {
 namespace {
 
 constexpr int kCharsPerLine = 34;
+constexpr int kLongestPath = 4096;  // characters: PATH_MAX
 
 void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicController& chooser,
                const songmenu::MySong& song) {
@@ -100,7 +101,7 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
                   kSoftWhite);
     widgets::text(scene, &box, "Hint 3", kTop, {0, -164}, {450, 30}, "on the game window.", 22, kSoftWhite);
     mine.pathField = &my_music::inputBox(scene, &box, "Path", kTop, {0, -230}, {440, 64}, "/path/to/song.mid", 20,
-                                         64);
+                                         kLongestPath);
     mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
                                                 Color::hex(0xFFB4A8), kCharsPerLine + 4);
     panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey")
