@@ -196,6 +196,8 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         {"giant.mid", header(0, 1, 480) + track(std::string(600 * 1024, '\0')), "a song may be at most 512 KiB"},
         {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)), "the file is cut short inside a track"},
         {"no-status.mid", header(0, 1, 480) + track(std::string("\x00\x3C\x64", 3) + kEnd), "its MIDI events are damaged"},
+        {"wire-message.mid", header(0, 1, 480) + track(std::string("\x00\xF3\x01", 3) + kNote + kEnd),
+         "its MIDI events are damaged"},
         {"silent.mid", header(0, 1, 480) + track(tempo(500000) + kEnd), "it has no notes to play"},
     };
     openSongMenu();

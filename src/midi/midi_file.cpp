@@ -51,6 +51,8 @@ int countEvents(const std::string& b, std::size_t at, std::size_t end, int budge
         } else if (status == 0xF0 || status == 0xF7) {
             ++at;
             if (!readVarLen(b, at, end, skip)) throw damaged;
+        } else if (status > 0xF0) {
+            throw damaged;  // system messages belong on a wire, not in a file
         } else {
             if (status & 0x80) {
                 running = status;
