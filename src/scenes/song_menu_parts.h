@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "content/tables.h"
 #include "platform/audio_clip.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "content/tables.h"
 
 namespace tf {
 class MusicMenuController;
