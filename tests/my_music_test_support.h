@@ -23,11 +23,13 @@ inline bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-#define TF_NEED_TOOL(name, package)                                                              \
-    if (!::tf::test::haveTool(name)) GTEST_SKIP() << name " is not installed (Debian package " package \
-                                                                                  "; scripts/setup-packages.sh --tests)"
+#define TF_NEED_TOOL(name, package)  \
+    if (!::tf::test::haveTool(name)) \
+    GTEST_SKIP() << name " is not installed (Debian package " package "; scripts/setup-packages.sh --tests)"
 
-inline fs::path fixture(const std::string& name) { return fs::path(TILEFALL_SOURCE_DIR) / "tests/fixtures/my_music" / name; }
+inline fs::path fixture(const std::string& name) {
+    return fs::path(TILEFALL_SOURCE_DIR) / "tests/fixtures/my_music" / name;
+}
 
 inline void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -77,15 +79,17 @@ inline fs::path csvToMidi(const std::string& csv, const fs::path& out) {
     return out;
 }
 
-inline std::string midiToCsv(const fs::path& midi) { return runCommand("midicsv '" + midi.string() + "'").out; }
+inline std::string midiToCsv(const fs::path& midi) {
+    return runCommand("midicsv '" + midi.string() + "'").out;
+}
 
 // A data folder and a scratch folder of the test's own, the data folder in effect for the game.
 class OwnFolders {
 public:
     OwnFolders() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("tilefall-mymusic-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        root_ = fs::temp_directory_path() / ("tilefall-mymusic-" + std::to_string(getpid()) + "-" +
+                                             info->test_suite_name() + "-" + info->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "data");
         fs::create_directories(root_ / "files");

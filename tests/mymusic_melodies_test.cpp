@@ -60,7 +60,8 @@ TEST_F(MelodyInAndOut, AMelodySharedAsACodeComesBackNoteForNoteWhenTheCodeIsType
     ui::Image& qr = *object("Share Panel/QR Code").get<ui::Image>();
     ASSERT_TRUE(qr.gameObject().activeInHierarchy());
     ASSERT_TRUE(qr.sprite && qr.sprite->image);
-    EXPECT_EQ(object("Share Panel/Summary").get<ui::Text>()->text, "9 notes on " + melody_scene::displayName(melody_scene::instruments()[0].name));
+    EXPECT_EQ(object("Share Panel/Summary").get<ui::Text>()->text,
+              "9 notes on " + melody_scene::displayName(melody_scene::instruments()[0].name));
 
     // Another day, another player: the code typed (in lower case, without dashes) gives the rows back.
     std::string typed;

@@ -14,8 +14,8 @@
 #include "platform/audio.h"
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
-#include "screenshot_support.h"
 #include "scenes/scenes.h"
+#include "screenshot_support.h"
 #include "songgame/song_manager.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
@@ -24,18 +24,17 @@ namespace tf::test {
 namespace {
 
 // Bytes of a MIDI file put together by hand, for the files no tool would write.
-std::string be32(std::uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string header(int format, int tracks, int division) {
-    return std::string("MThd") + be32(6) + char(format >> 8) + char(format) + char(tracks >> 8) + char(tracks) +
-           char(division >> 8) + char(division);
+    return std::string("MThd") + be32(6) + char(format >> 8) + char(format) + char(tracks >> 8) +
+           char(tracks) + char(division >> 8) + char(division);
 }
 std::string track(const std::string& events) { return "MTrk" + be32(std::uint32_t(events.size())) + events; }
 const std::string kEnd("\x00\xFF\x2F\x00", 4);
 const std::string kNote("\x00\x90\x3C\x64\x83\x60\x80\x3C\x00", 9);  // C4 for one beat at 480
 std::string tempo(std::uint32_t microseconds) {
-    return std::string("\x00\xFF\x51\x03", 4) + char(microseconds >> 16) + char(microseconds >> 8) + char(microseconds);
+    return std::string("\x00\xFF\x51\x03", 4) + char(microseconds >> 16) + char(microseconds >> 8) +
+           char(microseconds);
 }
 
 class MySongs : public MenuTest {
@@ -102,7 +101,8 @@ TEST_F(MySongs, AnAbcTuneTypedIntoTheImportPanelBecomesASongListedAfterTheBuiltI
     // The next song index, open, with a tile speed from its tempo (140 beats a minute).
     EXPECT_EQ(store().getString(keys::med(2 * M + 2)), keys::Acik);
     EXPECT_EQ(store().getInt("ozelSarkiHiz0"), 680);
-    const auto copies = std::vector<fs::directory_entry>(fs::directory_iterator(songmenu::mySongsFolder()), {});
+    const auto copies =
+        std::vector<fs::directory_entry>(fs::directory_iterator(songmenu::mySongsFolder()), {});
     ASSERT_EQ(copies.size(), 1u) << "the file is copied into the data folder";
     EXPECT_EQ(readFile(copies[0].path()), readFile(mid));
     fs::remove(mid);
@@ -183,9 +183,11 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         {"letter.mid", "Dear friend, this is no music at all.", "this is not a MIDI file"},
         {"stub.mid", std::string("MThd\0\0\0\6\0", 9), "this is not a MIDI file"},
         {"half.mid", walk.substr(0, walk.size() / 2), "the file is cut short"},
-        {"huge-track.mid", header(0, 1, 480) + "MTrk" + be32(0xFFFFFFF0u) + kNote + kEnd, "the file is cut short"},
+        {"huge-track.mid", header(0, 1, 480) + "MTrk" + be32(0xFFFFFFF0u) + kNote + kEnd,
+         "the file is cut short"},
         {"missing-track.mid", header(1, 2, 480) + track(kNote + kEnd), "it declares 2 tracks but holds 1"},
-        {"many-tracks.mid", header(1, 65535, 480) + track(kNote + kEnd), "it declares 65535 tracks; at most 64"},
+        {"many-tracks.mid", header(1, 65535, 480) + track(kNote + kEnd),
+         "it declares 65535 tracks; at most 64"},
         {"smpte.mid", header(0, 1, 0xE728) + track(kNote + kEnd), "SMPTE"},
         {"no-beat.mid", header(0, 1, 0) + track(kNote + kEnd), "gives no beat length"},
         {"format2.mid", header(2, 1, 480) + track(kNote + kEnd), "format 2"},
@@ -193,9 +195,12 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         {"crawling.mid", header(0, 1, 480) + track(tempo(0xFFFFFF) + kNote + kEnd), "impossible tempo"},
         {"endless.mid", header(0, 1, 480) + track(endless), "a song may last at most 10"},
         {"crowded.mid", header(0, 1, 480) + track(manyEvents + kEnd), "it holds more than 50000 events"},
-        {"giant.mid", header(0, 1, 480) + track(std::string(600 * 1024, '\0')), "a song may be at most 512 KiB"},
-        {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)), "the file is cut short inside a track"},
-        {"no-status.mid", header(0, 1, 480) + track(std::string("\x00\x3C\x64", 3) + kEnd), "its MIDI events are damaged"},
+        {"giant.mid", header(0, 1, 480) + track(std::string(600 * 1024, '\0')),
+         "a song may be at most 512 KiB"},
+        {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)),
+         "the file is cut short inside a track"},
+        {"no-status.mid", header(0, 1, 480) + track(std::string("\x00\x3C\x64", 3) + kEnd),
+         "its MIDI events are damaged"},
         {"wire-message.mid", header(0, 1, 480) + track(std::string("\x00\xF3\x01", 3) + kNote + kEnd),
          "its MIDI events are damaged"},
         {"silent.mid", header(0, 1, 480) + track(tempo(500000) + kEnd), "it has no notes to play"},
@@ -232,16 +237,18 @@ TEST_F(MySongs, TheCommandLineImportsASongThatTheBotThenPlaysHeadless) {
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.out.find("walk.mid: it is already among your songs"), std::string::npos) << again.out;
 
-    const auto played =
-        tilefall("--headless --autoplay --no-render --seconds 20 --song " + std::to_string(M), folders.data());
+    const auto played = tilefall("--headless --autoplay --no-render --seconds 20 --song " + std::to_string(M),
+                                 folders.data());
     ASSERT_EQ(played.status, 0) << played.out;
     const auto hits = played.out.find("hits=");
     ASSERT_NE(hits, std::string::npos) << played.out;
     EXPECT_GT(std::stoi(played.out.substr(hits + 5)), 0) << played.out;
 
-    const auto missing = tilefall("--headless --autoplay --seconds 1 --song " + std::to_string(M + 1), folders.data());
+    const auto missing =
+        tilefall("--headless --autoplay --seconds 1 --song " + std::to_string(M + 1), folders.data());
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.out.find("there is no song " + std::to_string(M + 1)), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("there is no song " + std::to_string(M + 1)), std::string::npos)
+        << missing.out;
 }
 
 // A data folder on a full disk: the copy cannot be made, so the song is refused and neither the

@@ -17,7 +17,8 @@ bool isMyMusicCommand(const Options& o) { return !o.importFile.empty() || o.expo
 int runMyMusicCommand(const Options& o) {
     auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
     if (!store->persistent()) {
-        std::fprintf(stderr, "tilefall: the preference store cannot be opened: %s\n", store->problem().c_str());
+        std::fprintf(stderr, "tilefall: the preference store cannot be opened: %s\n",
+                     store->problem().c_str());
         return 1;
     }
     if (!o.importFile.empty()) {

@@ -46,7 +46,8 @@ SpritePtr qrSprite(const std::string& text) {
 std::string tidy(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r')) s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        s = s.substr(1, s.size() - 2);
     if (s.rfind("file://", 0) == 0) s = s.substr(7);
     return s;
 }
@@ -89,7 +90,8 @@ std::vector<int> MelodyShareController::composerMelody() const {
     for (int i = 0; i < composer->noteContent->childCount(); ++i) {
         GameObject* row = composer->noteContent->child(i);
         if (row->destroyed()) continue;
-        if (auto* n = row->get<NotaSecim>()) out.push_back(NotesMenuSpawnControls::SemitoneNumber(n->secilenNota));
+        if (auto* n = row->get<NotaSecim>())
+            out.push_back(NotesMenuSpawnControls::SemitoneNumber(n->secilenNota));
     }
     return out;
 }
@@ -114,7 +116,8 @@ void MelodyShareController::OnClickShare() {
         qrImage->gameObject().setActive(false);
     }
     const int i = NotaOlusturmaliMenuController::selectedValue;
-    const std::string on = i >= 0 && i < int(instrumentNames.size()) ? instrumentNames[std::size_t(i)] : "piano";
+    const std::string on =
+        i >= 0 && i < int(instrumentNames.size()) ? instrumentNames[std::size_t(i)] : "piano";
     summary->text = std::to_string(melody.size()) + (melody.size() == 1 ? " note on " : " notes on ") + on;
     sharePanel->setActive(true);
 }

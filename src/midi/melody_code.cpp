@@ -43,7 +43,9 @@ std::string melodyCode(const std::vector<int>& melody) {
         int index = -1;
         for (int i = 0; i < 8; ++i)
             if (kValues[std::size_t(i)] == v) index = i;
-        if (index < 0) throw CodeError("The melody holds the value " + std::to_string(v) + ", which a code cannot carry");
+        if (index < 0)
+            throw CodeError("The melody holds the value " + std::to_string(v) +
+                            ", which a code cannot carry");
         acc = acc << 3 | index;
         bits += 3;
         if (bits >= 8) {
@@ -80,7 +82,8 @@ std::string melodyCode(const std::vector<int>& melody) {
 std::vector<int> melodyFromCode(const std::string& code) {
     std::string s;
     for (char c : code)
-        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-') s.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-')
+            s.push_back(char(std::toupper(static_cast<unsigned char>(c))));
     if (s.empty()) throw CodeError("Type or paste a melody code first");
     if (s.size() < 3 || s[0] != 'T' || s[1] != 'F' || !std::isdigit(static_cast<unsigned char>(s[2])))
         throw CodeError("This is not a melody code: a code starts with TF1-");
@@ -105,7 +108,8 @@ std::vector<int> melodyFromCode(const std::string& code) {
     bytes.resize(bytes.size() - 2);
     if (crc16(bytes) != stored) throw CodeError(damaged);
     const std::size_t count = std::size_t(bytes[0]) + 1;
-    if ((bytes.size() - 1) * 8 < count * 3 || (bytes.size() - 1) != (count * 3 + 7) / 8) throw CodeError(damaged);
+    if ((bytes.size() - 1) * 8 < count * 3 || (bytes.size() - 1) != (count * 3 + 7) / 8)
+        throw CodeError(damaged);
     std::vector<int> out;
     auto bitAt = [&](std::size_t k) { return (bytes[1 + k / 8] >> (7 - k % 8)) & 1; };
     for (std::size_t i = 0; i < count; ++i) {

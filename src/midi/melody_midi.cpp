@@ -80,7 +80,8 @@ void saveMelodyMidi(const std::filesystem::path& file, const std::vector<int>& m
         if (v != 0 && (v + kMelodyBaseKey < 0 || v + kMelodyBaseKey > 127))
             throw MidiError("the melody holds the value " + std::to_string(v) + ", which is no MIDI note");
     std::unique_ptr<smf_t, SmfDelete> smf(smf_new());
-    if (!smf || smf_set_ppqn(smf.get(), kExportPpqn) != 0) throw std::runtime_error("libsmf cannot start a file");
+    if (!smf || smf_set_ppqn(smf.get(), kExportPpqn) != 0)
+        throw std::runtime_error("libsmf cannot start a file");
     smf_track_t* track = smf_track_new();
     if (!track) throw std::runtime_error("libsmf cannot start a track");
     smf_add_track(smf.get(), track);
@@ -88,8 +89,8 @@ void saveMelodyMidi(const std::filesystem::path& file, const std::vector<int>& m
     if (smf_event_t* name = smf_event_new_textual(0x03, "Tilefall melody"))
         smf_track_add_event_pulses(track, name, 0);
     const int tempo = 60000000 / kExportBpm;
-    unsigned char tempoBytes[6] = {0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8),
-                                   std::uint8_t(tempo)};
+    unsigned char tempoBytes[6] = {
+        0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)};
     smf_event_t* t = smf_event_new_from_pointer(tempoBytes, 6);
     if (!t) throw std::runtime_error("libsmf cannot make a MIDI event");
     smf_track_add_event_pulses(track, t, 0);

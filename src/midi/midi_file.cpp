@@ -81,10 +81,13 @@ int checkChunks(const std::string& b) {
     const std::uint32_t headerLength = be32(b, 4);
     if (headerLength < 6 || headerLength > b.size() - 8) throw MidiError("its MIDI header is damaged");
     const int format = be16(b, 8), tracks = be16(b, 10), division = be16(b, 12);
-    if (format > 1) throw MidiError("it is a MIDI file of format " + std::to_string(format) + "; only formats 0 and 1 play");
+    if (format > 1)
+        throw MidiError("it is a MIDI file of format " + std::to_string(format) +
+                        "; only formats 0 and 1 play");
     if (tracks == 0) throw MidiError("it holds no tracks");
     if (tracks > kMaxTracks)
-        throw MidiError("it declares " + std::to_string(tracks) + " tracks; at most " + std::to_string(kMaxTracks));
+        throw MidiError("it declares " + std::to_string(tracks) + " tracks; at most " +
+                        std::to_string(kMaxTracks));
     if (division & 0x8000) throw MidiError("it counts time in SMPTE frames, which the game does not read");
     if (division == 0) throw MidiError("its MIDI header gives no beat length");
 
@@ -104,7 +107,8 @@ int checkChunks(const std::string& b) {
         at += 8 + length;
     }
     if (found < tracks)
-        throw MidiError("it declares " + std::to_string(tracks) + " tracks but holds " + std::to_string(found));
+        throw MidiError("it declares " + std::to_string(tracks) + " tracks but holds " +
+                        std::to_string(found));
     return division;
 }
 
@@ -131,7 +135,8 @@ std::string readFileBounded(const std::filesystem::path& file) {
     if (ec) throw MidiError("it cannot be read: " + ec.message());
     if (size == 0) throw MidiError("the file is empty");
     if (size > kMaxFileBytes)
-        throw MidiError("the file is " + kib(std::size_t(size)) + "; a song may be at most " + kib(kMaxFileBytes));
+        throw MidiError("the file is " + kib(std::size_t(size)) + "; a song may be at most " +
+                        kib(kMaxFileBytes));
     std::ifstream in(file, std::ios::binary);
     std::string bytes(std::size_t(size), '\0');
     if (!in || !in.read(bytes.data(), std::streamsize(size))) throw MidiError("it cannot be read");
@@ -143,8 +148,9 @@ MidiSummary readMidi(const std::string& bytes) {
     // libsmf reports what it dislikes through glib's log; that goes to the game's log instead.
     static std::once_flag once;
     std::call_once(once, [] {
-        g_log_set_handler("libsmf", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE |
-                                                  G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+        g_log_set_handler("libsmf",
+                          GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE |
+                                         G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
                           quietGlib, nullptr);
     });
     smfGaveUp = false;
@@ -158,7 +164,8 @@ MidiSummary readMidi(const std::string& bytes) {
         if (track) out.events += track->number_of_events;
     }
     if (out.events > kMaxEvents)
-        throw MidiError("it holds " + std::to_string(out.events) + " events; at most " + std::to_string(kMaxEvents));
+        throw MidiError("it holds " + std::to_string(out.events) + " events; at most " +
+                        std::to_string(kMaxEvents));
     for (int i = 0;; ++i) {
         smf_tempo_t* tempo = smf_get_tempo_by_number(smf.get(), i);
         if (!tempo) break;
@@ -174,8 +181,8 @@ MidiSummary readMidi(const std::string& bytes) {
     out.lengthPulses = smf_get_length_pulses(smf.get());
     if (!(out.lengthSeconds <= kMaxSeconds)) {
         char what[96];
-        std::snprintf(what, sizeof what, "it lasts %.0f minutes; a song may last at most %.0f", out.lengthSeconds / 60,
-                      kMaxSeconds / 60);
+        std::snprintf(what, sizeof what, "it lasts %.0f minutes; a song may last at most %.0f",
+                      out.lengthSeconds / 60, kMaxSeconds / 60);
         throw MidiError(what);
     }
 
@@ -197,8 +204,8 @@ MidiSummary readMidi(const std::string& bytes) {
         const int id = channel * 128 + key;
         if (status == 0x90 && velocity > 0) {
             open[id].push_back(out.notes.size());
-            out.notes.push_back({channel, key, velocity, e->time_pulses, e->time_pulses, e->time_seconds,
-                                 e->time_seconds});
+            out.notes.push_back(
+                {channel, key, velocity, e->time_pulses, e->time_pulses, e->time_seconds, e->time_seconds});
         } else if (status == 0x80 || status == 0x90) {
             auto& sounding = open[id];
             if (sounding.empty()) continue;

@@ -6,8 +6,8 @@
 namespace tf::midi {
 
 struct QrMatrix {
-    int size = 0;              // modules a side, without the quiet zone
-    std::vector<bool> dark;    // row by row, size * size
+    int size = 0;            // modules a side, without the quiet zone
+    std::vector<bool> dark;  // row by row, size * size
     bool at(int x, int y) const { return dark[std::size_t(y) * std::size_t(size) + std::size_t(x)]; }
 };
 

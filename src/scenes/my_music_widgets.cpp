@@ -10,8 +10,8 @@ ui::InputField& inputBox(Scene& scene, GameObject* parent, std::string name, Vec
     ui::Image& frame = widgets::image(scene, parent, std::move(name), anchor, pos, size, "ui.panel",
                                       Color{0.75f, 0.8f, 1.f, 1});
     GameObject& f = frame.gameObject();
-    ui::Text& shown = widgets::text(scene, &f, "Text", {0.5f, 0.5f}, {}, {size.x - 24, size.y - 8}, "", fontSize,
-                                    Color::white());
+    ui::Text& shown = widgets::text(scene, &f, "Text", {0.5f, 0.5f}, {}, {size.x - 24, size.y - 8}, "",
+                                    fontSize, Color::white());
     shown.align = ui::Text::Align::Left;
     ui::Text& hint = widgets::text(scene, &f, "Placeholder", {0.5f, 0.5f}, {}, {size.x - 24, size.y - 8},
                                    std::move(placeholder), fontSize, Color::hex(0xDCE6FF));
@@ -23,8 +23,8 @@ ui::InputField& inputBox(Scene& scene, GameObject* parent, std::string name, Vec
     return field;
 }
 
-WrappedText& wrappedText(Scene& scene, GameObject* parent, std::string name, float top, float width, int lines,
-                         int fontSize, Color color, int charsPerLine) {
+WrappedText& wrappedText(Scene& scene, GameObject* parent, std::string name, float top, float width,
+                         int lines, int fontSize, Color color, int charsPerLine) {
     GameObject& holder = ui::rectObject(scene, std::move(name), parent, {0.5f, 1}, {0, top}, {width, 10});
     auto& wrapped = holder.add<WrappedText>();
     wrapped.charsPerLine = charsPerLine;

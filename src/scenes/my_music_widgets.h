@@ -16,7 +16,7 @@ ui::InputField& inputBox(Scene& scene, GameObject* parent, std::string name, Vec
                          std::string placeholder, int fontSize, int characterLimit);
 
 // `lines` centred labels stacked downwards from `top` (a position under a top anchor).
-WrappedText& wrappedText(Scene& scene, GameObject* parent, std::string name, float top, float width, int lines,
-                         int fontSize, Color color, int charsPerLine);
+WrappedText& wrappedText(Scene& scene, GameObject* parent, std::string name, float top, float width,
+                         int lines, int fontSize, Color color, int charsPerLine);
 
 }  // namespace tf::my_music

@@ -32,15 +32,18 @@ void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicCon
     ui::Button& speaker =
         widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.off");
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, song.song);
-    chooser.clipButtonsImage[std::size_t(song.song)] = speaker.gameObject().findChild("Icon")->get<ui::Image>();
+    chooser.clipButtonsImage[std::size_t(song.song)] =
+        speaker.gameObject().findChild("Icon")->get<ui::Image>();
 
     const bool twoLines = song.title.size() > 17;
     ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {215, 15}, {230, 32}, song.title,
                                     twoLines ? 20 : 26, Color::white(), true);
     title.align = ui::Text::Align::Left;
-    ui::Image& badge = widgets::image(scene, &r, "My Song Mark", kLeft, {146, -20}, {104, 28}, "ui.button.gold");
+    ui::Image& badge =
+        widgets::image(scene, &r, "My Song Mark", kLeft, {146, -20}, {104, 28}, "ui.button.gold");
     badge.raycastTarget = false;
-    widgets::text(scene, &badge.gameObject(), "Text", kCentre, {}, {100, 26}, "My song", 17, Color::white(), true);
+    widgets::text(scene, &badge.gameObject(), "Text", kCentre, {}, {100, 26}, "My song", 17, Color::white(),
+                  true);
 
     auto& play = widgets::image(scene, &r, "Play", kRight, {-128, 0}, {56, 56}, "play.icon");
     play.preserveAspect = true;
@@ -55,7 +58,8 @@ void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicCon
 
 ui::Button& panelButton(Scene& scene, GameObject& box, std::string name, float x, std::string label,
                         std::string_view sprite) {
-    return widgets::button(scene, &box, std::move(name), kBottom, {x, 56}, {200, 70}, std::move(label), sprite);
+    return widgets::button(scene, &box, std::move(name), kBottom, {x, 56}, {200, 70}, std::move(label),
+                           sprite);
 }
 
 }  // namespace
@@ -88,20 +92,21 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
         for (const auto& song : songs) label->titles[std::size_t(song.song)] = song.title;
     }
 
-    ui::Button& open = widgets::button(scene, &songListPanel, "Import Button", {1, 1}, {-294, -132}, {150, 60},
-                                       "IMPORT", "ui.button.gold");
+    ui::Button& open = widgets::button(scene, &songListPanel, "Import Button", {1, 1}, {-294, -132},
+                                       {150, 60}, "IMPORT", "ui.button.gold");
     open.onClick.bind(&mine, &MySongsMenu::OnClickOpenImport);
 
     // The import panel.
-    GameObject& panel = widgets::modalPanel(scene, &panelsCanvas, "Import Panel", {500, 500}, "ADD YOUR SONG");
+    GameObject& panel =
+        widgets::modalPanel(scene, &panelsCanvas, "Import Panel", {500, 500}, "ADD YOUR SONG");
     GameObject& box = widgets::panelBox(panel);
     widgets::text(scene, &box, "Hint", kTop, {0, -100}, {450, 30}, "Any MIDI file (.mid) becomes a song.", 22,
                   kSoftWhite);
     widgets::text(scene, &box, "Hint 2", kTop, {0, -134}, {450, 30}, "Type its path, or drop the file", 22,
                   kSoftWhite);
     widgets::text(scene, &box, "Hint 3", kTop, {0, -164}, {450, 30}, "on the game window.", 22, kSoftWhite);
-    mine.pathField = &my_music::inputBox(scene, &box, "Path", kTop, {0, -230}, {440, 64}, "/path/to/song.mid", 20,
-                                         kLongestPath);
+    mine.pathField = &my_music::inputBox(scene, &box, "Path", kTop, {0, -230}, {440, 64}, "/path/to/song.mid",
+                                         20, kLongestPath);
     mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
                                                 Color::hex(0xFFB4A8), kCharsPerLine + 4);
     panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey")
@@ -113,8 +118,8 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     // Removing a song asks first.
     GameObject& remove = widgets::modalPanel(scene, &panelsCanvas, "Remove Panel", {480, 360}, "REMOVE SONG");
     GameObject& removeBox = widgets::panelBox(remove);
-    mine.removeQuestion =
-        &my_music::wrappedText(scene, &removeBox, "Question", -110, 420, 3, 24, Color::white(), kCharsPerLine - 4);
+    mine.removeQuestion = &my_music::wrappedText(scene, &removeBox, "Question", -110, 420, 3, 24,
+                                                 Color::white(), kCharsPerLine - 4);
     panelButton(scene, removeBox, "Keep", -110, "KEEP", "ui.button.grey")
         .onClick.bind(&mine, &MySongsMenu::OnClickCancelRemove);
     panelButton(scene, removeBox, "Remove", 110, "REMOVE", "ui.button.gold")

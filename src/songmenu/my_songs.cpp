@@ -39,7 +39,8 @@ std::optional<MySong> read(const Prefs& prefs, int k) {
     if (s.title.empty()) s.title = "My song";
     s.rpm = tileSpeedForTempo(midi::kDefaultBpm);
     const int hundredths = prefs.getInt(speedKey(k));
-    if (hundredths > 0) s.rpm = std::clamp(float(hundredths) / 100.f, tileSpeedForTempo(0), tileSpeedForTempo(1e9));
+    if (hundredths > 0)
+        s.rpm = std::clamp(float(hundredths) / 100.f, tileSpeedForTempo(0), tileSpeedForTempo(1e9));
     return s;
 }
 
@@ -126,7 +127,8 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
     }
     const auto present = mySongs(prefs);
     if (int(present.size()) >= kMaxMySongs)
-        throw refuse("you already have " + std::to_string(kMaxMySongs) + " songs of your own; remove one first");
+        throw refuse("you already have " + std::to_string(kMaxMySongs) +
+                     " songs of your own; remove one first");
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(soundgen::hashBytes(bytes)));
     const std::string stored = std::string(hex) + ".mid";

@@ -21,7 +21,8 @@ const bool registered = registerClassWideReset([] { MySongsMenu::pendingNotice.c
 std::string tidyPath(std::string p) {
     while (!p.empty() && (p.back() == ' ' || p.back() == '\n' || p.back() == '\r')) p.pop_back();
     while (!p.empty() && p.front() == ' ') p.erase(0, 1);
-    if (p.size() >= 2 && (p.front() == '"' || p.front() == '\'') && p.back() == p.front()) p = p.substr(1, p.size() - 2);
+    if (p.size() >= 2 && (p.front() == '"' || p.front() == '\'') && p.back() == p.front())
+        p = p.substr(1, p.size() - 2);
     if (p.rfind("file://", 0) == 0) p = p.substr(7);
     if (p.rfind("~/", 0) == 0)
         if (const char* home = std::getenv("HOME")) p = std::string(home) + p.substr(1);
@@ -57,7 +58,8 @@ void MySongsMenu::update() {
 void MySongsMenu::OnClickMySong(int song) {
     // Like a tap on a built-in song that passes its check; the quick start keeps to built-in songs.
     menu->OnClickSelectGoldDia(MusicMenuController::kGold);
-    if (prefs().getString(keys::med(songmenu::unlockSlotOf(song - songmenu::builtInSongCount()))) != keys::Acik)
+    if (prefs().getString(keys::med(songmenu::unlockSlotOf(song - songmenu::builtInSongCount()))) !=
+        keys::Acik)
         return;
     chooser->OnClickADSSelectedGameMusic(song);
     menu->OnClickADSMusicController();
@@ -113,7 +115,8 @@ void MySongsMenu::OnClickConfirmRemove() {
     SoundManager::PlaySound(Sound::Yes, 0.25f);
     if (removing >= 0) {
         songmenu::removeMySong(prefs(), removing);
-        if (removing < int(rows.size()) && rows[std::size_t(removing)]) rows[std::size_t(removing)]->setActive(false);
+        if (removing < int(rows.size()) && rows[std::size_t(removing)])
+            rows[std::size_t(removing)]->setActive(false);
     }
     removing = -1;
     removePanel->setActive(false);

@@ -30,7 +30,7 @@ public:
     WrappedText* removeQuestion = nullptr;
     GameObject* noticePanel = nullptr;
     WrappedText* noticeText = nullptr;
-    std::vector<GameObject*> rows;   // row of each own song, by its number; null for removed ones
+    std::vector<GameObject*> rows;    // row of each own song, by its number; null for removed ones
     std::vector<std::string> titles;  // by number
     int removing = -1;
 
