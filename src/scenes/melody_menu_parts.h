@@ -13,6 +13,7 @@ class NotesMenuSpawnControls;
 class NoteListController;
 class TrailerSoundsController;
 class MelodyShareController;
+class MenuADSController;
 namespace ui {
 class Button;
 class Image;
@@ -32,6 +33,7 @@ struct Controllers {
     NoteListController* lists = nullptr;
     TrailerSoundsController* instrumentPreviews = nullptr;
     TrailerSoundsController* notePreviews = nullptr;
+    MenuADSController* adverts = nullptr;
 };
 
 // The sub-panels over the menu, on their own canvas.
