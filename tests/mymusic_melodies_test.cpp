@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "content/tables.h"
+#include "melody/melody_share_controller.h"
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/stored_melodies.h"
 #include "melody_test_support.h"
 #include "midi/melody_code.h"
+#include "midi/melody_midi.h"
 #include "my_music_test_support.h"
 #include "platform/prefs.h"
 #include "progress/wrapped_text.h"
@@ -60,6 +62,13 @@ TEST_F(MelodyInAndOut, AMelodySharedAsACodeComesBackNoteForNoteWhenTheCodeIsType
     ui::Image& qr = *object("Share Panel/QR Code").get<ui::Image>();
     ASSERT_TRUE(qr.gameObject().activeInHierarchy());
     ASSERT_TRUE(qr.sprite && qr.sprite->image);
+    tap("Share Panel/Export");
+    const auto saved =
+        std::vector<fs::directory_entry>(fs::directory_iterator(MelodyShareController::exportFolder()), {});
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(object("Share Panel/Export Message").get<WrappedText>()->text(),
+              "Saved as " + saved[0].path().string());
+    EXPECT_EQ(midi::melodyFromMidi(midi::readMidi(readFile(saved[0].path()))), written);
     EXPECT_EQ(object("Share Panel/Summary").get<ui::Text>()->text,
               "9 notes on " + melody_scene::displayName(melody_scene::instruments()[0].name));
 
