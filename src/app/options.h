@@ -24,6 +24,12 @@ struct Options {
     bool renderAssets = false;
     bool help = false;
     bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
+    std::optional<int> song;         // --song: the song --autoplay plays
+    std::string importFile;          // --import: a MIDI file to add as a song
+    std::optional<int> exportSlot;   // --export-melody SLOT FILE
+    std::string exportFile;
+    std::optional<int> codeSlot;     // --melody-code SLOT
+    int instrument = 0;              // --instrument: whose program an exported melody uses
 };
 
 // Parses argv; on a bad argument returns nullopt and says why in `error`.
