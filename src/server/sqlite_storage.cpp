@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace tf::server {
 namespace {
@@ -93,28 +95,31 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-class SqliteStorage final : public Storage {
+// One connection with its prepared statements, used by one thread at a time.
+class Connection {
 public:
-    explicit SqliteStorage(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+    Connection(const std::string& path, bool writer) {
+        int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw std::runtime_error("cannot open the store " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 2000);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        exec(kSchema);
-        prepare();
+        if (writer) {
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=NORMAL");
+            exec(kSchema);
+        }
+        prepare(writer);
     }
-    ~SqliteStorage() override {
+    ~Connection() {
         statements_.clear();
         sqlite3_close(db_);
     }
 
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
-                                 bool* idTaken) override {
+                                 bool* idTaken) {
         std::lock_guard lock(mutex_);
         if (idTaken) *idTaken = false;
         auto& find = *findAccount_;
@@ -134,11 +139,11 @@ public:
         return Account{candidate, std::nullopt, true};
     }
 
-    void putSession(const std::string& selector, const Session& s) override {
+    void putSession(const std::string& selector, const Session& s) {
         std::lock_guard lock(mutex_);
         insertSession_->bind(selector, s.verifier, s.playerId, s.expiresAt).run();
     }
-    std::optional<Session> findSession(const std::string& selector) override {
+    std::optional<Session> findSession(const std::string& selector) {
         std::lock_guard lock(mutex_);
         auto& q = *findSession_;
         q.bind(selector);
@@ -147,21 +152,21 @@ public:
         q.run();
         return s;
     }
-    void extendSession(const std::string& selector, std::int64_t expiresAt) override {
+    void extendSession(const std::string& selector, std::int64_t expiresAt) {
         std::lock_guard lock(mutex_);
         extendSession_->bind(expiresAt, selector).run();
     }
-    void purgeSessions(std::int64_t now) override {
+    void purgeSessions(std::int64_t now) {
         std::lock_guard lock(mutex_);
         purgeSessions_->bind(now).run();
     }
 
-    void setDisplayName(const std::string& playerId, const std::string& name) override {
+    void setDisplayName(const std::string& playerId, const std::string& name) {
         std::lock_guard lock(mutex_);
         setName_->bind(name, playerId).run();
     }
 
-    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
         auto& cur = *currentValue_;
@@ -177,7 +182,7 @@ public:
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
-                                         int max) override {
+                                         int max) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);  // one consistent view for the rank and both windows
         auto& cur = *currentStatistic_;
@@ -231,12 +236,12 @@ public:
         return out;
     }
 
-    void ping() override {
+    void ping() {
         std::lock_guard lock(mutex_);
         ping_->bind().run();
     }
 
-    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
+    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
         Statement account(db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
@@ -249,7 +254,7 @@ public:
 
 private:
     struct Transaction {
-        explicit Transaction(SqliteStorage& s) : s(s) { s.begin_->bind().run(); }
+        explicit Transaction(Connection& s) : s(s) { s.begin_->bind().run(); }
         ~Transaction() {
             if (!done) sqlite3_exec(s.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
@@ -257,7 +262,7 @@ private:
             s.commit_->bind().run();
             done = true;
         }
-        SqliteStorage& s;
+        Connection& s;
         bool done = false;
     };
 
@@ -286,8 +291,9 @@ private:
         return statements_.back().get();
     }
 
-    void prepare() {
-        begin_ = make("BEGIN IMMEDIATE");
+    void prepare(bool writer) {
+        // A writer takes the write lock at once; a reader's transaction is a snapshot of the file.
+        begin_ = make(writer ? "BEGIN IMMEDIATE" : "BEGIN");
         commit_ = make("COMMIT");
         ping_ = make("SELECT 1");
         findAccount_ = make("SELECT player_id, display_name FROM accounts WHERE custom_id = ?");
@@ -329,6 +335,47 @@ private:
 };
 
 }  // namespace
+
+// One writer and a few readers: WAL lets the readers run side by side with each other and with the
+// writer, so leaderboard reads and ticket checks do not queue behind one connection.
+class SqliteStorage final : public Storage {
+public:
+    explicit SqliteStorage(const std::string& path) : writer_(path, true) {
+        bool memory = path == ":memory:" || path.empty();
+        unsigned n = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        for (unsigned i = 0; i < n; ++i) readers_.push_back(std::make_unique<Connection>(path, false));
+    }
+    std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
+                                 bool* idTaken) override {
+        return writer_.logIn(customId, create, candidate, idTaken);
+    }
+    void putSession(const std::string& selector, const Session& s) override { writer_.putSession(selector, s); }
+    std::optional<Session> findSession(const std::string& selector) override { return reader().findSession(selector); }
+    void extendSession(const std::string& selector, std::int64_t at) override { writer_.extendSession(selector, at); }
+    void purgeSessions(std::int64_t now) override { writer_.purgeSessions(now); }
+    void setDisplayName(const std::string& playerId, const std::string& name) override {
+        writer_.setDisplayName(playerId, name);
+    }
+    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+        writer_.submitStatistic(statistic, playerId, value);
+    }
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) override {
+        return reader().around(statistic, playerId, max);
+    }
+    void ping() override { writer_.ping(); }
+    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
+        writer_.seed(statistic, players);
+    }
+
+private:
+    Connection& reader() {
+        if (readers_.empty()) return writer_;
+        return *readers_[next_++ % readers_.size()];
+    }
+    Connection writer_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::atomic<unsigned> next_{0};
+};
 
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path) { return std::make_unique<SqliteStorage>(path); }
 

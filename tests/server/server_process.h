@@ -26,6 +26,7 @@ public:
         auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
         c->set_connection_timeout(5, 0);
         c->set_read_timeout(5, 0);
+        c->set_keep_alive(true);  // one connection: the log lines come in request order
         return c;
     }
     long rssKiB() {
