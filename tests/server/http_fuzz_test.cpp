@@ -137,6 +137,7 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
     EXPECT_EQ(toReply(server.client()->Get("/v1/health")).status, 200);
     const long rssEnd = server.rssKiB();
     EXPECT_LT(rssEnd - rssStart, 64 * 1024) << "RSS grew from " << rssStart << " to " << rssEnd << " KiB";
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
     std::cout << "fuzz: seed=" << seed << " sent=" << sent << " answered=" << answered << " rss_kib=" << rssStart
               << "->" << rssEnd << "\n";

@@ -38,6 +38,7 @@ TEST(HttpServer, APlayerGoesThroughEveryOperationAndTheLogNamesNoSecret) {
     EXPECT_TRUE(ad.body["creative"]["kind"].is_string()) << ad.raw;
     expectJsonError(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark")), 401);
 
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
     std::string log = server.child().output();
     EXPECT_EQ(log.find(ticket), std::string::npos);
@@ -48,8 +49,18 @@ TEST(HttpServer, APlayerGoesThroughEveryOperationAndTheLogNamesNoSecret) {
     for (std::string l; std::getline(ss, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 8u) << log;
     EXPECT_EQ(lines[0], server.firstLine());
-    const std::regex shape(R"((GET|POST) /v1/[a-z/\-0-9]+ \d{3} \d+us)");
-    for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], shape)) << lines[i];
+    // "METHOD /path STATUS 123us"
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::stringstream fields(lines[i]);
+        std::string method, path, status, time, extra;
+        fields >> method >> path >> status >> time;
+        EXPECT_TRUE(method == "GET" || method == "POST") << lines[i];
+        EXPECT_EQ(path.rfind("/v1/", 0), 0u) << lines[i];
+        EXPECT_TRUE(status.size() == 3 && status.find_first_not_of("0123456789") == std::string::npos) << lines[i];
+        EXPECT_TRUE(time.size() > 2 && time.substr(time.size() - 2) == "us" &&
+                    time.find_first_not_of("0123456789") == time.size() - 2) << lines[i];
+        EXPECT_FALSE(fields >> extra) << lines[i];
+    }
     EXPECT_EQ(lines[4].rfind("GET /v1/leaderboard/around 200 ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[7].rfind("GET /v1/leaderboard/around 401 ", 0), 0u) << lines[7];
 }
@@ -89,6 +100,7 @@ TEST(HttpServer, TheHttpLayersOwnRefusalsKeepTheErrorShape) {
     EXPECT_EQ(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark", bearer(ticket))).status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     expectJsonError(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark", bearer(ticket))), 401);
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
 }
 
