@@ -62,10 +62,19 @@ TEST(AppCli, TheSameSeedPlaysTheSameGame) {
 }
 
 TEST(AppCli, BadArgumentsAreRefused) {
-    for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9"}) {
+    for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
+                             "--backend 127.0.0.1:80"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }
+}
+
+// The main menu logs in at once and sends the gold after 3 s; with no service at the given URL
+// both fail into the error popup and the run still ends with its summary.
+TEST(AppCli, TheMenuRunsOnWhenTheBackendCannotBeReached) {
+    const CliResult r = run("--headless --seconds 4 --no-audio --backend http://127.0.0.1:9");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("summary: frames=240 "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // one-shots that overlap, pause, stop, is-playing and clip length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <vector>
 
 #include "engine_test_support.h"
 #include "platform/audio.h"
+#include "soundgen/render.h"
 
 namespace tf::test {
 namespace {
@@ -152,6 +155,51 @@ TEST_F(EngineAudioTest, AClipThatEndsIsNoLongerPlayingAndATimeIsKept) {
     EXPECT_TRUE(s.isPlaying());
     mix(kAudioRate / 4 + 1);
     EXPECT_FALSE(s.isPlaying());
+}
+
+// A tone at the level of every rendered sound: -1 dBFS.
+ClipPtr loudTone(double hz, int frames, double phase = 0) {
+    auto c = std::make_shared<AudioClip>();
+    for (int i = 0; i < frames; ++i)
+        c->samples.insert(c->samples.end(), 2,
+                          soundgen::kTargetPeak * float(std::sin(phase + 2 * M_PI * hz * i / kAudioRate)));
+    return c;
+}
+
+// Many loud notes at once, as fast taps in the melody maker overlap them: the master bus keeps
+// the sum under full scale, and a note alone, before and after, is left exactly as it is.
+TEST_F(EngineAudioTest, ManyLoudVoicesNeverClipAndALoneVoiceKeepsItsLevel) {
+    const int second = kAudioRate;
+    const ClipPtr alone = loudTone(440, second);
+    // Alone at full volume: bit for bit.
+    source(alone).play();
+    std::vector<float> heard = mix(second / 4);
+    for (int i = 0; i < second / 4; ++i) ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
+    mix(second);
+
+    // Twenty-four voices, in and out of phase, two of them constant pushes.
+    for (int v = 0; v < 22; ++v) source(loudTone(220 + 37.0 * v, second / 2, 0.3 * v)).play();
+    source(constant(0.891f, second / 2)).play();
+    source(constant(-0.891f, second / 4), 1, 1).play();
+    float peak = 0;
+    int atFullScale = 0;
+    for (int block = 0; block < second / 2 / Mixer::kBlockFrames + 1; ++block) {
+        std::vector<float> out(std::size_t(Mixer::kBlockFrames) * 2);
+        engine().mixer().mix(out.data(), Mixer::kBlockFrames);
+        for (float x : out) {
+            peak = std::max(peak, std::fabs(x));
+            atFullScale += std::fabs(x) >= 1;
+        }
+    }
+    EXPECT_EQ(atFullScale, 0);
+    EXPECT_LE(peak, Mixer::kLimiterCeiling * 1.00001f);
+    EXPECT_GT(peak, 0.5f) << "turned down, not silenced";
+
+    // The loud passage is over; a second later a lone voice is back at its own level.
+    mix(second);
+    source(alone).play();
+    heard = mix(second / 4);
+    for (int i = 0; i < second / 4; ++i) ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
 }
 
 TEST_F(EngineAudioTest, SwitchingTheSourceOffSilencesIt) {

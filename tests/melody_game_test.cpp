@@ -7,6 +7,7 @@
 #include "melody/on_click_create_note.h"
 #include "melody/spawn_note.h"
 #include "melody_test_support.h"
+#include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
 #include "scenes/content.h"
@@ -196,18 +197,43 @@ TEST_F(MelodyGame, ARestPlaysBackwardsAndAReleasedTileGoesBackAfterHalfItsSound)
     EXPECT_FALSE(tile->child(1)->child(0)->activeSelf());
 }
 
+// Fingers that stay down don't hold up the flow: a held tile falls on, and once out of sight it is
+// back in the pool.
 TEST_F(MelodyGame, TilesHeldDownForeverDoNotStopTheFlow) {
     MoveControl::speed = 4;
     openGame(kFreeMelodyScene, {1, 3, 5});
-    const int pooled = int(ObjectPooler::Instance->pooledObjects.size());
-    for (int finger = 0; finger < 12; ++finger)
-        ASSERT_NE(pressNextTile(finger), nullptr) << "tile " << finger;
-    int held = 0;
-    scene().forEach([&](GameObject& o) { held += o.tag == "Nota" && o.activeInHierarchy(); });
-    EXPECT_GE(held, 12);
-    EXPECT_GT(int(ObjectPooler::Instance->pooledObjects.size()), pooled) << "the pool grew";
+    std::vector<GameObject*> held;
+    for (int finger = 0; finger < 12; ++finger) {
+        held.push_back(pressNextTile(finger));
+        ASSERT_NE(held.back(), nullptr) << "tile " << finger;
+    }
+    EXPECT_TRUE(held.back()->activeSelf()) << "the last one is still held in sight";
     runner().step(120);
     EXPECT_FALSE(fallingTiles().empty());
+    for (GameObject* t : held) {
+        if (t->activeSelf()) {
+            EXPECT_GT(t->transform.position().y, -Camera::orthographicSize - 4);
+        }
+    }
+}
+
+// After an hour of play the notes fall several times faster than at the start. Every tile touched
+// and let go still returns to the pool once it is out of sight, so the pool keeps its size.
+TEST_F(MelodyGame, AtAnHoursSpeedThePoolKeepsItsSize) {
+    MoveControl::speed = 20;
+    openGame(kFreeMelodyScene, {1, 3, 5, 6, 8, 10, 12, 0});
+    const std::size_t pooled = ObjectPooler::Instance->pooledObjects.size();
+    for (int note = 0; note < 150; ++note) {
+        ASSERT_NE(pressNextTile(1, 0), nullptr) << "note " << note;
+        runner().pointerUp(1);
+        runner().step();
+    }
+    EXPECT_EQ(ObjectPooler::Instance->pooledObjects.size(), pooled);
+    scene().forEach([&](GameObject& o) {
+        if (o.tag == "Nota" && o.activeInHierarchy()) {
+            EXPECT_GT(o.transform.position().y, -Camera::orthographicSize - 4) << "a tile far out of sight";
+        }
+    });
 }
 
 TEST_F(MelodyGame, AnAbsurdNoteValueFromAnEditedStoreDoesNotStopTheFlow) {

@@ -19,7 +19,7 @@ protected:
         return *object("Melody Menu").get<NotaOlusturmaliMenuController>();
     }
     // The first instrument of the table with this currency, after the free one.
-    int firstPriced(soundgen::Currency currency) {
+    int firstPriced(content::Currency currency) {
         const auto& list = melody_scene::instruments();
         for (int i = 1; i < int(list.size()); ++i)
             if (list[std::size_t(i)].currency == currency) return i;
@@ -53,7 +53,7 @@ TEST_F(MelodyInstrumentMenu, ALaterLaunchWithoutTheFamilyStillOwnsTheFreeInstrum
 }
 
 TEST_F(MelodyInstrumentMenu, BuyingWithExactlyThePriceLeavesNothingAndTheChoicePaysItsBonus) {
-    const int guitar = firstPriced(soundgen::Currency::Gold);
+    const int guitar = firstPriced(content::Currency::Gold);
     const int price = instrument(guitar).price;
     openMenu([&](Prefs& p) { p.setInt(keys::EnYuksekSkor, price); });
     tap(card(guitar) + "/Lock Cover");
@@ -78,7 +78,7 @@ TEST_F(MelodyInstrumentMenu, BuyingWithExactlyThePriceLeavesNothingAndTheChoiceP
 }
 
 TEST_F(MelodyInstrumentMenu, TooLittleOfTheCurrencyRefusesThePurchase) {
-    const int violin = firstPriced(soundgen::Currency::Diamonds);
+    const int violin = firstPriced(content::Currency::Diamonds);
     openMenu([&](Prefs& p) { p.setInt(keys::diaSkor, instrument(violin).price - 1); });
     tap(card(violin) + "/Lock Cover");
     ASSERT_TRUE(shown("Get Dia Panel"));
@@ -91,7 +91,7 @@ TEST_F(MelodyInstrumentMenu, TooLittleOfTheCurrencyRefusesThePurchase) {
 }
 
 TEST_F(MelodyInstrumentMenu, AnOwnedDiamondInstrumentAddsItsBonusToDiamonds) {
-    const int violin = firstPriced(soundgen::Currency::Diamonds);
+    const int violin = firstPriced(content::Currency::Diamonds);
     openMenu([&](Prefs& p) {
         p.setString(keys::menu1Ens(0), "Yes");
         for (int i = 1; i < int(melody_scene::instruments().size()); ++i)

@@ -40,6 +40,7 @@ TEST(MenuFirstLaunchChild, DISABLED_EnterOneMenuThenDie) {
     options.prefsFile = childArgs.substr(0, bar);
     options.text = false;
     HeadlessRunner r(options);
+    nameThisDevice(r);
     r.loadScene(kMainMenuScene);
     r.step();
     r.tap(*findNamed(r.engine().scene(), "Close", findNamed(r.engine().scene(), "Tutorial Main")));

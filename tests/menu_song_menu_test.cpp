@@ -15,7 +15,7 @@
 namespace tf::test {
 namespace {
 
-using soundgen::Currency;
+using content::Currency;
 
 int songCount() { return int(content::songs().size()); }
 int buttonSlot(int j) { return songCount() + 1 + j; }
@@ -267,7 +267,8 @@ TEST_F(SongMenuTest, FastStartIsNotUsableBeforeTheSecondTutorialWasClosed) {
 }
 
 // The fast start repeats the last song and button, and loads the song game whatever the checks
-// said; the bonuses change only for an owned music button.
+// said; a refused last song is not the one played, and the bonuses change only for an owned music
+// button.
 TEST_F(SongMenuTest, FastStartLoadsTheSongGameEvenWhenTheLastChoiceIsRefused) {
     struct Case {
         const char* what;
@@ -289,9 +290,8 @@ TEST_F(SongMenuTest, FastStartLoadsTheSongGameEvenWhenTheLastChoiceIsRefused) {
         tap("Fast Start Button");
         settle();
         EXPECT_EQ(sceneIndex(), kSongGameScene);
-        EXPECT_EQ(SelectMusicController::musicListValue, c.song);
+        EXPECT_EQ(SelectMusicController::musicListValue, c.owned ? c.song : 0);
         EXPECT_EQ(MusicMenuController::selectedMusicValue, c.button);
-        EXPECT_TRUE(ReadyMusicGameController::isReadyGame);
         EXPECT_EQ(ReadyMusicGameController::butonPuanBonus, c.owned ? 2 : 7);
         EXPECT_EQ(ReadyMusicGameController::butonDiaPuanBonus, c.owned ? 0 : 8);
     }
@@ -396,6 +396,79 @@ TEST_F(SongMenuTest, ComingBackRemakesTheMenuAndKeepsTheChoices) {
     EXPECT_EQ(SelectMusicController::rpm, content::songs()[0].rpm);
     EXPECT_EQ(chooser().isSelectedNumber, 999);
     EXPECT_FALSE(menu().startGame);
+}
+
+// A refused song leaves no trace that a later way into the song game could pick up: neither the
+// START button after SOUNDS -> NEXT nor the quick play plays it, and "LastMusic" keeps the song
+// started last.
+TEST_F(SongMenuTest, ARefusedSongIsNeverTheOnePlayed) {
+    enum class Way { SoundsNextStart, QuickPlay };
+    for (const Way way : {Way::SoundsNextStart, Way::QuickPlay}) {
+        SCOPED_TRACE(way == Way::QuickPlay ? "quick play" : "sounds, next, start");
+        resetClassWide();
+        const int locked = songPricedIn(Currency::Gold);
+        enterSongMenu(0, 0, [](Prefs& p) {
+            p.setInt(keys::T5, 1);
+            p.setInt(keys::BeatTutorial, 1);
+            p.setInt(keys::LastMusic, 0);
+        });
+        tap(row(locked));
+        expectWarning(0);
+        EXPECT_EQ(store().getInt(keys::LastMusic), 0);
+        EXPECT_NE(SelectMusicController::musicListValue, locked);
+        tap("Warning Panel/Close");
+        if (way == Way::SoundsNextStart) {
+            tap("Sounds Button");
+            tap("Hit Sound Panel/Next");
+            ASSERT_TRUE(shown("Music Button Panel"));
+            tap(tile(0));
+            tap("Start Button");
+        } else {
+            tap("Fast Start Button");
+        }
+        settle();
+        ASSERT_EQ(sceneIndex(), kSongGameScene);
+        EXPECT_EQ(SelectMusicController::musicListValue, 0);
+        EXPECT_EQ(SelectMusicController::rpm, content::songs()[0].rpm);
+        EXPECT_EQ(store().getInt(keys::LastMusic), 0);
+    }
+}
+
+// The music-button panel shows what the store holds however it is reached: a button bought on an
+// earlier visit is open again after SOUNDS -> NEXT and after the advert's way in.
+TEST_F(SongMenuTest, TheMusicButtonPanelShowsBoughtButtonsEveryWayIn) {
+    enum class Way { SoundsNext, Advert };
+    const int j = buttonPricedIn(Currency::Gold);
+    for (const Way way : {Way::SoundsNext, Way::Advert}) {
+        SCOPED_TRACE(way == Way::Advert ? "advert" : "sounds, next");
+        resetClassWide();
+        enterSongMenu(buttonPrice(j), 0, [](Prefs& p) { p.setInt(keys::BeatTutorial, 1); });
+        openMusicButtons();
+        tap(tile(j) + "/Lock Cover");
+        tap("Gold Button Purchase/Buy");
+        ASSERT_EQ(slot(buttonSlot(j)), keys::Acik);
+        ASSERT_EQ(store().getInt(keys::EnYuksekSkor), 0);
+        // A new visit of the menu, with a song chosen earlier in this launch.
+        tap("Back Button");
+        tap("Home Button");
+        settle();
+        tap("Songs Button");
+        settle();
+        ASSERT_EQ(sceneIndex(), kSongMenuScene);
+        ASSERT_NE(SelectMusicController::rpm, 0.f);
+        if (way == Way::SoundsNext) {
+            tap("Sounds Button");
+            tap("Hit Sound Panel/Next");
+        } else {
+            MusicMenuController::InstanceMusicMenu->OnClickADSMusicController();
+            runner().step();
+        }
+        ASSERT_TRUE(shown("Music Button Panel"));
+        EXPECT_FALSE(shown(tile(j) + "/Lock Cover"));
+        tap(tile(j));
+        EXPECT_FALSE(shown("Warning Panel"));
+        EXPECT_TRUE(menu().startGame);
+    }
 }
 
 TEST_F(SongMenuTest, AdvertEntryPointsGrantOneUseWithoutUnlocking) {

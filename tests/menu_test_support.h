@@ -15,6 +15,8 @@
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "online_test_support.h"
+#include "scenes/scenes.h"
 
 namespace tf::test {
 
@@ -52,6 +54,7 @@ protected:
         runner_.reset();
         runner_ = std::make_unique<HeadlessRunner>(options);
         if (before) before(runner_->engine().prefs());
+        if (namedPlayer_) nameThisDevice(*runner_);  // also for scenes that lead back to the menu
         runner_->loadScene(scene);
         runner_->step();
     }
@@ -77,7 +80,8 @@ protected:
     // Lets a scene change started by the last tap finish.
     void settle(int frames = 6) { runner_->step(frames); }
 
-    bool withText_ = false;  // labels are only drawn for screenshots
+    bool withText_ = false;    // labels are only drawn for screenshots
+    bool namedPlayer_ = true;  // the device's account has a name, so the name panel stays shut
 
 private:
     std::unique_ptr<HeadlessRunner> runner_;

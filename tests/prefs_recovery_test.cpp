@@ -71,6 +71,21 @@ const DamageCase kDamageCases[] = {
          return bytes.substr(0, 4096 * 3);
      }},
     {"database of another layout", foreignDatabaseBytes},
+    {"rows out of key order (a bit flipped in a key)",
+     [](const test::PrefsTempDir& dir) {
+         const auto file = dir / "source.sqlite";
+         {
+             auto prefs = Prefs::open(file);
+             auto batch = prefs->batch();
+             for (int i = 0; i < 10; ++i) prefs->setString("menu1Ens" + std::to_string(i), "Yes");
+         }
+         std::string bytes = test::readFileBytes(file);
+         std::filesystem::remove(file);
+         const auto at = bytes.find("menu1Ens5");
+         EXPECT_NE(at, std::string::npos);
+         bytes[at + 4] = '!';  // "menu!Ens5" sorts before "menu1Ens0"
+         return bytes;
+     }},
     {"database with a scrambled page",
      [](const test::PrefsTempDir& dir) {
          std::string bytes = realStoreBytes(dir);
@@ -163,6 +178,69 @@ TEST_F(PrefsDamagedFile, ItsJournalIsKeptAsideWithIt) {
     EXPECT_FALSE(reopened->hasKey("med5"));
 }
 
+TEST_F(PrefsDamagedFile, AJournalThatStillFitsTheDamagedFileIsKeptAsFound) {
+    // The journal holds valid changes of a file that is damaged elsewhere: closing the check's
+    // connection must not fold them into the file, nor delete the journal, before both are set aside.
+    std::string main = realStoreBytes(dir);
+    test::writeFileBytes(file, main);
+    std::string journal;
+    {
+        auto prefs = Prefs::open(file);
+        prefs->setString("med5", "changed");
+        journal = test::readFileBytes(dir / "prefs.sqlite-wal");
+        ASSERT_FALSE(journal.empty());
+    }
+    // A page far from the one the journal changes.
+    main.replace(4096 * (main.size() / 4096 - 2), 4096, randomBytes(4096, 3));
+    test::writeFileBytes(file, main);
+    test::writeFileBytes(dir / "prefs.sqlite-wal", journal);
+
+    Log::Capture log;
+    auto prefs = Prefs::open(file);
+    EXPECT_EQ(log.count(LogLevel::Error, "damaged"), 1);
+    const auto aside = dir.namesStartingWith(kAsidePrefix);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(test::readFileBytes(dir / aside[0]) == main) << "the damaged file was changed";
+    ASSERT_TRUE(std::filesystem::exists(dir / (aside[0] + "-wal"))) << "the journal was deleted";
+    EXPECT_TRUE(test::readFileBytes(dir / (aside[0] + "-wal")) == journal) << "the journal was changed";
+}
+
+TEST_F(PrefsDamagedFile, AnEmptyFileBesideAJournalIsDamageNotAFreshInstall) {
+    for (const std::string& emptyMain : {std::string(), std::string(1, '\0')}) {
+        SCOPED_TRACE(std::to_string(emptyMain.size()) + "-byte file");
+        test::PrefsTempDir caseDir;
+        const auto caseFile = caseDir / kStoreName;
+        std::string journal;
+        {
+            auto prefs = Prefs::open(caseFile);
+            prefs->setInt("EnYuksekSkor", 1526);
+            journal = test::readFileBytes(caseDir / "prefs.sqlite-wal");
+            ASSERT_FALSE(journal.empty());
+        }
+        test::writeFileBytes(caseFile, emptyMain);
+        test::writeFileBytes(caseDir / "prefs.sqlite-wal", journal);
+
+        Log::Capture log;
+        auto prefs = Prefs::open(caseFile);
+        EXPECT_EQ(log.count(LogLevel::Error, "damaged"), 1);
+        EXPECT_TRUE(prefs->persistent());
+        const auto aside = caseDir.namesStartingWith(kAsidePrefix);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(test::readFileBytes(caseDir / aside[0]) == emptyMain);
+        EXPECT_TRUE(test::readFileBytes(caseDir / (aside[0] + "-wal")) == journal) << "the progress is gone";
+    }
+}
+
+TEST_F(PrefsDamagedFile, AnEmptyFileAloneIsReusedAndTheLogSaysSo) {
+    test::writeFileBytes(file, "");
+    Log::Capture log;
+    auto prefs = Prefs::open(file);
+    EXPECT_TRUE(prefs->persistent());
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(log.count(LogLevel::Info, "empty file"), 1);
+    EXPECT_TRUE(dir.namesStartingWith(kAsidePrefix).empty());
+}
+
 struct UnwritableCase {
     const char* name;
     // Prepares the folder and returns the store path to open.
@@ -182,6 +260,20 @@ std::vector<UnwritableCase> unwritableCases() {
              return dir / "plain/tilefall/data" / kStoreName;
          }},
         {"no file name", [](const test::PrefsTempDir&) { return std::filesystem::path(); }},
+        {"a bit flipped in the header's write version",
+         [](const test::PrefsTempDir& dir) {
+             Prefs::open(dir / kStoreName)->setInt("EnYuksekSkor", 77);
+             std::string bytes = test::readFileBytes(dir / kStoreName);
+             bytes[18] = char(bytes[18] ^ 0x04);
+             test::writeFileBytes(dir / kStoreName, bytes);
+             return dir / kStoreName;
+         }},
+        {"a folder where the journal's index belongs",
+         [](const test::PrefsTempDir& dir) {
+             Prefs::open(dir / kStoreName)->setInt("EnYuksekSkor", 77);
+             std::filesystem::create_directory(dir / "prefs.sqlite-shm");
+             return dir / kStoreName;
+         }},
         {"the store path is a folder",
          [](const test::PrefsTempDir& dir) {
              std::filesystem::create_directory(dir / kStoreName);
@@ -239,6 +331,25 @@ TEST(PrefsUnwritableFolder, RunsInMemoryAndSaysWhy) {
         EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 42);
         EXPECT_EQ(prefs->getString("DisplayName"), "Ada");
     }
+}
+
+TEST(PrefsUnwritableFile, StillShowsWhatItHoldsAndIsLeftAsItWas) {
+    // A bit flipped in the header makes SQLite take the file as read-only: it reads well, and would
+    // refuse every write of the session.
+    test::PrefsTempDir dir;
+    const auto file = dir / kStoreName;
+    Prefs::open(file)->setInt("EnYuksekSkor", 1526);
+    std::string bytes = test::readFileBytes(file);
+    bytes[18] = char(bytes[18] ^ 0x04);
+    test::writeFileBytes(file, bytes);
+
+    auto prefs = Prefs::open(file);
+    EXPECT_FALSE(prefs->persistent());
+    EXPECT_TRUE(prefs->losingProgress()) << "the player must be told";
+    EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 1526);
+    prefs->setInt("EnYuksekSkor", 1600);
+    prefs.reset();
+    EXPECT_TRUE(test::readFileBytes(file) == bytes);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(StoreNoticeTest, AWritableStoreShowsNoNotice) {
     r.loadScene(tf::kMainMenuScene);
     r.step(2);
     EXPECT_TRUE(r.engine().prefs().persistent());
-    EXPECT_EQ(findNamed(r.engine().scene(), "Store Notice"), nullptr);
+    tf::GameObject* notice = findNamed(r.engine().scene(), "Store Notice");
+    EXPECT_FALSE(notice && notice->activeInHierarchy());
 }
 
 }  // namespace

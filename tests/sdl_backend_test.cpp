@@ -5,6 +5,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -167,6 +168,29 @@ TEST_F(SdlWindow, ClockRunsAndAnIdleWindowStaysOpen) {
     EXPECT_FALSE(keys.backspace || keys.enter);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(backend->seconds() - t0, 0.015);
+}
+
+// Text arrives as SDL's text-input events, which carry what an input method composed, in UTF-8.
+TEST_F(SdlWindow, TextInputEventsBecomeTheTypedTextWholeCharactersAndAll) {
+    auto text = [](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    };
+    text("Zo");
+    text("ë");
+    text(" Çağrı");
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&back);
+    std::vector<PointerInput> pointers;
+    KeyInput keys;
+    EXPECT_TRUE(backend->pollEvents(pointers, keys));
+    EXPECT_EQ(keys.text, "Zoë Çağrı");
+    EXPECT_TRUE(keys.backspace);
+    EXPECT_FALSE(keys.enter);
 }
 
 }  // namespace

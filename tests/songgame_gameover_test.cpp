@@ -34,6 +34,57 @@ TEST_F(GameOverTest, ExactlyAThousandGoldBuysAContinueAndLeavesNothing) {
     EXPECT_EQ(game.runScore(), 0) << "the run score is not touched";
 }
 
+TEST_F(GameOverTest, ThePaidContinueShowsTheNewGoldAtOnce) {
+    SongGame game({.gold = 1500});
+    game.runner().step(30);
+    game.loseAllLives();
+    ASSERT_EQ(game.label("Gold").text, "1500");
+    game.tap("Continue Gold");
+    EXPECT_EQ(game.gold(), 500);
+    EXPECT_EQ(game.label("Gold").text, "500");
+}
+
+// A miss in the frames between PLAY AGAIN (or MENU) and the next scene ends the old run once more
+// and freezes its time; the next scene still starts with its clock running.
+TEST_F(GameOverTest, AMissWhileTheNextSceneLoadsDoesNotFreezeIt) {
+    struct Case {
+        const char* button;
+        int scene;
+    };
+    for (const Case c : {Case{"Play Again", kSongGameScene}, Case{"Home", kSongMenuScene}}) {
+        SCOPED_TRACE(c.button);
+        SongGame::chooseLikeTheSongMenu();
+        SongGame game;
+        // Loading takes longer on a slow phone; the old scene runs on meanwhile.
+        game.engine().loader().framesPerLoad = 8;
+        while (!anyShortTileFalling(game)) game.runner().step();
+        game.loseAllLives();
+        ASSERT_TRUE(game.gameOverShown());
+        // A tile of the lost run about to fall into the miss zone as soon as time runs again.
+        const Rect zone = game.object("Miss Zone").get<BoxCollider>()->worldRect();
+        for (GameObject* t : game.shortTiles())
+            if (t->activeSelf() && t->get<BoxCollider>()->enabled()) {
+                t->transform.setPosition({t->transform.position().x, zone.y + zone.h + 1.25f});
+                break;
+            }
+        const int loads = game.engine().loader().loadsPerformed();
+        game.tap(c.button);
+        bool frozeWhileLoading = false;
+        for (int i = 0; i < 30 && game.engine().loader().loadsPerformed() == loads; ++i) {
+            game.runner().step();
+            if (game.engine().loader().loadsPerformed() == loads && Time::timeScale() == 0)
+                frozeWhileLoading = true;
+        }
+        ASSERT_EQ(game.scene().buildIndex(), c.scene);
+        EXPECT_TRUE(frozeWhileLoading) << "the old run met its miss while loading";
+        game.runner().step(10);
+        EXPECT_EQ(Time::timeScale(), 1);
+        const double t = Time::time();
+        game.runner().step(10);
+        EXPECT_GT(Time::time(), t) << "the new scene's clock runs";
+    }
+}
+
 TEST_F(GameOverTest, AContinueClearsTheLongTilesToo) {
     SongGame game({.gold = 1000});
     auto anyLongTileFalling = [&] {

@@ -3,6 +3,7 @@
 // song menu starts it, and a player's hands (taps on tiles, on the empty field, on buttons).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@ public:
         std::uint32_t seed = 7;
         int gold = 0;
         bool tutorialSeen = true;
+        std::filesystem::path prefsFile = {};  // empty: a store in memory
     };
 
     // The song menu's hand-over: first song, first music button, a song game started.
@@ -49,7 +51,7 @@ public:
         ReadyMusicGameController::butonPuanBonus = 1;
     }
 
-    explicit SongGame(Start start) : runner_(options(start.seed)) {
+    explicit SongGame(Start start) : runner_(options(start.seed, start.prefsFile)) {
         Prefs& store = runner_.engine().prefs();
         if (start.tutorialSeen) store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::EnYuksekSkor, start.gold);
@@ -173,9 +175,10 @@ private:
     static constexpr int kHand = 3;
     static constexpr float kReachTop = 3.2f;  // below the display at the top
 
-    static HeadlessOptions options(std::uint32_t seed) {
+    static HeadlessOptions options(std::uint32_t seed, const std::filesystem::path& prefsFile) {
         HeadlessOptions o;
         o.seed = seed;
+        o.prefsFile = prefsFile;
         o.mixAudio = false;
         return o;
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/soundgen.h"
@@ -20,6 +20,11 @@ namespace tf::soundgen {
 namespace {
 
 namespace fs = std::filesystem;
+using content::Currency;
+using content::SongEntry;
+using content::loadHitSounds;
+using content::loadInstruments;
+using content::loadSongs;
 
 const fs::path kContent = TILEFALL_CONTENT_DIR;
 

@@ -102,7 +102,21 @@ TEST(SoundgenScore, BadInputNamesItsLineAndProblem) {
         {"tempo 120\n", 1, "no 'part'"},
         {"tempo 120\npart a\na: r:4", 1, "no notes"},
         {"tempo 120\ntempo 90\n", 2, "'tempo' given twice"},
-        {"tempo fast\n", 1, "positive number"},
+        {"tempo fast\n", 1, "'tempo' must be a number"},
+        // Values that would reach the renderer as a division by nothing or a render of days.
+        {"tempo 1e300\n", 1, "up to 1000"},
+        {"tempo 1e-300\n", 1, "from 1"},
+        {"tempo 120\nbar 1e300\n", 2, "'bar' must be"},
+        {"tempo 120\nmaxseconds 1e300\n", 2, "'maxseconds' must be"},
+        {"tempo 120\npart a\na: C4 C4:1e12", 3, "runs past 300 seconds"},
+        {"tempo 120\npart a\na: C4:1e308 C4:1e308", 3, "runs past 300 seconds"},
+        {"tempo 1\nbar 64\nloop\npart a\na: C4", 3, "the loop would last more than 300"},
+        // Repeats nested six deep: 64^6 copies if expanded blindly.
+        {"tempo 120\npart a\na: (((((( C4:1/64 )x64 )x64 )x64 )x64 )x64 )x64", 3, "once repeats"},
+        {"tempo 120\ndefine a = C4:1/64 C4 C4 C4\ndefine b = @a @a @a @a @a @a @a @a\n"
+         "define c = @b @b @b @b @b @b @b @b\ndefine d = @c @c @c @c @c @c @c @c\n"
+         "define e = @d @d @d @d @d @d @d @d\ndefine f = @e @e @e @e @e @e @e @e\npart p\np: @f",
+         9, "once repeats"},
         {"tempo 120\npart a\n\na: C4 H4", 4, "bad note 'H4'"},
         {"tempo 120\npart a\na: C4:0", 3, "bad duration '0'"},
         {"tempo 120\npart a\na: C4:1/0", 3, "bad duration"},

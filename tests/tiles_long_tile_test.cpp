@@ -104,7 +104,7 @@ TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
     EXPECT_TRUE(label.activeSelf());
     EXPECT_EQ(controller.bonusValueText->text, "+2");
     const float climbed = tile->child(0)->transform.localPosition.y;
-    EXPECT_NEAR(climbed, 12 * 1.5f * 5 * 0.02f, 0.01f) << "half again as fast as the tile falls";
+    EXPECT_NEAR(climbed, 12 * 1.5f * controller.speed * 0.02f, 0.01f) << "half again as fast as the tile falls";
     EXPECT_TRUE(tile->activeSelf()) << "the finger keeps the falling tile";
 
     game->runner().pointerUp();
@@ -134,7 +134,7 @@ TEST_F(LongTileTest, OnceTheFillReachesTheTopHoldingLongerPaysNothingMore) {
     game->runner().pointerUp();
     game->runner().step();
     EXPECT_EQ(controller.bonusValueText->text, label);
-    const int expected = 2 + (int(std::ceil(height / (1.5f * 5 * 0.02f))) + 9) / 10;
+    const int expected = 2 + (int(std::ceil(height / (1.5f * controller.speed * 0.02f))) + 9) / 10;
     EXPECT_EQ(game->gold() - gold, expected);
 }
 
@@ -159,6 +159,84 @@ TEST_F(LongTileTest, AFingerSlidingAcrossAnUnpressedLongTileLetsItGoWithoutAHit)
     game->runner().step(40);
     EXPECT_FALSE(tile->activeSelf()) << "yet it fades and goes 0.65 s later";
     game->runner().pointerUp();
+}
+
+// A second finger on a held tile is no second press: whichever finger lifts first, the tile
+// counts one hit and pays one bonus, the one that a single finger's hold would have paid.
+TEST_F(LongTileTest, ASecondFingerOnAHeldTileAddsNoHitAndNoBonus) {
+    enum class Lift { SecondFirst, PresserFirst };
+    for (const Lift lift : {Lift::SecondFirst, Lift::PresserFirst}) {
+        SCOPED_TRACE(lift == Lift::SecondFirst ? "second finger lifts first" : "pressing finger lifts first");
+        engine().afterFixedStep = nullptr;
+        game.reset();
+        SongGame::chooseLikeTheSongMenu();
+        game = std::make_unique<SongGame>();
+        engine().afterFixedStep = [this] { onPhysicsStep(); };
+        GameObject* tile = waitForLongTile();
+        ASSERT_NE(tile, nullptr);
+        auto& controller = *tile->get<TileController>();
+        const int gold = game->gold();
+        const int hits = game->scoreManager().starSliderValue;
+        constexpr int kPresser = 0, kSecond = 1;
+        game->runner().pointerDown(SongGame::touchPoint(*tile), kPresser);
+        game->runner().step(4);
+        game->runner().pointerDown(SongGame::touchPoint(*tile), kSecond);
+        game->runner().step(4);
+        EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1) << "the held tile is not pressed again";
+        game->runner().pointerUp(lift == Lift::SecondFirst ? kSecond : kPresser);
+        game->runner().step(3);
+        EXPECT_EQ(controller.isChildMove, lift == Lift::SecondFirst) << "held while the presser stays";
+        game->runner().pointerUp(lift == Lift::SecondFirst ? kPresser : kSecond);
+        game->runner().step();
+        const int bonus = TileController::bonusFor(controller.bonusValue);
+        EXPECT_GT(bonus, 0);
+        game->runner().step(3);
+        constexpr int kPressPoints = 2;
+        EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1);
+        EXPECT_EQ(game->gold() - gold, kPressPoints + bonus) << "one hit and one bonus";
+        EXPECT_EQ(ScoreManager::comboScore, 3);
+    }
+}
+
+// After the release the tile fades for 0.65 s; a touch on it then is no press and no miss.
+TEST_F(LongTileTest, ATouchOnATileFadingAfterItsReleaseCostsNothing) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    hold(*tile, 5);
+    ASSERT_TRUE(tile->activeSelf());
+    const int gold = game->gold();
+    const int hits = game->scoreManager().starSliderValue;
+    game->runner().pointerDown(SongGame::touchPoint(*tile), 2);
+    game->runner().step();
+    game->runner().pointerUp(2);
+    game->runner().step();
+    EXPECT_TRUE(tile->activeSelf()) << "still fading";
+    EXPECT_EQ(ScoreManager::comboScore, 3) << "not a touch on the empty field";
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits);
+    EXPECT_EQ(game->gold(), gold) << "nothing more is paid";
+}
+
+// What is left of a fading tile lies under every live tile: a short tile behind it still takes the
+// touch.
+TEST_F(LongTileTest, ALiveTileBehindAFadingOneStillTakesTheTouch) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    hold(*tile, 5);
+    // A short tile of any column, brought right behind it.
+    GameObject* behind = game->shortTiles()[0];
+    behind->get<BoxCollider>()->setEnabled(true);
+    behind->setActive(true);
+    behind->transform.setPosition(tile->transform.position());
+    const int hits = game->scoreManager().starSliderValue;
+    const Vec2 at = SongGame::touchPoint(*behind);
+    ASSERT_TRUE(tile->get<BoxCollider>()->worldRect().contains(at));
+    game->runner().pointerDown(at, 2);
+    game->runner().step();
+    game->runner().pointerUp(2);
+    game->runner().step();
+    EXPECT_EQ(game->scoreManager().starSliderValue, hits + 1);
+    EXPECT_FALSE(behind->get<BoxCollider>()->enabled()) << "the short tile was hit";
+    EXPECT_EQ(ScoreManager::comboScore, 3);
 }
 
 TEST_F(LongTileTest, AnUntouchedLongTileIsAMissAndLeavesTheMissZoneAlone) {

@@ -60,6 +60,32 @@ TEST_F(ScoreManagerTest, ATouchBesideTheTilesCostsALife) {
     EXPECT_EQ(Time::timeScale(), 0);
 }
 
+// Two tiles reach the miss zone in the same step with one life left: the count goes to -1 and the
+// run ends, but the label shows 0.
+TEST_F(ScoreManagerTest, TheLivesLabelNeverShowsLessThanZero) {
+    SongGame game;
+    game.runner().step(30);
+    game.tapEmptyField();
+    game.tapEmptyField();
+    ASSERT_EQ(ScoreManager::comboScore, 1);
+    const Rect zone = game.object("Miss Zone").get<BoxCollider>()->worldRect();
+    int placed = 0;
+    for (GameObject* t : game.shortTiles()) {
+        if (placed == 2) break;
+        if (t->activeSelf()) continue;
+        // Two free tiles put back in play just above the zone, in two columns.
+        t->get<BoxCollider>()->setEnabled(true);
+        t->setActive(true);
+        t->transform.setPosition({t->transform.position().x, zone.y + zone.h + 1.25f});
+        ++placed;
+    }
+    ASSERT_EQ(placed, 2);
+    for (int i = 0; i < 30 && ScoreManager::comboScore == 1; ++i) game.runner().step();
+    EXPECT_EQ(ScoreManager::comboScore, -1) << "every miss counts";
+    EXPECT_TRUE(game.gameOverShown());
+    EXPECT_EQ(game.lives(), "0");
+}
+
 // Each hit is judged on the run score that the earlier hits left in the score label. The case's
 // score is put in the store just before the hit before it, so that hit leaves it in the label.
 struct WindowCase {

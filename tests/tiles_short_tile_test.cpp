@@ -2,6 +2,7 @@
 // frees its column; it falls at the song's speed.
 #include <gtest/gtest.h>
 
+#include "scenes/content.h"
 #include "songgame_test_support.h"
 #include "tiles/tile_controller.h"
 #include "tiles/tile_controller_short.h"
@@ -46,6 +47,42 @@ TEST_F(ShortTileTest, ATouchScoresFadesOverSixtyFramesAndFreesTheColumn) {
     ASSERT_TRUE(tile->activeSelf());
     EXPECT_EQ(tile->get<SpriteRenderer>()->color, Color::white());
     EXPECT_TRUE(tile->get<BoxCollider>()->enabled());
+}
+
+// A tile that fades after its hit still covers the field below it: a second finger in the same
+// frame, or a second tap a few frames later, is neither a hit nor a miss.
+TEST_F(ShortTileTest, ATouchOnATileFadingAfterItsHitIsNoMiss) {
+    struct Case {
+        const char* what;
+        int framesBetween;
+    };
+    for (const Case c : {Case{"second finger in the same frame", 0}, Case{"second tap five frames later", 5}}) {
+        SCOPED_TRACE(c.what);
+        SongGame::chooseLikeTheSongMenu();
+        SongGame game;
+        // Well down the field, where a touch beside the tiles is a miss.
+        auto lowTile = [&]() -> GameObject* {
+            GameObject* t = game.tileInReach(true, false);
+            return t && t->get<BoxCollider>()->worldRect().y < 0 ? t : nullptr;
+        };
+        GameObject* tile = nullptr;
+        while (!(tile = lowTile())) game.playFor(1.0 / 60);
+        const int hits = game.scoreManager().starSliderValue;
+        game.runner().pointerDown(SongGame::touchPoint(*tile), 1);
+        if (c.framesBetween > 0) {
+            game.runner().pointerUp(1);
+            game.runner().step(c.framesBetween);
+        }
+        game.runner().pointerDown(SongGame::touchPoint(*tile), 2);
+        game.runner().step();
+        game.runner().pointerUp(2);
+        if (c.framesBetween == 0) game.runner().pointerUp(1);
+        game.runner().step();
+        EXPECT_TRUE(tile->activeSelf()) << "still fading";
+        EXPECT_EQ(game.scoreManager().starSliderValue, hits + 1) << "one hit";
+        EXPECT_EQ(ScoreManager::comboScore, 3) << "no life lost";
+        EXPECT_EQ(game.lives(), "3");
+    }
 }
 
 TEST_F(ShortTileTest, AFingerSlidingOntoATileHitsIt) {
@@ -94,7 +131,9 @@ struct FallSpeedCase {
 
 class FallSpeedTest : public SongGameTest, public ::testing::WithParamInterface<FallSpeedCase> {};
 
-TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheirOwnWhenNoneIsSet) {
+// With no song chosen, short and long tiles both fall at the first song's speed: a long tile that
+// fell faster would overrun the short tiles ahead of it.
+TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheFirstSongsWhenNoneIsChosen) {
     SelectMusicController::rpm = GetParam().rpm;
     SongGame game;
     float shortSpeed = -1, longSpeed = -1;
@@ -105,13 +144,15 @@ TEST_P(FallSpeedTest, TilesFallAtTheSongsSpeedOrTheirOwnWhenNoneIsSet) {
         for (GameObject* t : game.longTiles())
             if (t->activeSelf()) longSpeed = -t->get<Rigidbody2D>()->velocity.y;
     }
-    EXPECT_FLOAT_EQ(shortSpeed, GetParam().shortSpeed);
-    EXPECT_FLOAT_EQ(longSpeed, GetParam().longSpeed);
+    const float firstSong = content::songs().front().rpm;
+    EXPECT_FLOAT_EQ(shortSpeed, GetParam().shortSpeed < 0 ? firstSong : GetParam().shortSpeed);
+    EXPECT_FLOAT_EQ(longSpeed, GetParam().longSpeed < 0 ? firstSong : GetParam().longSpeed);
 }
 
+// -1: the first song's speed.
 INSTANTIATE_TEST_SUITE_P(Songs, FallSpeedTest,
-                         ::testing::Values(FallSpeedCase{0, 4.4f, 5}, FallSpeedCase{6.2f, 6.2f, 6.2f},
-                                           FallSpeedCase{4.4f, 4.4f, 4.4f}));
+                         ::testing::Values(FallSpeedCase{0, -1, -1}, FallSpeedCase{6.2f, 6.2f, 6.2f},
+                                           FallSpeedCase{5.5f, 5.5f, 5.5f}));
 
 TEST_F(ShortTileTest, ATileThatMeetsALongTileLeavesPlayWithoutScoreOrMiss) {
     SongGame game;

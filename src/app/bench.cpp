@@ -13,6 +13,7 @@
 #include "melody/move_control.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/on_click_create_note.h"
+#include "melody/spawn_note.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/services.h"
@@ -20,6 +21,7 @@
 #include "progress/keys.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
+#include "tiles/object_pooler.h"
 
 namespace tf::app {
 
@@ -158,11 +160,101 @@ int latency(const Options& o, bool melody) {
     return 0;
 }
 
+// A long melody played for an hour by the bot: the scene's object count must not change, and a
+// frame late in the run must cost what it costs in a fresh game at the same speed (the game gets
+// faster as it goes on, so later minutes bring more notes).
+struct SoakMinute {
+    double frameUs = 0;
+    long long notes = 0;  // tiles that came into play
+};
+
+void startSoakGame(HeadlessRunner& r, float speed) {
+    std::vector<std::int32_t> melody;
+    const std::int32_t notes[] = {1, 3, 5, 6, 8, 10, 12, 0};
+    for (int i = 0; i < 5000; ++i) melody.push_back(notes[(i * 5 + i / 8) % 8]);
+    NotesMenuSpawnControls::createUserNota = melody;
+    ReadyMusicGameController::isTimeActive = false;
+    ReadyMusicGameController::isReadyGame = false;
+    OnClickCreateNote::isLoseGameScene = false;
+    MoveControl::speed = speed;
+    r.loadScene(kFreeMelodyScene);
+}
+
+SoakMinute playMinute(HeadlessRunner& r, AutoplayBot& bot) {
+    const SpawnNote* spawner = nullptr;
+    r.engine().scene().forEach([&](GameObject& o) {
+        if (auto* s = o.get<SpawnNote>()) spawner = s;
+    });
+    const long long n = std::max<long long>(1, (long long)NotesMenuSpawnControls::createUserNota.size());
+    const int before = spawner ? spawner->sayac : 0;
+    constexpr int kFrames = 3600;
+    double wall = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        bot.beforeFrame(r);
+        const double t0 = now();
+        r.step();
+        wall += now() - t0;
+    }
+    const int after = spawner ? spawner->sayac : 0;
+    return {1e6 * wall / kFrames, ((after - before) % n + n) % n};
+}
+
+int sceneObjects(HeadlessRunner& r) {
+    int n = 0;
+    r.engine().scene().forEach([&](GameObject&) { ++n; });
+    return n;
+}
+
+std::size_t poolSize() { return ObjectPooler::Instance ? ObjectPooler::Instance->pooledObjects.size() : 0; }
+
+int melodySoak(const Options& o) {
+    HeadlessOptions ho;
+    ho.seed = o.seed;
+    ho.mixAudio = o.mixAudio;
+    ho.text = false;
+    const long long minutes = std::max<long long>(2, std::llround(o.seconds / 60));
+    SoakMinute first, last, fresh;
+    int objectsStart = 0, objectsEnd = 0;
+    std::size_t poolStart = 0, poolEnd = 0;
+    float lastSpeed = 0;
+    {
+        HeadlessRunner r(ho);
+        startSoakGame(r, 2);
+        AutoplayBot bot(1.0f, o.seed);
+        first = playMinute(r, bot);
+        objectsStart = sceneObjects(r);
+        poolStart = poolSize();
+        for (long long m = 1; m < minutes - 1; ++m)
+            for (int f = 0; f < 3600; ++f) {
+                bot.beforeFrame(r);
+                r.step();
+            }
+        lastSpeed = MoveControl::speed;
+        last = playMinute(r, bot);
+        objectsEnd = sceneObjects(r);
+        poolEnd = poolSize();
+    }
+    {
+        HeadlessRunner r(ho);
+        startSoakGame(r, lastSpeed);
+        AutoplayBot bot(1.0f, o.seed);
+        fresh = playMinute(r, bot);
+    }
+    std::printf(
+        "bench: name=melody-soak minutes=%lld objects_start=%d objects_end=%d pool_start=%zu pool_end=%zu "
+        "notes_first_minute=%lld frame_us_first_minute=%.1f notes_last_minute=%lld frame_us_last_minute=%.1f "
+        "notes_fresh_minute_at_last_speed=%lld frame_us_fresh_minute_at_last_speed=%.1f\n",
+        minutes, objectsStart, objectsEnd, poolStart, poolEnd, first.notes, first.frameUs, last.notes,
+        last.frameUs, fresh.notes, fresh.frameUs);
+    return 0;
+}
+
 // The store's cost of booking one hit: AddScore and AddDiaReadyGame with their transactions.
 int store(const Options& o) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    double worstBooking = 0;
     {
         HeadlessOptions ho;
         ho.seed = o.seed;
@@ -197,10 +289,48 @@ int store(const Options& o) {
                 "+ "
                 "AddDiaReadyGame, %d of them 1 ms or more\n",
                 name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
+            worstBooking = std::max(worstBooking, worst);
         }
+    }
+    // Play in real time: the bot books hits while the store's worker syncs the journal every two
+    // seconds and at a pause. A frame that waited for a sync would last as long as the sync.
+    double worstFrame = 0;
+    Prefs::SyncStats syncs;
+    {
+        HeadlessOptions ho;
+        ho.seed = o.seed;
+        ho.text = false;
+        ho.mixAudio = false;
+        ho.prefsFile = dir / "play.sqlite";
+        HeadlessRunner r(ho);
+        songGameLikeTheMenu(r);
+        AutoplayBot bot(1.0f, o.seed);
+        const auto before = r.engine().prefs().syncStats().syncs;
+        constexpr int kFrames = 600;
+        double next = now();
+        for (int f = 0; f < kFrames; ++f) {
+            next += 1.0 / 60;
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, next - now())));
+            bot.beforeFrame(r);
+            const double t0 = now();
+            if (f == kFrames / 2) Time::setTimeScale(0);  // a pause...
+            if (f == kFrames / 2 + 30) Time::setTimeScale(1);  // ...half a second long
+            r.step();
+            worstFrame = std::max(worstFrame, now() - t0);
+        }
+        syncs = r.engine().prefs().syncStats();
+        syncs.syncs -= before;
+        std::printf("bench store (real-time play): %d frames, worst frame %.2f ms, %llu journal syncs, longest "
+                    "sync %.2f ms\n",
+                    kFrames, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+                    1e3 * syncs.longestSyncSeconds);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    std::printf("bench: name=store worst_booking_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu "
+                "longest_sync_ms=%.2f\n",
+                1e6 * worstBooking, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+                1e3 * syncs.longestSyncSeconds);
     return 0;
 }
 
@@ -213,7 +343,8 @@ int runBenchmark(const Options& o) {
     if (o.bench == "latency") return latency(o, false);
     if (o.bench == "melody-latency") return latency(o, true);
     if (o.bench == "store") return store(o);
-    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency)\n",
+    if (o.bench == "melody-soak") return melodySoak(o);
+    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency, melody-soak)\n",
                  o.bench.c_str());
     return 2;
 }

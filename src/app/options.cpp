@@ -20,8 +20,10 @@ const char* usage() {
            "  --audio-buffer N      audio device buffer in frames (default 256)\n"
            "  --data-dir DIR        where the preference store lives (default XDG data home)\n"
            "  --cache-dir DIR       where rendered sounds are cached (default XDG cache home)\n"
+           "  --backend URL         the leaderboard service, http:// or https:// (default: in-process,\n"
+           "                        offline; or the URL in $TILEFALL_BACKEND)\n"
            "  --render-assets       render every sound into the cache and exit\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency\n";
+           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency, melody-soak\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -90,6 +92,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a folder");
             if (!v) return std::nullopt;
             o.cacheDir = v;
+        } else if (a == "--backend") {
+            const char* v = value("a URL");
+            if (!v) return std::nullopt;
+            const std::string_view url = v;
+            if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+                error = "--backend takes an http:// or https:// URL";
+                return std::nullopt;
+            }
+            o.backend = v;
         } else if (a == "--bench") {
             const char* v = value("a benchmark name");
             if (!v) return std::nullopt;

@@ -18,6 +18,7 @@ struct Options {
     bool mixAudio = true;
     int audioBufferFrames = 256;
     std::string dataDir, cacheDir;
+    std::string backend;  // URL of the game-backend service; "" for the in-process one
     std::string bench;  // name of a benchmark to run
     bool renderAssets = false;
     bool help = false;

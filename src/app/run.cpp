@@ -1,6 +1,9 @@
 #include "app/run.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 
@@ -30,6 +33,12 @@ void prepare(const Options& o) {
 }
 
 namespace {
+
+BackendConnection backendFor(const Options& o) {
+    BackendConnection c;
+    c.url = o.backend.empty() ? backendUrlFromEnvironment() : o.backend;
+    return c;
+}
 
 double wallNow() {
     using namespace std::chrono;
@@ -62,6 +71,7 @@ int runWindow(const Options& o) {
     Engine engine(EngineOptions{o.seed, true}, std::move(store), &backend->text());
     if (!engine.prefs().persistent())
         Log::error("Progress will not be saved this session: " + engine.prefs().problem());
+    engine.setBackendConnection(backendFor(o));
     // Opening the song game directly starts it as the song menu would, so hits score.
     if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
     engine.loader().loadNow(engine, o.scene.value_or(kMainMenuScene));
@@ -104,8 +114,24 @@ int runHeadless(const Options& o) {
     // A frame builds its draw list as in a window, unless told not to; screenshots paint on demand.
     ho.render = o.render;
     ho.mixAudio = o.mixAudio;
-    // A demo plays with a store of its own unless told where to keep one.
-    if (!o.dataDir.empty()) ho.prefsFile = paths::dataDir() / "prefs.sqlite";
+    // A demo plays with a store of its own unless told where to keep one, and so with an
+    // offline leaderboard account of its own, in a folder that goes when the run ends.
+    std::filesystem::path demoFolder;
+    if (!o.dataDir.empty()) {
+        ho.prefsFile = paths::dataDir() / "prefs.sqlite";
+    } else {
+        demoFolder = std::filesystem::temp_directory_path() / ("tilefall-demo-" + std::to_string(::getpid()));
+        paths::overrideDataDir(demoFolder);
+    }
+    struct RemoveAtEnd {
+        std::filesystem::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } removeAtEnd{demoFolder};
+    const BackendConnection chosen = backendFor(o);
+    ho.backend.url = chosen.url;
     HeadlessRunner runner(ho);
     Engine& engine = runner.engine();
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);

@@ -85,6 +85,24 @@ void padlock(Painter& p) {
     p.fillPolygon(slot, Color::hex(0x5B3A06));
 }
 
+void trophy(Painter& p) {
+    const Fill gold = Fill::linear({24, 0}, {76, 0}, {{0, palette::kGoldLight}, {0.45f, palette::kGold}, {1, palette::kGoldDeep}});
+    p.arc({26, 34}, 12, 6, 90, 270, palette::kGoldDeep);
+    p.arc({74, 34}, 12, 6, 270, 450, palette::kGoldDeep);
+    std::vector<Vec2> cup{{24, 16}, {76, 16}};
+    for (int i = 0; i <= 12; ++i) {
+        const float a = i * 3.14159265f / 12;
+        cup.push_back({50 + 26 * std::cos(a), 30 + 28 * std::sin(a)});
+    }
+    p.fillPolygon(cup, gold);
+    p.strokePolyline(cup, 2, withAlpha(Color::hex(0xFFF4CC), 0.8f), true);
+    p.fillRect({45, 56, 10, 16}, palette::kGoldDeep);
+    p.fillRoundRect({30, 72, 40, 14}, 4, gold);
+    p.fillRoundRect({36, 86, 28, 6}, 3, palette::kGoldDeep);
+    const auto star = starPoints({50, 34}, 11, 5, 5);
+    p.fillPolygon(star, withAlpha(palette::kWhite, 0.85f));
+}
+
 void clock(Painter& p) {
     p.fillCircle({50, 50}, 42, Fill::linear({0, 8}, {0, 92}, palette::kWhite, Color::hex(0xC9D3E6)));
     p.strokeCircle({50, 50}, 40, 6, palette::kCyanDeep);
@@ -278,6 +296,7 @@ void addIconArt(Registry& r) {
     r.add("coin", [] { return colourIcon(figures::coin); });
     r.add("diamond", [] { return colourIcon(figures::gem); });
     r.add("lock", [] { return colourIcon(figures::padlock); });
+    r.add("trophy", [] { return colourIcon(figures::trophy); });
     r.add("ad.icon", [] { return colourIcon(figures::advertScreen, 80); });
     const std::pair<const char*, Glyph> glyphs[] = {
         {"pause.icon", pauseGlyph},

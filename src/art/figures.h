@@ -10,6 +10,7 @@ void gem(Painter& p);
 void heart(Painter& p);
 void goldStar(Painter& p);
 void padlock(Painter& p);
+void trophy(Painter& p);
 void clock(Painter& p);
 void advertScreen(Painter& p);
 void musicNote(Painter& p, const Fill& fill);

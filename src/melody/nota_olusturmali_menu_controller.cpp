@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/first_run_values.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/scene_controller.h"
@@ -131,7 +132,7 @@ void NotaOlusturmaliMenuController::PanelScoreControls() {
     SoundManager::PlaySound(Sound::Yes, kVolume);
     {
         auto purchase = prefs().batch();
-        prefs().setInt(balanceKey, balance - price);
+        prefs().setInt(balanceKey, saturatingAdd(balance, -std::int64_t(price)));
         prefs().setString(keys::menu1Ens(selectedValue), keys::Yes);
     }
     ScoreTextsController(ensturmanTexts, 0);

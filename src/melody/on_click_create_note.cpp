@@ -1,9 +1,11 @@
 #include "melody/on_click_create_note.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/services.h"
 #include "platform/sprite.h"
@@ -14,6 +16,10 @@ namespace tf {
 
 namespace {
 const bool registered = registerClassWideReset([] { OnClickCreateNote::isLoseGameScene = false; });
+
+// The moving part rises above the tile's collider by at most its own half height; past this it
+// is gone from sight too.
+constexpr float kMovingPartHalfHeight = 0.5f;
 
 template <class T>
 T* at(const std::vector<T*>& list, int i) {
@@ -76,6 +82,27 @@ void OnClickCreateNote::onPointerUp(const PointerEvent&) {
 Routine OnClickCreateNote::ReleaseNote() {
     const float clipSeconds = musicSound && musicSound->clip ? musicSound->clip->length() : 0;
     co_await WaitSeconds(clipSeconds / 2);
+    backToPool();
+}
+
+// A touched tile takes no contacts, so the game-over zone can't take it back. Once it has fallen
+// out of sight it goes back to the pool at once, its note with it; held or waiting for the end of
+// its note, it would otherwise stay out of the pool for a time that doesn't shrink as the notes
+// come faster, and the pool would grow with the speed.
+void OnClickCreateNote::fixedUpdate() {
+    if (pressed() && outOfSight()) backToPool();
+}
+
+bool OnClickCreateNote::pressed() const { return mainCollider && !mainCollider->enabled(); }
+
+bool OnClickCreateNote::outOfSight() const {
+    const Rect r = mainCollider->worldRect();
+    float top = r.y + r.h;
+    if (moveObject) top = std::max(top, moveObject->position().y + kMovingPartHalfHeight);
+    return top < -Camera::orthographicSize;
+}
+
+void OnClickCreateNote::backToPool() {
     SetParticalEffect(false);
     gameObject().setActive(false);
 }

@@ -35,6 +35,7 @@ public:
     BoxCollider* bodyCollider = nullptr;
 
     void onEnable() override;
+    void fixedUpdate() override;
     unsigned pointerEvents() const override { return kPointerDown | kPointerUp; }
     void onPointerDown(const PointerEvent&) override;
     void onPointerUp(const PointerEvent&) override;
@@ -44,6 +45,9 @@ public:
 
 private:
     Routine ReleaseNote();
+    bool pressed() const;
+    bool outOfSight() const;
+    void backToPool();
 };
 
 }  // namespace tf

@@ -85,8 +85,31 @@ void Mixer::mix(float* out, int frames) {
         if (ended) v.clip = nullptr;
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    limit(out, frames);
     framesMixed_ += frames;
+}
+
+// A peak limiter on both channels together: the gain drops at once to what keeps the frame under
+// the ceiling, and climbs back to 1 over the release time, so a sum of many loud voices is never
+// clipped and a quiet passage is never changed.
+void Mixer::limit(float* out, int frames) {
+    static const float release = float(std::exp(-1.0 / (kLimiterReleaseSeconds * kAudioRate)));
+    float g = limiterGain_;
+    for (int i = 0; i < frames; ++i) {
+        float& l = out[2 * i];
+        float& r = out[2 * i + 1];
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        // Back towards 1; within a thousandth (far below hearing) it is exactly 1, so a voice alone
+        // is soon left bit for bit again.
+        if (g < 1) g = 1 - (1 - g) * release;
+        if (g > 0.999f) g = 1;
+        if (peak * g > kLimiterCeiling) g = kLimiterCeiling / peak;
+        if (g < 1) {
+            l *= g;
+            r *= g;
+        }
+    }
+    limiterGain_ = g;
 }
 
 // ---- source ---------------------------------------------------------------------------------

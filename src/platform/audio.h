@@ -26,6 +26,11 @@ struct SourceParams {
 class Mixer : public AudioSink {
 public:
     static constexpr int kBlockFrames = 256;
+    // The master bus limits the sum of the voices to this peak, a little under full scale. Every
+    // rendered sound peaks lower (at -1 dBFS), so a single voice at full volume passes untouched;
+    // only a sum that would go past the ceiling is turned down, at once, and recovers smoothly.
+    static constexpr float kLimiterCeiling = 0.95f;
+    static constexpr double kLimiterReleaseSeconds = 0.08;
 
     struct VoiceId {
         std::uint64_t value = 0;
@@ -55,8 +60,11 @@ private:
         bool oneShot;
         bool started;
     };
+    void limit(float* out, int frames);
+
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
+    float limiterGain_ = 1;  // the master bus's gain: 1 but while a loud sum is turned down
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
 };

@@ -25,6 +25,7 @@ struct KeyInput {
     std::string text;  // UTF-8 typed since the last frame
     bool backspace = false;
     bool enter = false;
+    bool focusLost = false;  // the window lost focus since the last frame (a quiet moment)
 };
 
 // Turns a string into a white picture of the text with alpha coverage; tinted when drawn.

@@ -5,7 +5,7 @@
 // still due to a scene that has since been replaced are dropped.
 //
 // Two connections: in-process (the default, the same service logic on a SQLite file in the data
-// folder, no HTTP) and HTTP(S) to a URL.
+// folder, no HTTP) and HTTP(S) to a URL. See backend_connection.h.
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +29,13 @@ public:
     virtual void setSessionTicket(std::string ticket) = 0;
     virtual void get(std::string pathAndQuery, Callback done) = 0;
     virtual void post(std::string path, std::string jsonBody, Callback done) = 0;
+
+    // Called by the engine only: runs the callbacks of the answers that have come in (and of the
+    // requests whose time ran out), on the main thread, at the frame's one delivery point.
+    virtual void deliverAnswers() {}
+    // Called by the engine only, when a scene replaces another: the answers still due to the old
+    // scene are never delivered, since the components waiting for them are gone.
+    virtual void sceneChanged() {}
 };
 
 }  // namespace tf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/scene.h"
@@ -79,24 +81,68 @@ void paintImage(DrawList& out, const ui::Image& im, Rect r, const Rect& clip) {
     uiQuad(out, img, 0, 0, iw, ih, r, im.color, clip);
 }
 
-void paintText(DrawList& out, TextCache& cache, const ui::Text& t, Rect r, const Rect& clip) {
-    const Image* img = cache.get(t.text, t.fontSize, t.bold);
-    if (!img) return;
-    float w = float(img->width()), h = float(img->height());
-    // Labels shrink to fit their box rather than spill out of it.
-    const float k = std::min({1.f, r.w / std::max(1.f, w), r.h / std::max(1.f, h)});
-    w *= k;
-    h *= k;
+void paintLine(DrawList& out, const Image* img, const ui::Text& t, Rect r, float y, float k, const Rect& clip) {
+    const float w = float(img->width()) * k, h = float(img->height()) * k;
     float x = r.x;
     if (t.align == ui::Text::Align::Center) x = r.x + (r.w - w) / 2;
     if (t.align == ui::Text::Align::Right) x = r.x + r.w - w;
-    const float y = r.y + (r.h - h) / 2;
     if (t.shadow.a > 0) {
         Color s = t.shadow;
         s.a *= t.color.a;
         uiQuad(out, img, 0, 0, float(img->width()), float(img->height()), {x + 2, y - 2, w, h}, s, clip);
     }
     uiQuad(out, img, 0, 0, float(img->width()), float(img->height()), {x, y, w, h}, t.color, clip);
+}
+
+// Breaks a label into lines no wider than its box, at spaces; a word wider than the box gets a
+// line of its own (and shrinks).
+std::vector<std::string> wrapped(TextCache& cache, const ui::Text& t, float width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    const std::string& s = t.text;
+    while (i <= s.size()) {
+        const std::size_t space = std::min(s.find(' ', i), s.size());
+        const std::string word = s.substr(i, space - i);
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        const Image* img = cache.get(candidate, t.fontSize, t.bold);
+        if (!line.empty() && img && float(img->width()) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+        i = space + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void paintText(DrawList& out, TextCache& cache, const ui::Text& t, Rect r, const Rect& clip) {
+    if (t.wrap) {
+        std::vector<const Image*> imgs;
+        float height = 0, widest = 0;
+        for (const std::string& line : wrapped(cache, t, r.w))
+            if (const Image* img = cache.get(line, t.fontSize, t.bold)) {
+                imgs.push_back(img);
+                height += float(img->height());
+                widest = std::max(widest, float(img->width()));
+            }
+        if (imgs.empty()) return;
+        const float k = std::min({1.f, r.w / std::max(1.f, widest), r.h / std::max(1.f, height)});
+        float y = r.y + (r.h + height * k) / 2;  // top of the block, y up
+        for (const Image* img : imgs) {
+            y -= float(img->height()) * k;
+            paintLine(out, img, t, r, y, k, clip);
+        }
+        return;
+    }
+    const Image* img = cache.get(t.text, t.fontSize, t.bold);
+    if (!img) return;
+    const float w = float(img->width()), h = float(img->height());
+    // Labels shrink to fit their box rather than spill out of it.
+    const float k = std::min({1.f, r.w / std::max(1.f, w), r.h / std::max(1.f, h)});
+    paintLine(out, img, t, r, r.y + (r.h - h * k) / 2, k, clip);
 }
 
 Rect scaledAboutCentre(Rect r, Vec2 s) {

@@ -35,6 +35,8 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasteriz
 }
 
 Engine::~Engine() {
+    // Its callbacks point into the scene: they go first, never run.
+    backend_.reset();
     if (scene_) {
         for (GameObject* r : scene_->roots()) r->markDestroyed();
         pruneComponents();
@@ -50,6 +52,11 @@ Engine& Engine::current() {
 }
 bool Engine::exists() { return currentEngine != nullptr; }
 
+BackendClient& Engine::backend() {
+    if (!backend_) backend_ = connectBackend(backendConnection_);
+    return *backend_;
+}
+
 void Engine::replaceScene(std::unique_ptr<Scene> next) {
     for (GameObject* r : scene_->roots()) r->markDestroyed();
     // Templates built while the scene ran (resources loaded on first use) registered their parts too.
@@ -58,6 +65,7 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
     std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
     input_->reset();
     physics_->reset();
+    if (backend_) backend_->sceneChanged();
     scene_ = std::move(next);
     scene_->activate();
 }
@@ -227,7 +235,13 @@ void Engine::runUpdates() {
     }
 }
 
+void Engine::setTimeScale(float s) {
+    if (s == 0 && timeScale_ != 0) prefs_->quietMoment();
+    timeScale_ = s;
+}
+
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
 
     ++frameCount_;
@@ -239,6 +253,9 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     runFixedSteps();
     runStarts();
     input_->process(*this, pointers, keys);
+    // The one point where the game-backend's answers reach the game: after this frame's input,
+    // before its updates.
+    if (backend_) backend_->deliverAnswers();
     runStarts();
     runUpdates();
     runTimers();

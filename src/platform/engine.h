@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backend_connection.h"
 #include "platform/draw_list.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -48,7 +49,8 @@ public:
 
     // Time.
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s; }
+    // Time stopping (a pause, a game over, a tutorial) is a quiet moment for the store.
+    void setTimeScale(float s);
     double gameTime() const { return gameTime_; }
     double realTime() const { return realTime_; }
     float deltaTime() const { return deltaTime_; }
@@ -64,6 +66,11 @@ public:
     Random& random() { return random_; }
     Random& effectsRandom() { return effectsRandom_; }  // particles: never disturbs the game's draws
     TextCache& text() { return *text_; }
+    // The game-backend client, connected on first use as the options say.
+    BackendClient& backend();
+    void setBackend(std::unique_ptr<BackendClient> client) { backend_ = std::move(client); }
+    // Where backend() connects on first use (the in-process service unless told otherwise).
+    void setBackendConnection(BackendConnection c) { backendConnection_ = std::move(c); }
 
     // Components register here when they become part of the running scene.
     void registerComponent(Component& c);
@@ -97,6 +104,8 @@ private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<BackendClient> backend_;
+    BackendConnection backendConnection_;
     Random random_;
     Random effectsRandom_;
     DrawList drawList_;

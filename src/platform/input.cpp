@@ -57,12 +57,15 @@ GameObject* PointerInputSystem::hitTest(Scene& scene, Vec2 canvasPos) const {
     if (GameObject* ui = uiHitTest(scene, canvasPos)) return ui;
     const Vec2 w = Camera::canvasToWorld(canvasPos);
     const auto& cols = Engine::current().physics().colliders();
-    // The last collider to join is the one on top.
+    // The highest pointer order wins; within one, the last collider to join is the one on top.
+    BoxCollider* top = nullptr;
     for (auto it = cols.rbegin(); it != cols.rend(); ++it) {
         BoxCollider* c = *it;
-        if (c && c->pointerTarget && c->live() && c->worldRect().contains(w)) return &c->gameObject();
+        if (c && c->pointerTarget && c->live() && (!top || c->pointerOrder > top->pointerOrder) &&
+            c->worldRect().contains(w))
+            top = c;
     }
-    return nullptr;
+    return top ? &top->gameObject() : nullptr;
 }
 
 void PointerInputSystem::forget(const GameObject& obj) {

@@ -26,6 +26,9 @@ public:
     // area lets a held tile stay under the finger after its contact collider is off.
     bool contacts = true;
     bool pointerTarget = true;
+    // Of the pointer targets under a point, those of the highest order are hit first; within an
+    // order, the last to join. A catch-all area below everything takes a lower order.
+    int pointerOrder = 0;
 
     Rect worldRect() const;
     // The body that carries this collider: on its own object or the nearest parent.

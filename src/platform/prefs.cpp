@@ -9,6 +9,28 @@
 
 namespace tf {
 
+namespace {
+
+// Smaller than SQLite's file header: nothing SQLite wrote, whatever it holds.
+constexpr std::uintmax_t kHeaderBytes = 100;
+
+// An empty main file beside a journal that holds changes is a store that lost its file, not a fresh
+// install: opened as it is, SQLite would start an empty store and throw the journal away.
+std::string emptyFileProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size >= kHeaderBytes) return {};
+    const std::uintmax_t journal = std::filesystem::file_size(file.string() + "-wal", ec);
+    if (ec || journal == 0) {
+        if (size == 0) Log::info("Preference store " + file.string() + " is an empty file; starting a fresh store in it");
+        return {};
+    }
+    return "the file holds " + std::to_string(size) + " bytes but its journal beside it holds " +
+           std::to_string(journal);
+}
+
+}  // namespace
+
 std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
     // SQLite gives an empty name and ":memory:" meanings of their own (a temporary file, a store in
     // memory); neither would be kept, so both are taken as plain file names or refused.
@@ -24,18 +46,41 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
             return inMemoryAfterProblem("cannot create the folder " + file.parent_path().string() + ": " +
                                         ec.message());
     }
+    // Moves a damaged file aside; false (and the problem) when it could not be moved.
+    std::string asideProblem;
+    auto setAside = [&](const std::string& reason) {
+        const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
+        if (!aside.moved) {
+            asideProblem = file.string() + " is damaged (" + reason + ") and could not be set aside: " + aside.error;
+            return false;
+        }
+        Log::error("Preference store " + file.string() + " was damaged (" + reason + "); kept it as " +
+                   aside.newPath.string() + " and started a fresh store");
+        return true;
+    };
+    if (std::string empty = emptyFileProblem(file); !empty.empty() && !setAside(empty))
+        return inMemoryAfterProblem(asideProblem);
+    // Reading a journaled file creates its companions; what was not there before holds nothing found
+    // and goes before the rest is set aside.
+    std::vector<std::filesystem::path> createdByTheCheck;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ec;
+        const std::filesystem::path companion = file.string() + suffix;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(companion, ec)))
+            createdByTheCheck.push_back(companion);
+    }
     PrefsDatabase::Opened opened = PrefsDatabase::openFile(file);
     if (opened.outcome == PrefsDatabase::Outcome::Damaged) {
-        const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
-        if (!aside.moved)
-            return inMemoryAfterProblem(file.string() + " is damaged (" + opened.reason +
-                                        ") and could not be set aside: " + aside.error);
-        Log::error("Preference store " + file.string() + " was damaged (" + opened.reason + "); kept it as " +
-                   aside.newPath.string() + " and started a fresh store");
+        for (const auto& companion : createdByTheCheck) {
+            std::error_code ec;
+            std::filesystem::remove(companion, ec);
+        }
+        if (!setAside(opened.reason)) return inMemoryAfterProblem(asideProblem);
         opened = PrefsDatabase::openFile(file);
     }
     if (opened.outcome != PrefsDatabase::Outcome::Ready)
-        return inMemoryAfterProblem("cannot keep preferences in " + file.string() + ": " + opened.reason);
+        return inMemoryAfterProblem("cannot keep preferences in " + file.string() + ": " + opened.reason,
+                                    std::move(opened.rows));
     return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), std::move(opened.rows), true, {}));
 }
 
@@ -44,12 +89,11 @@ std::unique_ptr<Prefs> Prefs::inMemory() {
     return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), {}, false, {}));
 }
 
-std::unique_ptr<Prefs> Prefs::inMemoryAfterProblem(std::string problem) {
+std::unique_ptr<Prefs> Prefs::inMemoryAfterProblem(std::string problem, std::vector<PrefsRow> rows) {
     Log::error("Preference store: " + problem + ". Keeping preferences in memory: nothing changed in this " +
                "session will be there next time");
-    std::unique_ptr<Prefs> prefs = inMemory();
-    prefs->problem_ = std::move(problem);
-    return prefs;
+    PrefsDatabase::Opened opened = PrefsDatabase::openInMemory();
+    return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), std::move(rows), false, std::move(problem)));
 }
 
 // Without a database (SQLite could not even open one in memory) the store still works from its
@@ -65,7 +109,11 @@ Prefs::~Prefs() {
     if (!levels_.empty()) {
         Log::error("Preference store closed with a batch still open; that batch is dropped");
         if (db_) db_->rollback();
+        return;
     }
+    if (!saveUnsaved())
+        Log::error("Preference store closed while the disk takes no writes: " + std::to_string(unsaved_.size()) +
+                   " changed values of this session are lost");
 }
 
 const PrefsValue* Prefs::find(std::string_view key) const {
@@ -107,16 +155,12 @@ void Prefs::write(std::string_view key, PrefsValue value) {
     // The game rewrites unchanged values all the time (a run score reset to 0 that already is 0).
     if (it != values_.end() && it->second == value) return;
     rememberBeforeWrite(key);
-    const bool saved = batchBroken_ || !db_ || db_->put(key, value);
     if (it != values_.end()) {
         it->second = std::move(value);
     } else {
         values_.emplace(std::string(key), std::move(value));
     }
-    if (!saved && !levels_.empty()) {
-        batchBroken_ = true;
-        db_->rollback();
-    }
+    save(key);
 }
 
 void Prefs::deleteKey(std::string_view key) {
@@ -124,20 +168,77 @@ void Prefs::deleteKey(std::string_view key) {
     if (it == values_.end()) return;
     rememberBeforeWrite(key);
     values_.erase(it);
-    if (!batchBroken_ && db_ && !db_->erase(key) && !levels_.empty()) {
-        batchBroken_ = true;
-        db_->rollback();
-    }
+    save(key);
 }
 
 void Prefs::deleteAll() {
     if (!levels_.empty())
         for (const auto& entry : values_) rememberBeforeWrite(entry.first);
     values_.clear();
-    if (!batchBroken_ && db_ && !db_->eraseAll() && !levels_.empty()) {
-        batchBroken_ = true;
-        db_->rollback();
+    if (!db_) return;
+    if (!fileBehind() && db_->eraseAll()) return;
+    // Whatever was waiting is gone with everything else.
+    unsaved_.clear();
+    eraseAllUnsaved_ = true;
+    if (!batchBroken_) fileRefused();
+}
+
+// Puts the key as memory has it (a value, or none) into the file; or, while the file is behind,
+// leaves it for the next flush, which writes it with all the others.
+void Prefs::save(std::string_view key) {
+    if (!db_) return;
+    if (!fileBehind()) {
+        const PrefsValue* value = find(key);
+        if (value ? db_->put(key, *value) : db_->erase(key)) return;
     }
+    unsaved_.emplace(key);
+    if (!batchBroken_) fileRefused();
+}
+
+// The file did not take a write. Inside a batch, its transaction is gone with everything the batch
+// wrote so far, so all of that waits for the flush at the batch's end; outside one, the flush runs
+// now.
+void Prefs::fileRefused() {
+    if (!levels_.empty()) {
+        batchBroken_ = true;
+        for (const BatchLevel& level : levels_)
+            for (const auto& entry : level.previous) unsaved_.emplace(entry.first);
+        db_->rollback();
+        return;
+    }
+    if (!writingFails_) saveUnsaved();
+}
+
+// Writes every key that did not reach the file, in one transaction; on failure cuts the journal to
+// give its disk space back and tries once more. True when the file is up to date.
+bool Prefs::saveUnsaved() {
+    if (!db_ || !levels_.empty()) return !fileBehind();
+    if (unsaved_.empty() && !eraseAllUnsaved_) return true;
+    std::vector<std::pair<std::string, std::optional<PrefsValue>>> entries;
+    entries.reserve(unsaved_.size());
+    for (const std::string& key : unsaved_) {
+        const PrefsValue* value = find(key);
+        entries.emplace_back(key, value ? std::optional<PrefsValue>(*value) : std::nullopt);
+    }
+    bool saved = db_->writeAll(entries, eraseAllUnsaved_);
+    const bool cut = !saved;
+    if (cut) {
+        db_->truncateJournal();
+        saved = db_->writeAll(entries, eraseAllUnsaved_);
+    }
+    if (!saved) {
+        if (!writingFails_)
+            Log::error("Preference store: the disk takes no writes; progress is kept in memory and saved "
+                       "as soon as it does");
+        writingFails_ = true;
+        return false;
+    }
+    unsaved_.clear();
+    eraseAllUnsaved_ = false;
+    writingFails_ = false;
+    Log::info("Preference store: writing works again; " + std::to_string(entries.size()) + " values saved" +
+              (cut ? " after cutting the journal to make room" : ""));
+    return true;
 }
 
 void Prefs::rememberBeforeWrite(std::string_view key) {
@@ -161,13 +262,16 @@ void Prefs::restore(BatchLevel& level) {
 
 Prefs::Batch Prefs::batch() {
     BatchLevel level;
-    if (db_ && !batchBroken_) {
+    if (db_ && !fileBehind()) {
         level.inFile = levels_.empty() ? db_->begin() : db_->savepoint();
         // Writing on without the transaction would put half a batch in the file if the process died.
         if (!level.inFile) {
             batchBroken_ = true;
             db_->rollback();
         }
+    } else if (db_ && levels_.empty()) {
+        // The file is behind: the batch's writes wait in memory and go with the next flush.
+        batchBroken_ = true;
     }
     levels_.push_back(std::move(level));
     return Batch(*this, levels_.size());
@@ -181,7 +285,7 @@ void Prefs::endBatch(std::size_t depth, bool succeeded) {
     }
     BatchLevel& level = levels_.back();
     const bool outermost = levels_.size() == 1;
-    if (batchBroken_ || !succeeded) {
+    if (!succeeded) {
         restore(level);
         if (level.inFile && !batchBroken_) {
             if (outermost) {
@@ -191,26 +295,43 @@ void Prefs::endBatch(std::size_t depth, bool succeeded) {
             }
         }
     } else if (outermost) {
-        if (level.inFile && !db_->commit()) {
+        if (level.inFile && !batchBroken_ && !db_->commit()) {
+            // Nothing of the batch is in the file now; memory keeps it, and the flush below writes it.
+            for (const auto& entry : level.previous) unsaved_.emplace(entry.first);
             db_->rollback();
-            restore(level);
         }
-    } else if (level.inFile && !db_->release()) {
-        batchBroken_ = true;
-        db_->rollback();
-        restore(level);
     } else {
+        if (level.inFile && !batchBroken_ && !db_->release()) fileRefused();
         // The enclosing batch must be able to undo these writes too; where it overwrote a key itself
         // first, its own older value is the one to keep.
         auto& parent = levels_[levels_.size() - 2].previous;
         for (auto& [key, value] : level.previous) parent.try_emplace(key, std::move(value));
     }
     levels_.pop_back();
-    if (levels_.empty()) batchBroken_ = false;
+    if (levels_.empty()) {
+        batchBroken_ = false;
+        // A failure met in this batch gets its retry now; a disk that was already refusing waits
+        // for a quiet moment.
+        if (fileBehind() && !writingFails_) saveUnsaved();
+    }
 }
 
 void Prefs::checkpoint() {
-    if (db_ && levels_.empty()) db_->checkpoint();
+    if (!db_ || !levels_.empty()) return;
+    saveUnsaved();
+    db_->checkpoint();
+}
+
+void Prefs::quietMoment() {
+    if (!db_ || !levels_.empty()) return;
+    if (writingFails_) saveUnsaved();
+    db_->syncSoon();
+}
+
+Prefs::SyncStats Prefs::syncStats() const {
+    if (!db_) return {};
+    const PrefsCheckpointer::Stats s = db_->workerStats();
+    return {s.syncs, s.longestSyncSeconds};
 }
 
 Prefs::Batch::Batch(Prefs& prefs, std::size_t depth)

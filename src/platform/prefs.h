@@ -4,8 +4,14 @@
 // goes straight through to an SQLite file, so a value written is safe once the call returns (inside a
 // batch, once the batch ends), even if the process is killed a moment later.
 //
+// The copy in memory never goes back for the file's sake. When the disk refuses a write (it is full,
+// it fails), the journal is folded and cut to give its space back and the write is tried again; if it
+// still fails, the store goes on in memory, says so through losingProgress(), and writes everything
+// that changed in one transaction at the next quiet moment that finds the disk writable again.
+//
 // Main thread only, like the rest of the game.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,8 +35,10 @@ public:
     //  - a damaged file (or one that is no database at all) is moved aside to a new name next to it,
     //    "<name>.damaged-YYYYMMDD-HHMMSS" (plus "-2", "-3"... if taken), one error is logged, and the
     //    game starts with a fresh store at the original path; nothing is ever overwritten or deleted;
-    //  - when the folder or file can't be written, the store runs in memory for this session, the
-    //    reason is logged, persistent() is false and problem() says why, for the interface to show.
+    //  - an empty file beside a journal that holds changes is damage too: both are set aside;
+    //  - when the folder or file can't be written (a write rolled back at once proves it can), the
+    //    store runs in memory for this session, starting from the values the file held if it could be
+    //    read; the reason is logged, persistent() is false and problem() says why.
     static std::unique_ptr<Prefs> open(const std::filesystem::path& file);
     // A store that lives only as long as this object; for tests and tools.
     static std::unique_ptr<Prefs> inMemory();
@@ -78,14 +86,27 @@ public:
     // Folds the journal back into the main file now and waits for it (a few milliseconds): call it at
     // a quiet moment, such as a scene change. The store folds by itself on a thread of its own, so
     // play does not wait for the disk; but a fold can only catch up while nothing is written, and
-    // after this call everything written so far would survive even a power cut. Does nothing while a
-    // batch is open.
+    // after this call everything written so far would survive even a power cut. Writes that the disk
+    // refused are tried again first. Does nothing while a batch is open.
     void checkpoint();
+    // A short quiet moment (a pause, a game over, the window losing focus): asks the store's worker to
+    // sync the journal to the disk, and returns at once. Writes that the disk refused are tried again
+    // (that one waits on the disk, but only while the disk is refusing). Does nothing in a batch.
+    void quietMoment();
 
     // False when the store runs in memory only (for this session, or made by inMemory()).
     bool persistent() const { return persistent_; }
     // Why the store could not be kept on disk; empty when persistent or made by inMemory().
     const std::string& problem() const { return problem_; }
+    // True while something the game wrote may not be there next time: the store fell back to memory
+    // for this session, or the disk is refusing writes. Not for a store made by inMemory().
+    bool losingProgress() const { return writingFails_ || (!persistent_ && !problem_.empty()); }
+    // How often the worker synced the journal, and its longest sync; for benchmarks.
+    struct SyncStats {
+        std::uint64_t syncs = 0;
+        double longestSyncSeconds = 0;
+    };
+    SyncStats syncStats() const;
 
 private:
     struct KeyHash {
@@ -105,12 +126,16 @@ private:
 
     Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent,
           std::string problem);
-    static std::unique_ptr<Prefs> inMemoryAfterProblem(std::string problem);
+    static std::unique_ptr<Prefs> inMemoryAfterProblem(std::string problem, std::vector<PrefsRow> rows = {});
 
     const PrefsValue* find(std::string_view key) const;
     void reportWrongType(std::string_view key, const char* stored, const char* asked) const;
     void write(std::string_view key, PrefsValue value);
     void rememberBeforeWrite(std::string_view key);
+    void save(std::string_view key);
+    void fileRefused();
+    bool fileBehind() const { return batchBroken_ || eraseAllUnsaved_ || !unsaved_.empty(); }
+    bool saveUnsaved();
     void restore(BatchLevel& level);
     void endBatch(std::size_t depth, bool succeeded);
 
@@ -121,6 +146,13 @@ private:
     // The file's transaction broke inside the open batch (a write or the transaction itself failed):
     // the batch can no longer reach the file whole, so it is undone in memory as it ends.
     bool batchBroken_ = false;
+    // Keys whose value in memory (or absence) has not reached the file, and whether a deleteAll()
+    // has not: what the next flush writes, in one transaction.
+    KeySet unsaved_;
+    bool eraseAllUnsaved_ = false;
+    // The disk refused a write even after the journal was cut: writes stay in memory until a quiet
+    // moment finds it writable again.
+    bool writingFails_ = false;
     bool persistent_;
     std::string problem_;
 };

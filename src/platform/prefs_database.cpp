@@ -185,13 +185,18 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
         return failure(rc, "cannot open the file", error);
     }
     std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(raw));
+    // Closing folds the journal into the main file and deletes it. Until the file has passed every
+    // check, that must not happen: a damaged file and its journal are set aside as they were found.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (sqlite3_db_readonly(raw, "main") == 1) return failure(Outcome::Unusable, "the file is read-only");
 
     // The file is small (a few hundred keys), so checking it whole costs next to nothing, and it is the
-    // one moment a damaged file can be set aside before the game relies on what it holds.
-    QueryResult check = query(raw, "PRAGMA quick_check");
+    // one moment a damaged file can be set aside before the game relies on what it holds. The full
+    // check, because the quick one misses rows out of key order, which is what a flipped bit in a key
+    // looks like.
+    QueryResult check = query(raw, "PRAGMA integrity_check");
     if (check.rc != SQLITE_OK) return failure(check.rc, "cannot read the file", check.error);
     if (check.firstValue != "ok")
         return failure(Outcome::Damaged, "integrity check failed: " + check.firstValue);
@@ -215,9 +220,11 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
         // system's cache, which goes to disk whatever becomes of the process, so a crash or SIGKILL at
         // any moment keeps every committed batch and never shows half of one. FULL would add an fsync to
         // every commit, which guards only against the whole machine stopping (power loss, kernel panic);
-        // in that case NORMAL may lose the last commits since the previous checkpoint, but the file still
+        // in that case NORMAL alone may lose every commit since the previous fold, but the file still
         // opens consistent, because the journal's checksums drop any frame that was not written whole.
-        // Losing the last seconds of play on a power cut is a fair price for hits that cost no fsync.
+        // The worker bounds that loss: it syncs the journal within two seconds of a commit and at the
+        // game's quiet moments, off the game's thread. Losing the last seconds of play on a power cut
+        // is a fair price for hits that cost no fsync.
         QueryResult mode = query(raw, "PRAGMA journal_mode=WAL");
         if (mode.rc != SQLITE_OK) return failure(mode.rc, "cannot set up the journal", mode.error);
         journaled = mode.firstValue == "wal";
@@ -236,6 +243,23 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
 
     if (!db->prepareStatements())
         return failure(Outcome::Unusable, std::string("cannot prepare statements: ") + sqlite3_errmsg(raw));
+
+    // A file can open and read well and still refuse every write (a damaged header that makes SQLite
+    // take it as read-only, a folder where the journal's index file should be). One write, rolled
+    // back, proves it takes them; otherwise the game would play on as if it were saving.
+    if (int rc = sqlite3_exec(raw,
+                              "BEGIN IMMEDIATE; INSERT INTO prefs (key, value) VALUES (char(1), 0) "
+                              "ON CONFLICT (key) DO NOTHING",
+                              nullptr, nullptr, nullptr);
+        rc != SQLITE_OK) {
+        Opened refused = failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        refused.rows = std::move(opened.rows);
+        return refused;
+    }
+    if (sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     if (journaled) {
         db->checkpointer_ = PrefsCheckpointer::start(name);
@@ -256,10 +280,8 @@ bool PrefsDatabase::run(sqlite3_stmt* statement, const char* what) {
         reportFailure(what, sqlite3_errmsg(db_));
         return false;
     }
-    if (failing_) {
-        failing_ = false;
-        if (failureReports_ <= kMaxFailureReports) Log::info("Preference store: writing works again");
-    }
+    // Only a commit shows that writing works again: a rollback succeeds on a full disk too.
+    if (statement != rollback_ && statement != rollbackToSavepoint_ && !inTransaction()) failing_ = false;
     return true;
 }
 
@@ -308,6 +330,7 @@ bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) =
 
 int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
     auto* db = static_cast<PrefsDatabase*>(self);
+    db->checkpointer_->committed();
     if (journalFrames >= kFoldHereAfterFrames) {
         const int rc =
             sqlite3_wal_checkpoint_v2(db->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -332,6 +355,35 @@ void PrefsDatabase::checkpoint() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
         reportFailure("folding the journal into the file", sqlite3_errmsg(db_));
+}
+
+bool PrefsDatabase::writeAll(const std::vector<std::pair<std::string, std::optional<PrefsValue>>>& entries,
+                             bool eraseEverythingFirst) {
+    if (inTransaction()) return false;
+    bool ok = begin() && (!eraseEverythingFirst || eraseAll());
+    for (const auto& [key, value] : entries) {
+        if (!ok) break;
+        ok = value ? put(key, *value) : erase(key);
+    }
+    ok = ok && commit();
+    if (!ok) rollback();
+    return ok;
+}
+
+void PrefsDatabase::truncateJournal() {
+    if (inTransaction()) return;
+    if (checkpointer_) checkpointer_->foldNow();
+    // On a disk with no room left this fails too when the main file would have to grow; the writes
+    // then wait in memory.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void PrefsDatabase::syncSoon() {
+    if (checkpointer_) checkpointer_->syncSoon();
+}
+
+PrefsCheckpointer::Stats PrefsDatabase::workerStats() const {
+    return checkpointer_ ? checkpointer_->stats() : PrefsCheckpointer::Stats{};
 }
 
 }  // namespace tf

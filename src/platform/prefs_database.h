@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     struct Opened {
         Outcome outcome = Outcome::Unusable;
         std::unique_ptr<PrefsDatabase> db;  // set when Ready
-        std::vector<PrefsRow> rows;         // every stored value, when Ready
+        std::vector<PrefsRow> rows;         // every stored value, when Ready (or read before a write failed)
         std::string reason;                 // why, when not Ready
     };
     static Opened openFile(const std::filesystem::path& file);
@@ -51,6 +52,16 @@ public:
 
     // Folds the journal into the main file now, and waits for it.
     void checkpoint();
+    // Folds the journal whole and cuts it to nothing, giving its disk space back; waits for it.
+    void truncateJournal();
+    // Asks the worker to sync the journal to the disk; returns at once.
+    void syncSoon();
+    PrefsCheckpointer::Stats workerStats() const;
+
+    // One transaction that puts each entry (or deletes its key, without a value), after deleting
+    // every key if asked. False, and nothing written, when any step failed.
+    bool writeAll(const std::vector<std::pair<std::string, std::optional<PrefsValue>>>& entries,
+                  bool eraseEverythingFirst);
 
 private:
     explicit PrefsDatabase(sqlite3* db);

@@ -59,6 +59,9 @@ void SceneLoader::performPending(Engine& engine) {
     // A scene change is a quiet moment: fold the store's journal so that writing never waits on
     // the disk during play.
     engine.prefs().checkpoint();
+    // The scene being replaced ran on while this load was pending, and may have frozen time again
+    // (a run that ends once more during the loading frames): the next scene starts with it running.
+    engine.setTimeScale(1);
     loadNow(engine, p.index);
     malloc_trim(0);
     p.op->isDone = true;

@@ -1,6 +1,14 @@
 #include "platform/services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <stdexcept>
 #include <map>
 #include <vector>
 
@@ -40,20 +48,76 @@ void Device::vibrate(int ms) {
 }
 int Device::vibrations() { return vibrationCount; }
 
-// A random identifier made once and kept beside the store, stable across launches.
-std::string Device::uniqueIdentifier() {
-    const auto file = paths::dataDir() / "device-id";
-    {
-        std::ifstream in(file);
-        std::string id;
-        if (in >> id && !id.empty()) return id;
-    }
+namespace {
+// What the service takes as a custom identifier; anything else in the file is not ours.
+bool usableIdentifier(const std::string& id) {
+    if (id.size() < 16 || id.size() > 100) return false;
+    for (unsigned char c : id)
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
+
+std::string readIdentifier(const std::filesystem::path& file) {
+    std::ifstream in(file);
     std::string id;
+    if (!(in >> id) || !usableIdentifier(id)) return "";
+    return id;
+}
+
+// 128 bits from the operating system, in hex.
+std::string freshIdentifier() {
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("the system has no random numbers to give");
+        got += std::size_t(n);
+    }
     static const char* hex = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i) id += hex[Engine::current().effectsRandom().range(0, 16)];
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream(file) << id << '\n';
+    std::string id;
+    for (unsigned char b : bytes) {
+        id += hex[b >> 4];
+        id += hex[b & 15];
+    }
+    return id;
+}
+}  // namespace
+
+// A random identifier made on the first run and kept in the data folder, readable by this user
+// only: it is what logs the player in, so it is as good as a password. Never a hardware id.
+std::string Device::uniqueIdentifier() {
+    const auto dir = paths::dataDir();
+    static std::map<std::filesystem::path, std::string> known;
+    if (auto it = known.find(dir); it != known.end()) return it->second;
+    const auto file = dir / "device-id";
+    std::string id = readIdentifier(file);
+    if (!id.empty()) ::chmod(file.c_str(), 0600);  // kept by an older build with the default mode
+    if (id.empty()) {
+        id = freshIdentifier();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        // Written whole under another name, then linked in: a reader never sees half an id, and
+        // of two first runs at once the first one's id stays.
+        const auto temp = dir / ("device-id." + std::to_string(::getpid()) + ".new");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const std::string line = id + "\n";
+            const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
+            ::close(fd);
+            if (written) {
+                if (::link(temp.c_str(), file.c_str()) != 0 && errno == EEXIST) {
+                    if (std::string other = readIdentifier(file); !other.empty())
+                        id = other;
+                    else
+                        std::filesystem::rename(temp, file, ec);  // the old file held no usable id
+                }
+            }
+            std::filesystem::remove(temp, ec);
+        }
+        if (readIdentifier(file) != id) Log::error("The device identifier could not be kept; it lasts this session");
+    }
+    known[dir] = id;
     return id;
 }
 

@@ -29,6 +29,7 @@ struct SceneManager {
 };
 
 inline Prefs& prefs() { return Engine::current().prefs(); }
+inline BackendClient& backend() { return Engine::current().backend(); }
 inline Random& random() { return Engine::current().random(); }
 
 // Named templates the game loads from its resources: each is built once per scene, out of play.
@@ -42,6 +43,8 @@ public:
 
 struct Device {
     static void vibrate(int milliseconds);
+    // 32 hex digits from the system's random source, made on the first run and kept in the data
+    // folder (mode 0600). Stable across launches; never derived from the hardware.
     static std::string uniqueIdentifier();
     static int vibrations();  // how many vibrations were asked for, for tests
 };

@@ -238,6 +238,19 @@ void InputField::setText(std::string t) {
     update();
 }
 
+void InputField::setFocused(bool f) {
+    focused_ = f;
+    update();  // the label holds exactly the typed text from the moment typing ends
+}
+
+namespace {
+std::size_t codePoints(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+}  // namespace
+
 void InputField::type(const std::string& utf8, bool backspace, bool enter) {
     if (backspace && !text_.empty()) {
         // Remove one whole UTF-8 character.
@@ -245,13 +258,23 @@ void InputField::type(const std::string& utf8, bool backspace, bool enter) {
         while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
         text_.erase(i);
     }
-    for (char ch : utf8) {
-        if (int(text_.size()) >= characterLimit * 4) break;
-        if (static_cast<unsigned char>(ch) >= 0x20) text_ += ch;
+    // Whole characters only: a limit never cuts one in half, and control characters are dropped.
+    std::size_t count = codePoints(text_);
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t len = 1;
+        while (i + len < utf8.size() && (static_cast<unsigned char>(utf8[i + len]) & 0xC0) == 0x80) ++len;
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (characterLimit > 0 && count >= std::size_t(characterLimit)) break;
+        if (lead >= 0x20 && lead != 0x7F) {
+            text_.append(utf8, i, len);
+            ++count;
+        }
+        i += len;
     }
     update();
     if (enter) {
         focused_ = false;
+        update();
         onEndEdit.invoke(text_);
     }
 }

@@ -89,6 +89,7 @@ public:
     bool bold = false;
     Align align = Align::Center;
     Color shadow{0, 0, 0, 0};  // a soft drop shadow when alpha > 0
+    bool wrap = false;         // break into lines at spaces to fit the box's width
     Text() { raycastTarget = false; }
 };
 
@@ -243,12 +244,12 @@ public:
     Event<const std::string&> onEndEdit;
     Text* textComponent = nullptr;
     Text* placeholder = nullptr;
-    int characterLimit = 24;
+    int characterLimit = 24;  // in characters; 0 for none
 
     const std::string& text() const { return text_; }
     void setText(std::string t);
     bool focused() const { return focused_; }
-    void setFocused(bool f) { focused_ = f; }
+    void setFocused(bool f);
     void type(const std::string& utf8, bool backspace, bool enter);
 
     unsigned pointerEvents() const override;

@@ -1,6 +1,7 @@
 #include "progress/gold_controller.h"
 
 #include "platform/services.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "songgame/ready_music_game_controller.h"
 #include "tiles/object_pooler.h"
@@ -39,8 +40,8 @@ void GoldController::AddScore() {
     const int points = game ? game->AddScore() : 0;
     {
         auto booking = prefs().batch();
-        prefs().setInt(keys::Skor, prefs().getInt(keys::Skor) + points);
-        prefs().setInt(keys::EnYuksekSkor, prefs().getInt(keys::EnYuksekSkor) + points);
+        prefs().setInt(keys::Skor, saturatingAdd(prefs().getInt(keys::Skor), points));
+        prefs().setInt(keys::EnYuksekSkor, saturatingAdd(prefs().getInt(keys::EnYuksekSkor), points));
         BestScoreController();
     }
     show(scoreText, prefs().getInt(keys::Skor));
@@ -57,11 +58,11 @@ void GoldController::BestScoreController() {
 }
 
 void GoldController::AddScoreBonus(float bonus) {
-    const int n = int(bonus);  // truncation toward zero
+    const std::int64_t n = wholeAmount(bonus);  // truncation toward zero
     {
         auto booking = prefs().batch();
-        prefs().setInt(keys::Skor, prefs().getInt(keys::Skor) + n);
-        prefs().setInt(keys::EnYuksekSkor, prefs().getInt(keys::EnYuksekSkor) + n);
+        prefs().setInt(keys::Skor, saturatingAdd(prefs().getInt(keys::Skor), n));
+        prefs().setInt(keys::EnYuksekSkor, saturatingAdd(prefs().getInt(keys::EnYuksekSkor), n));
     }
     show(scoreText, prefs().getInt(keys::Skor));
     show(goldTextInfo, prefs().getInt(keys::EnYuksekSkor));
@@ -70,8 +71,8 @@ void GoldController::AddScoreBonus(float bonus) {
 void GoldController::bookDiamonds(int d) {
     {
         auto booking = prefs().batch();
-        prefs().setInt(keys::diaSkor, prefs().getInt(keys::diaSkor) + d);
-        prefs().setInt(keys::diaSkorEksiltme, prefs().getInt(keys::diaSkorEksiltme) + d);
+        prefs().setInt(keys::diaSkor, saturatingAdd(prefs().getInt(keys::diaSkor), d));
+        prefs().setInt(keys::diaSkorEksiltme, saturatingAdd(prefs().getInt(keys::diaSkorEksiltme), d));
     }
     show(diaTextInfo, prefs().getInt(keys::diaSkor));
 }

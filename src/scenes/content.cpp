@@ -1,43 +1,17 @@
 #include "scenes/content.h"
 
-#include <cstdlib>
-
 #include "platform/log.h"
 #include "soundgen/soundgen.h"
 
 namespace tf::content {
 
-std::filesystem::path dir() {
-    if (const char* d = std::getenv("TILEFALL_CONTENT_DIR"); d && *d) return d;
-    return TILEFALL_CONTENT_DIR;
-}
-
 namespace {
-struct HitTables {
-    std::vector<soundgen::HitSoundEntry> choices;
-    std::vector<soundgen::HitSoundEntry> all;
-};
-const HitTables& hitTables() {
-    static const HitTables t = [] {
-        HitTables h;
-        h.all = soundgen::loadHitSounds(dir());
-        for (auto& e : h.all)
-            if (e.name != "miss" && e.name.rfind("default-", 0) != 0) h.choices.push_back(e);
-        return h;
-    }();
-    return t;
-}
 ClipPtr byName(const std::string& name) {
-    for (auto& e : hitTables().all)
+    for (auto& e : allHitSounds())
         if (e.name == name) return soundgen::renderScoreFile(e.file);
     return nullptr;
 }
 }  // namespace
-
-const std::vector<soundgen::SongEntry>& songs() {
-    static const auto s = soundgen::loadSongs(dir());
-    return s;
-}
 
 ClipPtr songClip(int i) {
     if (i < 0 || i >= int(songs().size())) return nullptr;
@@ -57,19 +31,12 @@ ClipPtr defaultHitSound(int i) {
     return c ? c : hitSound(0);
 }
 
-const std::vector<soundgen::HitSoundEntry>& hitSounds() { return hitTables().choices; }
-
 ClipPtr hitSound(int i) {
     if (i < 0 || i >= int(hitSounds().size())) return nullptr;
     return soundgen::renderScoreFile(hitSounds()[std::size_t(i)].file);
 }
 
 ClipPtr missSound() { return byName("miss"); }
-
-const std::vector<soundgen::InstrumentEntry>& instruments() {
-    static const auto s = soundgen::loadInstruments(dir());
-    return s;
-}
 
 ClipPtr instrumentClip(int i) {
     if (i < 0 || i >= int(instruments().size())) return nullptr;

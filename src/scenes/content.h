@@ -1,28 +1,20 @@
 #pragma once
-// The content tables and their sounds, loaded once per process from the content folder.
-#include <filesystem>
+// The sounds the content tables name, rendered on first use. The tables themselves are read by
+// the content library (content/tables.h), included here for the scenes that need both.
 #include <string>
-#include <vector>
 
+#include "content/tables.h"
 #include "platform/audio_clip.h"
-#include "soundgen/content_tables.h"
 
 namespace tf::content {
 
-// TILEFALL_CONTENT_DIR in the environment, else the folder the build was made from.
-std::filesystem::path dir();
-
-const std::vector<soundgen::SongEntry>& songs();
 ClipPtr songClip(int song);
 ClipPtr songPreview(int song);
 ClipPtr defaultHitSound(int song);
 
-// The hit sounds a player can choose from (not the miss sound, not the songs' defaults).
-const std::vector<soundgen::HitSoundEntry>& hitSounds();
-ClipPtr hitSound(int i);
+ClipPtr hitSound(int i);  // of hitSounds()
 ClipPtr missSound();
 
-const std::vector<soundgen::InstrumentEntry>& instruments();
 ClipPtr instrumentClip(int i);
 ClipPtr instrumentPreview(int i);
 

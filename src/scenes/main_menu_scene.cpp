@@ -1,10 +1,11 @@
 // Scene 0, the main menu: the logo, the two ways to play, the balances with the balance button,
-// the first-launch tutorial and the loading screen.
+// the leaderboard, the first-launch tutorial and the loading screen.
 #include "art/palette.h"
 #include "platform/services.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "progress/tutorial_controls.h"
+#include "scenes/main_menu_online.h"
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
 
@@ -87,6 +88,8 @@ void buildMainMenuScene(Scene& scene) {
     auto& balances = canvas.add<MainMenuBalances>();
     balances.gold = &gold;
     balances.diamonds = &diamonds;
+
+    buildLeaderboard(scene, &canvas, 10);
 
     GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);

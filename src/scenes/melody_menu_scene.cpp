@@ -83,7 +83,7 @@ Header buildHeader(Scene& scene, GameObject& canvas) {
 void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i, const Instrument& in) {
     const Vec2 pos{i % 2 == 0 ? -126.f : 126.f, 150 - 205 * float(i / 2)};
     const std::string currency = melody_scene::currencyText(in.currency);
-    const bool gold = in.currency == soundgen::Currency::Gold;
+    const bool gold = in.currency == content::Currency::Gold;
     auto& card = widgets::button(scene, &panel, "Instrument " + std::to_string(i), kCentre, pos, kCardSize,
                                  "", "ui.panel.light");
     card.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickSelectGoldDia, currency);

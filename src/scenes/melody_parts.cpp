@@ -43,8 +43,8 @@ const std::vector<Instrument>& instruments() {
     return list;
 }
 
-const char* currencyText(soundgen::Currency c) {
-    return c == soundgen::Currency::Gold ? "EnYuksekSkor" : "DiaSkor";
+const char* currencyText(content::Currency c) {
+    return c == content::Currency::Gold ? "EnYuksekSkor" : "DiaSkor";
 }
 
 std::string displayName(const std::string& name) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 
 namespace tf::melody_scene {
 
@@ -14,7 +14,7 @@ struct Instrument {
     int art = 0;      // picture "instrument.<art>" and game background "bg.melody.game.<art>"
     std::string name;
     int price = 0;
-    soundgen::Currency currency = soundgen::Currency::Gold;
+    content::Currency currency = content::Currency::Gold;
     int bonus = 1;
     Color sparks;  // the particles of a touched note
 };
@@ -24,7 +24,7 @@ struct Instrument {
 const std::vector<Instrument>& instruments();
 
 // The currency text the menu expects from an instrument's buttons.
-const char* currencyText(soundgen::Currency c);
+const char* currencyText(content::Currency c);
 
 // The name shown for an instrument ("music box" -> "Music Box").
 std::string displayName(const std::string& name);

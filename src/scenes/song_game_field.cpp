@@ -7,12 +7,14 @@
 #include "platform/physics.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "scenes/content.h"
 #include "scenes/game_field.h"
 #include "scenes/song_game_parts.h"
 #include "songgame/hud_effects.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
 #include "tiles/destroy_controller.h"
+#include "tiles/fading_tile_cover.h"
 #include "tiles/long_tile_hold_area.h"
 #include "tiles/lose_game_controller.h"
 #include "tiles/spawner_controls.h"
@@ -43,6 +45,10 @@ constexpr int kFieldOrder = -90;
 constexpr int kShortTileOrder = 10;
 constexpr int kLongTileOrder = 12;
 
+// A run with no song chosen (the demo, a scene opened directly) plays at the speed of the song
+// that a new player starts with.
+float firstSongSpeed() { return content::songs().front().rpm; }
+
 ParticleSystem& sparks(GameObject& o, Color colour) {
     auto& p = o.add<ParticleSystem>();
     p.sprite = art::softDot();
@@ -71,6 +77,7 @@ GameObject& shortTile(Scene& scene, GameObject& column, const Look& look) {
     tile.add<BoxCollider>().size = kShortTileSize;
     tile.add<Rigidbody2D>();
     auto& controller = tile.add<TileControllerShort>();
+    controller.speedWithoutSong = firstSongSpeed();
     GameObject& burst = scene.create("Hit Sparks", &tile);
     auto& p = sparks(burst, look.sparks);
     p.burst = 22;
@@ -81,6 +88,13 @@ GameObject& shortTile(Scene& scene, GameObject& column, const Look& look) {
     p.sizeEnd = 0.04f;
     p.emitBox = {kShortTileSize.x * 0.8f, kShortTileSize.y * 0.6f};
     controller.myPartical = &p;
+    // Under the tile's own collider while it can be hit, and all that is left of it as it fades.
+    GameObject& cover = scene.create("Fade Cover", &tile);
+    cover.add<FadingTileCover>();
+    auto& coverBox = cover.add<BoxCollider>();
+    coverBox.size = kShortTileSize;
+    coverBox.contacts = false;
+    coverBox.pointerOrder = FadingTileCover::kPointerOrder;
     tile.setActive(false);
     return tile;
 }
@@ -94,6 +108,7 @@ GameObject& longTile(Scene& scene, GameObject& column, const Look& look) {
     box.size = {0.7f, 2.4f + 0.65f};
     tile.add<Rigidbody2D>();
     auto& controller = tile.add<TileController>();
+    controller.speedWithoutSong = firstSongSpeed();
     controller.mainSprite = &body;
 
     // The tile's first child is its fill. We have no sprite masks, so the fill's own renderer
@@ -233,6 +248,7 @@ void buildEmptyFieldControl(Scene& scene) {
     auto& box = area.add<BoxCollider>();
     box.size = {kFieldWidth, kEmptyFieldTop - bottom};
     box.contacts = false;
+    box.pointerOrder = FadingTileCover::kFieldPointerOrder;
     area.add<LoseGameController>();
 }
 

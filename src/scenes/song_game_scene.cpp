@@ -106,6 +106,7 @@ GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const 
     g.otherSpawnTileParents = {&field.longSpawner->transform};
     g.goldResumeButton = panels.continueGold;
     g.healthText = hud.lives;
+    g.goldText = hud.gold;
     return g;
 }
 

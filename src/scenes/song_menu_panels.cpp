@@ -11,11 +11,11 @@
 
 namespace tf::songmenu_scene {
 
-const char* currencyText(soundgen::Currency c) {
-    return c == soundgen::Currency::Gold ? MusicMenuController::kGold : MusicMenuController::kDiamonds;
+const char* currencyText(content::Currency c) {
+    return c == content::Currency::Gold ? MusicMenuController::kGold : MusicMenuController::kDiamonds;
 }
 
-const char* currencyIcon(soundgen::Currency c) { return c == soundgen::Currency::Gold ? "coin" : "diamond"; }
+const char* currencyIcon(content::Currency c) { return c == content::Currency::Gold ? "coin" : "diamond"; }
 
 GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const float inset[4],
                        float spacing) {
@@ -39,7 +39,7 @@ GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const
 }
 
 ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, int price,
-                   soundgen::Currency currency, int fontSize) {
+                   content::Currency currency, int fontSize) {
     ui::Button& cover = widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.panel", "",
                                         Color{0.78f, 0.8f, 0.95f, 1});
     GameObject& c = cover.gameObject();
@@ -51,7 +51,7 @@ ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2
         .raycastTarget = false;
     ui::Text& label = widgets::text(scene, &c, "Price", kCentre, {0, 0}, {size.x - 2 * icon - 24, size.y - 8},
                                     std::to_string(price), fontSize,
-                                    currency == soundgen::Currency::Gold ? kGoldText : kCyanText, true);
+                                    currency == content::Currency::Gold ? kGoldText : kCyanText, true);
     return label;
 }
 
@@ -130,7 +130,7 @@ GameObject& hitSoundPanel(Scene& scene, GameObject* canvas, MusicMenuController&
 namespace {
 
 GameObject& purchasePanel(Scene& scene, GameObject* canvas, MusicMenuController& menu, std::string name,
-                          std::string title, soundgen::Currency currency, const char* listArgument,
+                          std::string title, content::Currency currency, const char* listArgument,
                           const std::vector<std::string>& itemNames, std::vector<ui::Text*>& priceLabels,
                           int slotOffset) {
     GameObject& panel = widgets::modalPanel(scene, canvas, std::move(name), {460, 470}, std::move(title));
@@ -140,7 +140,7 @@ GameObject& purchasePanel(Scene& scene, GameObject* canvas, MusicMenuController&
     widgets::image(scene, &box, "Currency", kCentre, {-80, 20}, {64, 64}, currencyIcon(currency))
         .preserveAspect = true;
     ui::Text& price = widgets::text(scene, &box, "Price", kCentre, {40, 20}, {180, 64}, "", 44,
-                                    currency == soundgen::Currency::Gold ? kGoldText : kCyanText, true);
+                                    currency == content::Currency::Gold ? kGoldText : kCyanText, true);
     price.align = ui::Text::Align::Left;
     ui::Text& balance =
         widgets::text(scene, &box, "Balance", kCentre, {0, -50}, {400, 36}, "", 22, kSoftWhite);
@@ -151,7 +151,7 @@ GameObject& purchasePanel(Scene& scene, GameObject* canvas, MusicMenuController&
     info.itemName = &item;
     info.price = &price;
     info.balance = &balance;
-    info.balanceKey = currency == soundgen::Currency::Gold ? keys::EnYuksekSkor : keys::diaSkor;
+    info.balanceKey = currency == content::Currency::Gold ? keys::EnYuksekSkor : keys::diaSkor;
 
     ui::Button& cancel =
         widgets::button(scene, &box, "Cancel", {0.5f, 0}, {-105, 66}, {180, 76}, "CANCEL", "ui.button.grey");
@@ -166,7 +166,7 @@ GameObject& purchasePanel(Scene& scene, GameObject* canvas, MusicMenuController&
 
 void purchasePanels(Scene& scene, GameObject* canvas, MusicMenuController& menu,
                     const std::vector<std::string>& songTitles, const std::vector<std::string>& buttonNames) {
-    using soundgen::Currency;
+    using content::Currency;
     const int songSlots = 0, buttonSlots = int(menu.musicTexts.size()) + 1;
     menu.getGoldMusic = &purchasePanel(scene, canvas, menu, "Gold Song Purchase", "Unlock song",
                                        Currency::Gold, "texts", songTitles, menu.musicTexts, songSlots);

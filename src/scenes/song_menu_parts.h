@@ -5,7 +5,7 @@
 
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 
 namespace tf {
 class MusicMenuController;
@@ -20,8 +20,8 @@ inline const Color kGoldText = Color::hex(0xFFE08A);
 inline const Color kCyanText = Color::hex(0xBFE9FF);
 
 // "EnYuksekSkor" or "DiaSkor", the text item buttons hand to OnClickSelectGoldDia.
-const char* currencyText(soundgen::Currency c);
-const char* currencyIcon(soundgen::Currency c);
+const char* currencyText(content::Currency c);
+const char* currencyIcon(content::Currency c);
 
 // A masked, draggable list filling `parent` inset by `inset` (left, bottom, right, top); returns
 // the content object that rows go into (stacked from the top).
@@ -31,7 +31,7 @@ GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const
 // A price tag: the lock cover that owns the price label. Returns the label; the cover is its
 // parent and is a button.
 ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, int price,
-                   soundgen::Currency currency, int fontSize);
+                   content::Currency currency, int fontSize);
 
 // Lines of text stacked from `top` downwards, `step` pixels apart; "" leaves half a step.
 void textLines(Scene& scene, GameObject* parent, float top, float step, int fontSize, Color color,

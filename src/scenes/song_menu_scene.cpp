@@ -56,13 +56,12 @@ std::vector<std::string> titleLines(const std::string& title) {
 }
 
 void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser, int n,
-             const soundgen::SongEntry& song, const std::string& difficulty) {
+             const content::SongEntry& song, const std::string& difficulty) {
     ui::Button& row = widgets::button(scene, list, "Song Row " + std::to_string(n), kTop, {}, {496, 96}, "",
                                       "ui.panel.light");
     GameObject& r = row.gameObject();
     const char* currency = currencyText(song.currency);
     row.onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
-    row.onClick.bind(&chooser, &SelectMusicController::OnClickSelectedGameMusic, n);
     row.onClick.bind(&menu, &MusicMenuController::MenuMusicTextControls, n);
 
     ui::Button& speaker =
@@ -141,7 +140,7 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     spark.raycastTarget = false;
 
     widgets::text(scene, &t, "Name", kTop, {0, -128}, {148, 30}, entry.name, 22, Color::white(), true);
-    const bool gold = entry.currency == soundgen::Currency::Gold;
+    const bool gold = entry.currency == content::Currency::Gold;
     const std::string bonus = !gold             ? "Premium look"
                               : entry.bonus > 1 ? "x" + std::to_string(entry.bonus) + " points"
                                                 : "Classic";

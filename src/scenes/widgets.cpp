@@ -91,16 +91,27 @@ GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 
 GameObject& panelBox(GameObject& panel) { return *panel.findChild("Box"); }
 
 namespace {
-// When the store could not be opened for writing, every scene says so: the player must know that
-// this session's progress will be gone when the game closes.
+// When the store cannot save, every scene says so: the player must know that this session's
+// progress may be gone when the game closes. The disk can start refusing writes in the middle of
+// play (and take them again later), so the strip follows the store frame by frame.
+class StoreNotice : public ComponentOf<StoreNotice> {
+public:
+    GameObject* strip = nullptr;
+    void update() override {
+        const bool losing = Engine::current().prefs().losingProgress();
+        if (strip->activeSelf() != losing) strip->setActive(losing);
+    }
+    void remap(const CloneMap& m) override { m(strip); }
+};
+
 void storeNotice(Scene& scene, GameObject* canvas) {
-    // A store kept in memory on purpose (demos, tests) has no problem to report.
-    if (Engine::current().prefs().persistent() || Engine::current().prefs().problem().empty()) return;
     ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "",
                              Color{0.5f, 0.1f, 0.1f, 0.85f});
     strip.raycastTarget = false;
     text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34},
          "Progress will not be saved this session", 20, Color::white(), true);
+    strip.gameObject().setActive(Engine::current().prefs().losingProgress());
+    canvas->add<StoreNotice>().strip = &strip.gameObject();
 }
 }  // namespace
 
@@ -130,6 +141,16 @@ WarningPanelController& warningPanel(Scene& scene, GameObject* canvas) {
     auto& ok = button(scene, &box, "Close", {0.5f, 0}, {0, 60}, {200, 70}, "OK", "ui.button.cyan");
     ok.onClick.bind(&w, &WarningPanelController::OnClickClosePanel);
     return w;
+}
+
+void PanelSwitch::Show() {
+    SoundManager::PlaySound(Sound::OnClick, 0.25f);
+    panel->setActive(true);
+}
+
+void PanelSwitch::Hide() {
+    SoundManager::PlaySound(Sound::OnClick, 0.25f);
+    panel->setActive(false);
 }
 
 void letTouchesThrough(GameObject& root) {

@@ -49,6 +49,15 @@ WarningPanelController& warningPanel(Scene& scene, GameObject* canvas);
 // the tiles.
 void letTouchesThrough(GameObject& root);
 
+// Scene glue for buttons that only open or close a panel, with the ordinary click.
+class PanelSwitch : public ComponentOf<PanelSwitch> {
+public:
+    GameObject* panel = nullptr;
+    void Show();
+    void Hide();
+    void remap(const CloneMap& m) override { m(panel); }
+};
+
 // A coin or gem icon with a number beside it.
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
                        std::string_view icon);

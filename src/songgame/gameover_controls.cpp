@@ -4,6 +4,7 @@
 
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
@@ -38,7 +39,9 @@ void GameoverControls::OnClickGetGoldResumeGame() {
     gameOverPanel->setActive(false);
     goldResumeButtonValue -= 1;
     // Only the gold: the run score keeps its value, so playing again doesn't give this back.
-    prefs().setInt(keys::EnYuksekSkor, gold - kContinuePrice);
+    prefs().setInt(keys::EnYuksekSkor, saturatingAdd(gold, -kContinuePrice));
+    // The display shows the balance as soon as it changes, not at the next hit.
+    if (goldText) goldText->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
 }
 
 void GameoverControls::OnClickResumaGame() {
@@ -57,8 +60,10 @@ void GameoverControls::OnClickAgainGame() {
     }
     Prefs& store = prefs();
     auto takeBack = store.batch();
-    store.setInt(keys::EnYuksekSkor, store.getInt(keys::EnYuksekSkor) - store.getInt(keys::Skor));
-    store.setInt(keys::diaSkor, store.getInt(keys::diaSkor) - store.getInt(keys::diaSkorEksiltme));
+    store.setInt(keys::EnYuksekSkor,
+                 saturatingAdd(store.getInt(keys::EnYuksekSkor), -std::int64_t(store.getInt(keys::Skor))));
+    store.setInt(keys::diaSkor,
+                 saturatingAdd(store.getInt(keys::diaSkor), -std::int64_t(store.getInt(keys::diaSkorEksiltme))));
 }
 
 void GameoverControls::OnClickCloseWarningPanel(GameObject* go) {

@@ -25,6 +25,7 @@ public:
     int goldResumeButtonValue = 4;
     ui::Button* goldResumeButton = nullptr;
     ui::Text* healthText = nullptr;
+    ui::Text* goldText = nullptr;  // the gold balance on the display
 
     void GoldButtonController();
     void OnClickGetGoldResumeGame();
@@ -42,6 +43,7 @@ public:
         for (Transform*& t : otherSpawnTileParents) m(t);
         m(goldResumeButton);
         m(healthText);
+        m(goldText);
     }
 };
 

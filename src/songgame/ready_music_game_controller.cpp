@@ -3,6 +3,7 @@
 #include "melody/move_control.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
@@ -57,7 +58,7 @@ Routine ReadyMusicGameController::ChangeBonusPuan() {
 int ReadyMusicGameController::AddScore() {
     if (!isTimeActive && !isReadyGame) return 0;
     if (butonPuanBonus == 0) butonPuanBonus = 1;
-    puan = butonPuanBonus * puanBonus;
+    puan = saturatingAdd(0, std::int64_t(butonPuanBonus) * puanBonus);
     return puan;
 }
 

@@ -1,14 +1,14 @@
 #include "songmenu/music_button_table.h"
 
-#include "scenes/content.h"
-#include "soundgen/table_reader.h"
+#include "content/tables.h"
+#include "content/table_reader.h"
 
 namespace tf::content {
 
 std::vector<MusicButtonEntry> loadMusicButtons(const std::filesystem::path& contentDir) {
-    soundgen::TableReader t(contentDir, "music_buttons.tsv",
+    content::TableReader t(contentDir, "music_buttons.tsv",
                             {"name", "theme", "particle", "bonus", "price", "currency"});
-    auto buttons = t.map<MusicButtonEntry>([&](int line, const soundgen::TableReader::Fields& f) {
+    auto buttons = t.map<MusicButtonEntry>([&](int line, const content::TableReader::Fields& f) {
         MusicButtonEntry e;
         e.name = t.text(line, f[0], "name");
         e.theme = t.integer(line, f[1], "theme", 0, kThemeCount - 1);

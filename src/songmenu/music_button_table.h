@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 
 namespace tf::content {
 
@@ -17,7 +17,7 @@ struct MusicButtonEntry {
     Color particleColor;
     int bonus = 1;
     int price = 0;
-    soundgen::Currency currency = soundgen::Currency::Gold;
+    content::Currency currency = content::Currency::Gold;
 };
 
 inline constexpr int kThemeCount = 10;

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "progress/first_run_values.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/scene_controller.h"
@@ -165,6 +166,9 @@ void MusicMenuController::MenuMusicTextControls(int n) {
         refuse(c == Currency::Gold ? 0 : 1, c == Currency::Gold ? getGoldMusic : getDiaMusic, false);
         return;
     }
+    // Only a song that passed becomes the chosen one and "LastMusic": a refused tap must leave
+    // nothing behind that START or the quick play could pick up.
+    if (_selectMusicController) _selectMusicController->OnClickSelectedGameMusic(n);
     hideIfShowing(startMenuPanel);
     show(selectButtonPanel);
     ButtonTextsScoreControls();
@@ -253,7 +257,8 @@ void MusicMenuController::PanelScoreControls(std::vector<ui::Text*>& list) {
     {
         // The charge and the unlock reach the store together or not at all.
         auto batch = prefs().batch();
-        prefs().setInt(isGold ? keys::EnYuksekSkor : keys::diaSkor, (isGold ? gold : dia) - price);
+        prefs().setInt(isGold ? keys::EnYuksekSkor : keys::diaSkor,
+                       saturatingAdd(isGold ? gold : dia, -std::int64_t(price)));
         prefs().setString(keys::med(musicValue), keys::Acik);
     }
     showBalances();
@@ -290,10 +295,11 @@ void MusicMenuController::OnClickReadySelectedBeat() {
     hideIfShowing(selectBeatSoundPanel);
     if (SelectMusicController::rpm == 0) {
         // No song chosen since launch: the first one, which every player owns.
-        _selectMusicController->OnClickSelectedGameMusic(0);
         pointType = kGold;
         MenuMusicTextControls(0);
     }
+    // The panel is this scene's own: it shows what the store holds only once refreshed.
+    ButtonTextsScoreControls();
     show(selectButtonPanel);
 }
 
@@ -328,7 +334,7 @@ void MusicMenuController::OnClickFastGameButton() {
     if (n < 0 || n >= M()) n = 0;
     if (j < 0 || j >= B()) j = 0;
     pointType = kGold;
-    _selectMusicController->OnClickSelectedGameMusic(n);
+    // The song choice itself runs inside the check, so a locked last song is not played.
     MenuMusicTextControls(n);
     ButtonTextsControls(j);
     ButtonBonusSetValue(2);
@@ -344,6 +350,7 @@ void MusicMenuController::ClosePanelController(GameObject* panel) {
 
 void MusicMenuController::OnClickADSMusicController() {
     hideIfShowing(startMenuPanel);
+    ButtonTextsScoreControls();
     show(selectButtonPanel);
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "content/tables.h"
+
 namespace tf::soundgen {
 namespace {
 
@@ -15,6 +17,15 @@ constexpr double kEpsilon = 1e-6;
 constexpr int kMaxParts = 16;       // one MIDI channel each
 constexpr int kMaxMacroDepth = 16;  // deeper means a macro that uses itself
 constexpr int kMaxRepeat = 64;
+// Sane bounds for the directives. Tempo and bar length decide how long a beat lasts, and with it
+// how many samples the renderer allocates.
+constexpr double kMinTempo = 1, kMaxTempo = 1000;
+constexpr double kMinBeatsPerBar = 1.0 / 64, kMaxBeatsPerBar = 64;
+// Tokens of one part after repeats and @names are expanded, and notes of the whole piece: far above
+// any song, far below what would exhaust memory. Nested repeats multiply, so the cap is checked as
+// they grow, not after.
+constexpr std::size_t kMaxExpandedTokens = 100000;
+constexpr std::size_t kMaxNotes = 50000;
 
 struct Token {
     std::string text;
@@ -46,6 +57,9 @@ public:
         score_.tempo = *tempo_;
         for (size_t p = 0; p < score_.parts.size(); ++p) play(int(p));
         if (score_.notes.empty()) fail(1, "no notes");
+        if (score_.loop && score_.loopLengthBeats() * score_.secondsPerBeat() > content::kMaxRenderSeconds)
+            fail(loopLine_, "the loop would last more than " + formatBeat(content::kMaxRenderSeconds) +
+                                " seconds");
         std::stable_sort(score_.notes.begin(), score_.notes.end(),
                          [](const ScoreNote& a, const ScoreNote& b) { return a.startBeat < b.startBeat; });
         return std::move(score_);
@@ -150,11 +164,22 @@ private:
         return *v;
     }
 
-    double positiveArg(const std::vector<std::string>& w, int line) const {
+    // A number above `lo` (and at least `lo` when lo > 0) up to `hi`.
+    double positiveArg(const std::vector<std::string>& w, int line, double lo, double hi) const {
         if (w.size() != 2) fail(line, "'" + w[0] + "' takes one number");
         auto v = number(w[1]);
-        if (!v || !(*v > 0)) fail(line, "'" + w[0] + "' must be a positive number, not '" + w[1] + "'");
+        if (!v || !(*v > 0) || *v < lo || !(*v <= hi))
+            fail(line, "'" + w[0] + "' must be a number " + (lo > 0 ? "from " + formatBeat(lo) : "above 0") +
+                           " up to " + formatBeat(hi) + ", not '" + w[1] + "'");
         return *v;
+    }
+
+    // Adds `times` copies of `tokens` to `out`, refusing at `at` to grow past the cap.
+    void append(std::vector<Token>& out, const std::vector<Token>& tokens, int times, const Token& at) const {
+        if (out.size() + tokens.size() * std::size_t(times) > kMaxExpandedTokens)
+            fail(at, "more than " + std::to_string(kMaxExpandedTokens) +
+                         " notes and marks in one part once repeats and @names are expanded");
+        for (int k = 0; k < times; ++k) out.insert(out.end(), tokens.begin(), tokens.end());
     }
 
     static bool validName(std::string_view n) {
@@ -187,15 +212,16 @@ private:
             score_.title = std::string(rest);
         } else if (head == "tempo") {
             if (tempo_) fail(lineNo, "'tempo' given twice");
-            tempo_ = positiveArg(w, lineNo);
+            tempo_ = positiveArg(w, lineNo, kMinTempo, kMaxTempo);
         } else if (head == "bar") {
             if (!score_.parts.empty()) fail(lineNo, "'bar' must come before the parts");
-            score_.beatsPerBar = positiveArg(w, lineNo);
+            score_.beatsPerBar = positiveArg(w, lineNo, kMinBeatsPerBar, kMaxBeatsPerBar);
         } else if (head == "loop") {
             if (w.size() != 1) fail(lineNo, "'loop' takes nothing after it");
             score_.loop = true;
+            loopLine_ = lineNo;
         } else if (head == "maxseconds") {
-            score_.maxSeconds = positiveArg(w, lineNo);
+            score_.maxSeconds = positiveArg(w, lineNo, 0, content::kMaxRenderSeconds);
         } else if (head == "part") {
             parsePart(w, lineNo);
         } else if (head == "define") {
@@ -257,7 +283,7 @@ private:
                 if (close.text.size() < 3 || close.text[1] != 'x' || !times || *times < 1 ||
                     *times > kMaxRepeat)
                     fail(close, "a group ends with ')xN', N from 1 to 64, not '" + close.text + "'");
-                for (int k = 0; k < *times; ++k) out.insert(out.end(), group.begin(), group.end());
+                append(out, group, *times, close);
                 continue;
             }
             if (t.text[0] == ')') {
@@ -280,7 +306,7 @@ private:
                 ++i;
                 continue;
             }
-            out.push_back(t);
+            append(out, {t}, 1, t);
             ++i;
         }
         if (inGroup) fail(*opener, "'(' without ')xN'");
@@ -393,12 +419,17 @@ private:
                     index = tied->second.first;
                     score_.notes[index].lengthBeats += length;
                 } else {
+                    if (score_.notes.size() >= kMaxNotes)
+                        fail(t, "more than " + std::to_string(kMaxNotes) + " notes in the piece");
                     index = score_.notes.size();
                     score_.notes.push_back({partIdx, key, velocity, cursor, length});
                 }
                 if (tie) openTies[key] = {index, &t};
             }
             cursor += length;
+            if (!(cursor * score_.secondsPerBeat() <= content::kMaxRenderSeconds))
+                fail(t, "part '" + part.name + "' runs past " + formatBeat(content::kMaxRenderSeconds) +
+                            " seconds here; no sound may be longer");
         }
         if (!openTies.empty()) {
             const Token* tok = openTies.begin()->second.second;
@@ -418,6 +449,7 @@ private:
     std::string source_;
     Score score_;
     std::optional<double> tempo_;
+    int loopLine_ = 1;
     std::map<std::string, int> partIndex_;
     std::vector<PartSource> sources_;
     std::map<std::string, std::vector<Token>> macros_;

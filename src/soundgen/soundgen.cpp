@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/log.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/sound_cache.h"
@@ -36,13 +36,22 @@ ClipPtr renderScoreFile(const std::filesystem::path& notesFile) {
     // Parsing is cheap and keeps bad note data an error even when an old render is cached.
     auto score = std::make_shared<Score>(parseScore(text, notesFile.filename().string()));
     if (score->title.empty()) score->title = notesFile.stem().string();
-    return cachedClip(soundCacheKey("score\n" + text), notesFile.stem().string(),
-                      [score] { return renderScoreSamples(*score); });
+    // What the renderer refuses (a piece that renders silence) is a problem of the file as a whole.
+    const std::string source = notesFile.filename().string();
+    return cachedClip(soundCacheKey("score\n" + text), notesFile.stem().string(), [score, source] {
+        try {
+            return renderScoreSamples(*score);
+        } catch (const ScoreError&) {
+            throw;
+        } catch (const std::runtime_error& e) {
+            throw ScoreError(source, 1, e.what());
+        }
+    });
 }
 
 ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int bank) {
     if (program < 0 || program > 127 || midiKey < 0 || midiKey > 127 || velocity < 1 || velocity > 127 ||
-        !(seconds > 0) || (bank != 0 && bank != 128))
+        !(seconds > 0) || !(seconds <= content::kMaxToneSeconds) || (bank != 0 && bank != 128))
         throw std::invalid_argument("renderTone: program, key, velocity, seconds or bank out of range");
     char what[128];
     std::snprintf(what, sizeof what, "tone program=%d bank=%d key=%d velocity=%d seconds=%.6f", program, bank,
@@ -58,7 +67,7 @@ ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int ba
     return cachedClip(soundCacheKey(what), name, [score] { return renderScoreSamples(score); });
 }
 
-ClipPtr renderInstrumentTone(const InstrumentEntry& instrument) {
+ClipPtr renderInstrumentTone(const content::InstrumentEntry& instrument) {
     return renderTone(instrument.program, instrument.key, kToneVelocity, instrument.seconds);
 }
 
@@ -67,8 +76,12 @@ ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fa
     auto out = std::make_shared<AudioClip>();
     out->name = clip->name + "-preview";
     int total = clip->frames();
-    int first = std::clamp(int(std::lround(double(startSeconds) * kAudioRate)), 0, total);
-    int count = std::clamp(int(std::lround(double(seconds) * kAudioRate)), 0, total - first);
+    // Clamped as doubles: a start or length far past the clip must not overflow the conversion.
+    auto frameAt = [](float s, int lo, int hi) {
+        return int(std::lround(std::clamp(double(s) * kAudioRate, double(lo), double(hi))));
+    };
+    int first = frameAt(startSeconds, 0, total);
+    int count = frameAt(seconds, 0, total - first);
     out->samples.assign(clip->samples.begin() + ptrdiff_t(first) * 2,
                         clip->samples.begin() + ptrdiff_t(first + count) * 2);
     int fadeIn = std::min(count, int(kExcerptFadeInSeconds * kAudioRate));
@@ -93,9 +106,9 @@ void renderAllContent(const std::filesystem::path& contentDir) {
     auto started = std::chrono::steady_clock::now();
     CacheStats before = cacheStats();
     std::set<std::filesystem::path> files;
-    for (const auto& song : loadSongs(contentDir)) files.insert(song.file);
-    for (const auto& hit : loadHitSounds(contentDir)) files.insert(hit.file);
-    for (const auto& inst : loadInstruments(contentDir)) {
+    for (const auto& song : content::loadSongs(contentDir)) files.insert(song.file);
+    for (const auto& hit : content::loadHitSounds(contentDir)) files.insert(hit.file);
+    for (const auto& inst : content::loadInstruments(contentDir)) {
         files.insert(inst.preview);
         renderInstrumentTone(inst);
     }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/audio_clip.h"
-#include "soundgen/content_tables.h"
+#include "content/tables.h"
 
 namespace tf::soundgen {
 
@@ -14,12 +14,15 @@ namespace tf::soundgen {
 // whole number of bars and loop seamlessly.
 ClipPtr renderScoreFile(const std::filesystem::path& notesFile);
 
+// Loudness of instrument tones.
+inline constexpr int kToneVelocity = 100;
+
 // One note of one instrument, held for `seconds`, then its release. Long enough to be played
 // an octave up (half the length) and still ring.
 ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int bank = 0);
 
 // The melody-maker clip of an instrument row: renderTone(program, key, kToneVelocity, seconds).
-ClipPtr renderInstrumentTone(const InstrumentEntry& instrument);
+ClipPtr renderInstrumentTone(const content::InstrumentEntry& instrument);
 
 // A copy of [startSeconds, startSeconds + seconds) of `clip` (clamped to the clip), faded in
 // over a few milliseconds and out over the last `fadeSeconds`. For song previews.

@@ -4,6 +4,7 @@
 
 #include "platform/physics.h"
 #include "platform/sprite.h"
+#include "tiles/fading_tile_cover.h"
 #include "tiles/tile_controller.h"
 
 namespace tf {
@@ -11,10 +12,13 @@ namespace tf {
 void LongTileHoldArea::fit() {
     // At least where the tile's own collider takes the finger, so a press anywhere on it holds.
     const float h = std::max(body->size().y, tileCollider->size.y);
-    // Takes a press while the tile's own collider would, and keeps the finger while held. Right
-    // after a press the input layer looks again at what is under the finger, before this update
-    // runs: the area is then still the unpressed one, which covers the finger.
-    area->pointerTarget = tile->isChildMove || tileCollider->enabled();
+    // Takes a press while the tile's own collider would, and keeps the finger while held. Once let
+    // go, it only covers the fading tile: live tiles behind it come first, the empty field after
+    // it (the tile itself takes no second press). Right after a press the input layer looks again
+    // at what is under the finger, before this update runs: the area is then still the unpressed
+    // one, which covers the finger.
+    area->pointerOrder =
+        tile->isChildMove || tileCollider->enabled() ? 0 : FadingTileCover::kPointerOrder;
     if (tile->isChildMove) {
         area->size = {width, h + reachWhileHeld};
         area->offset = {0, reachWhileHeld / 2};

@@ -1,8 +1,8 @@
 #pragma once
 // The finger's area on a long tile. The press switches the tile's own collider off, so this
 // pointer-only area (on a child of the tile, no contacts) keeps a held tile under the finger while
-// the tile falls on: it reaches high above the body while held, and takes no new press once the
-// tile has been let go.
+// the tile falls on: it reaches high above the body while held, and still covers the tile while
+// it fades after its release, so that a touch there is not a touch on the empty field.
 #include "platform/object.h"
 
 namespace tf {

@@ -1,5 +1,6 @@
 #include "tiles/score_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -116,7 +117,8 @@ void ScoreManager::ClickSoundClipControls() {
 
 void ScoreManager::Miss() {
     comboScore -= 1;
-    healthText->text = std::to_string(comboScore);
+    // The count goes on below 0 (each further miss ends the run again); the display stops at 0.
+    healthText->text = std::to_string(std::max(comboScore, 0));
     healthAnimator->setBool("Health", true);
     startRoutine(AnimatorBool());
     Instance->missSFX->play();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/services.h"
 #include "platform/sprite.h"
@@ -15,7 +16,6 @@
 namespace tf {
 
 namespace {
-constexpr float kDefaultLongSpeed = 5;
 constexpr float kFillClimbFactor = 1.5f;  // the fill climbs half again as fast as the tile falls
 constexpr double kSwitchOffDelay = 0.65;
 }  // namespace
@@ -28,14 +28,22 @@ void TileController::awake() {
 void TileController::onEnable() {
     bonusValue = 0;
     isTop = false;
+    // A tile switched off while held (the field cleared under a finger) comes back not held.
+    isChildMove = false;
+    heldBy = -1;
+    released = false;
     speed = SelectMusicController::rpm;
-    if (speed == 0) speed = kDefaultLongSpeed;
+    if (speed == 0) speed = speedWithoutSong;
     rb->velocity = {0, -speed};
     childTransform = &gameObject().child(0)->transform;
     bonusValueCanvas->gameObject().setActive(false);
 }
 
-void TileController::onPointerDown(const PointerEvent&) {
+void TileController::onPointerDown(const PointerEvent& e) {
+    // Pressed once per use: a second finger on a held tile, or a touch on one that fades after its
+    // release, is neither a hit nor a touch on the field below.
+    if (!myBoxCollider->enabled()) return;
+    heldBy = e.pointerId;
     isChildMove = true;
     myBoxCollider->setEnabled(false);
     Hit();
@@ -58,13 +66,19 @@ void TileController::fixedUpdate() {
     }
 }
 
-void TileController::onPointerLeave(const PointerEvent&) {
+void TileController::onPointerLeave(const PointerEvent& e) {
+    // The hold lasts as long as the finger that pressed stays; other fingers come and go. Once let
+    // go, the tile is released only once more if it is pressed again.
+    if (isChildMove ? e.pointerId != heldBy : released) return;
+    const bool endsHold = isChildMove;
+    released = true;
     isChildMove = false;
     ParticleSystem* particles = characterPartical[std::size_t(MusicMenuController::selectedMusicValue)];
     particles->gameObject().setActive(false);
     particles->stop();
     startRoutine(MainColorChangeAlpha());
-    GoldController::InstanceGold->AddScoreBonus(float(bonusFor(bonusValue)));
+    // Only the end of a hold pays; a finger that slid across an unpressed tile has earned nothing.
+    GoldController::InstanceGold->AddScoreBonus(endsHold ? float(bonusFor(bonusValue)) : 0.f);
     startRoutine(SetActiveDelay());
 }
 

@@ -22,6 +22,7 @@ public:
     Rigidbody2D* rb = nullptr;
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
+    float speedWithoutSong = 5;  // as for a short tile; the song game gives the first song's speed
     Transform* childTransform = nullptr;
     bool isChildMove = false;                        // held
     std::vector<ParticleSystem*> characterPartical;  // by music button
@@ -29,6 +30,8 @@ public:
     ui::Text* bonusValueText = nullptr;
     ui::RectTransform* bonusValueCanvas = nullptr;
     bool isTop = false;
+    int heldBy = -1;        // the pointer that pressed the tile in this use
+    bool released = false;  // the release has run in this use
 
     void awake() override;
     void onEnable() override;

@@ -8,10 +8,6 @@
 
 namespace tf {
 
-namespace {
-constexpr float kDefaultShortSpeed = 4.4f;
-}
-
 void TileControllerShort::awake() {
     rb = gameObject().get<Rigidbody2D>();
     myBoxCollider = gameObject().get<BoxCollider>();
@@ -20,7 +16,7 @@ void TileControllerShort::awake() {
 
 void TileControllerShort::onEnable() {
     speed = SelectMusicController::rpm;
-    if (speed == 0) speed = kDefaultShortSpeed;
+    if (speed == 0) speed = speedWithoutSong;
     rb->velocity = {0, -speed};
 }
 

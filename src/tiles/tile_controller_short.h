@@ -15,6 +15,9 @@ public:
     Rigidbody2D* rb = nullptr;
     BoxCollider* myBoxCollider = nullptr;
     float speed = 0;
+    // The fall speed while no song has been chosen since launch; the song game gives the speed of
+    // the first song, so that short and long tiles fall together as in every chosen song.
+    float speedWithoutSong = 4.4f;
     ParticleSystem* myPartical = nullptr;
 
     void awake() override;

@@ -35,6 +35,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : options_(options) {
     auto prefs = options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile);
     engine_ = std::make_unique<Engine>(EngineOptions{options.seed, options.render}, std::move(prefs),
                                        options.text ? sharedText() : nullptr);
+    engine_->setBackendConnection(options.backend);
     block_.resize(Mixer::kBlockFrames * 2);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backend_connection.h"
 #include "platform/engine.h"
 #include "platform/math.h"
 
@@ -22,6 +23,13 @@ struct HeadlessOptions {
     bool captureAudio = false;        // keep every mixed sample for inspection
     std::filesystem::path prefsFile;  // empty: an in-memory store
     bool text = true;                 // rasterize text with the game's font
+    // The game-backend service; headless runs wait for its answers at each frame's delivery
+    // point, so what a run sees never depends on the machine's speed.
+    BackendConnection backend = [] {
+        BackendConnection c;
+        c.waitForAnswers = true;
+        return c;
+    }();
 };
 
 class HeadlessRunner {

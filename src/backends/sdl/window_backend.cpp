@@ -92,7 +92,10 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointers_.releaseAll(pointers);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    pointers_.releaseAll(pointers);
+                    keys.focusLost = true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateLetterbox();
                 break;
             case SDL_FINGERDOWN:

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace tf::soundgen {
+namespace tf::content {
 
 // What a price is paid in: "gold" / "dia" in the content tables.
 enum class Currency { Gold, Diamonds };
 
-}  // namespace tf::soundgen
+}  // namespace tf::content

@@ -1,13 +1,14 @@
-#include "soundgen/table_reader.h"
+#include "content/table_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <type_traits>
 
-namespace tf::soundgen {
+namespace tf::content {
 
 namespace {
 
@@ -78,15 +79,23 @@ int TableReader::integer(int line, const std::string& field, const char* what, i
     return v;
 }
 
-float TableReader::positive(int line, const std::string& field, const char* what, bool zeroAllowed) const {
+float TableReader::positive(int line, const std::string& field, const char* what, float max,
+                            bool zeroAllowed) const {
     double v = 0;
-    // Checked again as a float: a number too large or too small for one is no number to the game.
+    // Checked again as a float: a number too small for one is no number to the game.
     const bool ok = parseWhole(field, v) && std::isfinite(v) && v >= 0 && (v > 0 || zeroAllowed) &&
-                    std::isfinite(float(v)) && (float(v) > 0 || v == 0);
-    if (!ok)
-        fail(line, std::string(what) + " must be a " + (zeroAllowed ? "non-negative" : "positive") +
-                       " number, not '" + field + "'");
+                    v <= double(max) && (float(v) > 0 || v == 0);
+    if (!ok) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", double(max));
+        fail(line, std::string(what) + " must be a " + (zeroAllowed ? "number from 0" : "number above 0") +
+                       " up to " + limit + ", not '" + field + "'");
+    }
     return float(v);
+}
+
+void TableReader::requireRows(const char* what) const {
+    if (rows_.empty()) fail(std::max(lastLine_, 1), std::string("no ") + what + ": the table needs at least one row");
 }
 
 Currency TableReader::currency(int line, const std::string& field) const {
@@ -114,4 +123,4 @@ Color TableReader::hexColour(int line, const std::string& field, const char* wha
     return Color::hex(unsigned(rgb));
 }
 
-}  // namespace tf::soundgen
+}  // namespace tf::content

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/math.h"
-#include "soundgen/currency.h"
+#include "content/currency.h"
 
-namespace tf::soundgen {
+namespace tf::content {
 
 class TableReader {
 public:
@@ -32,13 +32,17 @@ public:
 
     // The number of the file's last line, for problems of the table as a whole.
     int lastLine() const { return lastLine_; }
+    // Fails at the last line, saying that the table needs at least one `what`, when it has no rows.
+    void requireRows(const char* what) const;
 
     // Throws std::runtime_error "<fileName>:<line>: <problem>".
     [[noreturn]] void fail(int line, const std::string& problem) const;
 
     // The field parsers: each returns the field's value, or fails naming `what` and the field.
     int integer(int line, const std::string& field, const char* what, int lo, int hi) const;
-    float positive(int line, const std::string& field, const char* what, bool zeroAllowed = false) const;
+    // A number above 0 (or from 0, if allowed) and at most `max`: a value far beyond any sane one is
+    // a typo that would otherwise reach the renderer or the physics.
+    float positive(int line, const std::string& field, const char* what, float max, bool zeroAllowed = false) const;
     Currency currency(int line, const std::string& field) const;
     // A path relative to the content folder, returned in full; the file must exist.
     std::filesystem::path file(int line, const std::string& field) const;
@@ -59,4 +63,4 @@ private:
     int lastLine_ = 0;
 };
 
-}  // namespace tf::soundgen
+}  // namespace tf::content

@@ -1,0 +1,132 @@
+#include "online/playfab_manager.h"
+
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/services.h"
+#include "progress/keys.h"
+
+namespace tf {
+
+namespace {
+void play(AudioSource* source) {
+    if (source) source->play();
+}
+
+void labelsInHierarchyOrder(GameObject& o, std::vector<ui::Text*>& out) {
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<ui::Text*>(c.get())) out.push_back(t);
+    for (int i = 0; i < o.childCount(); ++i) labelsInHierarchyOrder(*o.child(i), out);
+}
+
+const Color kCyan{0, 1, 1, 1};
+}  // namespace
+
+void PlayfabManager::start() {
+    startRoutine(LoginController());
+    Login();
+}
+
+void PlayfabManager::Login() {
+    GameBackend::LoginWithCustomID(
+        Device::uniqueIdentifier(), /*createAccount=*/true, /*includeProfile=*/true,
+        [this](const LoginResult& r) { OnLoginSuccess(r); }, errorHandler());
+}
+
+// The statistic goes out 3 s after the scene began, whether the log-in has answered or not.
+Routine PlayfabManager::LoginController() {
+    co_await WaitRealSeconds(3);
+    if (loggingText && loggingText->activeInHierarchy()) loggingText->setActive(false);
+    SendLeaderboard(prefs().getInt(keys::EnYuksekSkor));
+}
+
+void PlayfabManager::OnLoginSuccess(const LoginResult& result) {
+    loggedInPlayfabId = result.playerId;
+    const bool named = result.profile && result.profile->displayName;
+    displayPanel->setActive(!named);
+    loggingText->setActive(false);
+}
+
+void PlayfabManager::OnError(const BackendError& error) {
+    Log::info("Error while logging in/creating account!");
+    Log::info(error.report());
+    loggingText->setActive(false);
+    play(errorAudioSource);
+    popupErrorWindow->setActive(true);
+}
+
+void PlayfabManager::SubmitNameButton() { submitName(nameInputText); }
+void PlayfabManager::SubmitChangeNameButton() { submitName(nameInputText2); }
+
+void PlayfabManager::submitName(const ui::Text* typed) {
+    play(clickAudioSource);
+    const std::string name = typed ? typed->text : "";
+    if (name.empty()) {
+        popupErrorWindow->setActive(true);
+        errorText1->text = "Username error!";
+        errorText2->text = "You have entered incomplete or incorrectly! Please enter your player name !";
+        errorText3->gameObject().setActive(false);
+        return;
+    }
+    // No rule of the game's own: the service decides what a name may be, and says why not.
+    GameBackend::UpdateUserTitleDisplayName(
+        name, [this](const std::string& accepted) { OnDisplayNameUpdate(accepted); }, errorHandler());
+}
+
+void PlayfabManager::OnDisplayNameUpdate(const std::string&) {
+    Log::info("Updated display name!");
+    displayPanel->setActive(false);
+    changeNamePanel->setActive(false);
+}
+
+void PlayfabManager::OnClickUpdateLeaderboard() {
+    play(clickAudioSource);
+    SendLeaderboard(prefs().getInt(keys::EnYuksekSkor));
+    GetLeaderboardAroundPlayer();
+    leaderboardPanel->setActive(true);
+}
+
+void PlayfabManager::SendLeaderboard(int score) {
+    GameBackend::UpdatePlayerStatistics({StatisticUpdate{statisticName, score}}, [this] { OnLeaderboardUpdate(); },
+                                        errorHandler());
+}
+
+void PlayfabManager::GetLeaderboardAroundPlayer() {
+    GameBackend::GetLeaderboardAroundPlayer(
+        statisticName, 10, [this](const LeaderboardResult& r) { OnLeaderboardAroundPlayerGet(r); }, errorHandler());
+}
+
+void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& result) {
+    Scene& scene = Engine::current().scene();
+    for (int i = rowsParent->childCount() - 1; i >= 0; --i) {
+        GameObject* row = rowsParent->child(i);
+        row->setActive(false);  // gone from the layout at once, not only at the end of the frame
+        scene.destroy(*row);
+    }
+    for (const LeaderboardEntry& item : result.leaderboard) {
+        GameObject& row = scene.instantiate(*rowPrefab, rowsParent);
+        row.setActive(true);
+        std::vector<ui::Text*> texts;
+        labelsInHierarchyOrder(row, texts);
+        if (texts.size() < 3) continue;
+        texts[0]->text = std::to_string(item.position + 1);
+        texts[1]->text = item.displayName.value_or("");
+        texts[2]->text = std::to_string(item.statValue);
+        if (item.playerId == loggedInPlayfabId)
+            for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;
+    }
+    if (!result.leaderboard.empty()) {
+        const LeaderboardEntry& top = result.leaderboard.front();
+        prefs().setString(keys::DisplayName, top.displayName.value_or(""));
+        prefs().setInt(keys::DisplayScore, int(top.statValue));
+    }
+}
+
+void PlayfabManager::OnLeaderboardUpdate() { Log::info("Successfull leaderboard sent"); }
+
+void PlayfabManager::OnClickLeaderboardExit() {
+    play(clickAudioSource);
+    leaderboardPanel->setActive(false);
+}
+
+}  // namespace tf

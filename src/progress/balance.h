@@ -1,0 +1,29 @@
+#pragma once
+// Every change of a balance or run value goes through here. Near the int limits a balance stops at
+// the limit rather than wrapping: a player at the top who earns more stays at the top, instead of
+// turning into a debtor of two billion gold.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tf {
+
+// value + amount, held within the int limits. Exact for any int value and any amount.
+constexpr int saturatingAdd(int value, std::int64_t amount) {
+    constexpr std::int64_t lo = std::numeric_limits<int>::min();
+    constexpr std::int64_t hi = std::numeric_limits<int>::max();
+    // Clamped first, so that the sum below cannot overflow either.
+    amount = std::clamp<std::int64_t>(amount, lo - hi, hi - lo);
+    return int(std::clamp<std::int64_t>(std::int64_t(value) + amount, lo, hi));
+}
+
+// A fractional amount (a long tile's bonus) as the whole amount it books: truncated toward zero,
+// held within the int limits; not-a-number books nothing.
+inline std::int64_t wholeAmount(double amount) {
+    if (std::isnan(amount)) return 0;
+    constexpr double limit = 4294967296.0;  // beyond any int balance's reach
+    return std::int64_t(std::trunc(std::clamp(amount, -limit, limit)));
+}
+
+}  // namespace tf

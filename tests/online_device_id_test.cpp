@@ -1,0 +1,91 @@
+// The device identifier that logs the player in: random, made once, kept private in the data
+// folder, and always in the form the service takes as a custom identifier.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/paths.h"
+#include "platform/services.h"
+
+namespace tf::test {
+namespace {
+
+class DeviceIdentifier : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = paths::dataDir(); }
+    void TearDown() override {
+        paths::overrideDataDir(saved_);
+        std::error_code ec;
+        for (auto& d : made_) std::filesystem::remove_all(d, ec);
+    }
+    // A data folder of its own (the identifier is remembered per folder), holding `file` if given.
+    std::filesystem::path folder(const std::string& name, const char* file = nullptr, mode_t mode = 0644) {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("tilefall-id-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (file) {
+            std::ofstream(dir / "device-id") << file;
+            ::chmod((dir / "device-id").c_str(), mode);
+        }
+        made_.push_back(dir);
+        paths::overrideDataDir(dir);
+        return dir;
+    }
+    static std::string stored(const std::filesystem::path& dir) {
+        std::ifstream in(dir / "device-id");
+        std::string s;
+        in >> s;
+        return s;
+    }
+    static mode_t modeOf(const std::filesystem::path& dir) {
+        struct stat st {};
+        ::stat((dir / "device-id").c_str(), &st);
+        return st.st_mode & 0777;
+    }
+    std::filesystem::path saved_;
+    std::vector<std::filesystem::path> made_;
+};
+
+TEST_F(DeviceIdentifier, AFirstRunMakes128RandomBitsKeptForThisUserOnly) {
+    const auto a = folder("first");
+    const std::string id = Device::uniqueIdentifier();
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    EXPECT_EQ(stored(a), id);
+    EXPECT_EQ(modeOf(a), 0600u);
+    EXPECT_EQ(Device::uniqueIdentifier(), id);
+
+    folder("second");
+    EXPECT_NE(Device::uniqueIdentifier(), id) << "another install, another identifier";
+}
+
+TEST_F(DeviceIdentifier, AKeptIdentifierStaysAndAnUnusableOneIsReplaced) {
+    const struct {
+        const char* name;
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {"kept", "0123456789abcdef0123456789abcdef\n", true},
+        {"kept-other-form", "Old_Install-Id_1234\n", true},
+        {"short", "abc\n", false},
+        {"bad-characters", "0123456789abcdef'; DROP TABLE x;--\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = folder(c.name, c.file);
+        const std::string id = Device::uniqueIdentifier();
+        EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9_-]{16,100}"))) << id;
+        if (c.kept) {
+            EXPECT_EQ(id + "\n", c.file);
+        }
+        EXPECT_EQ(stored(dir), id);
+        EXPECT_EQ(modeOf(dir), 0600u) << "an older, readable file is made private";
+    }
+}
+
+}  // namespace
+}  // namespace tf::test
