@@ -87,7 +87,9 @@ struct Service::Impl {
           fillRate(config.adFillRate),
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
-          random(std::random_device{}()) {}
+          random(std::random_device{}()) {
+        storage->useStatistics(config.statistics);
+    }
 
     std::unique_ptr<Storage> storage;
     ServiceConfig config;

@@ -70,6 +70,10 @@ public:
     virtual std::vector<LeaderboardEntry> around(const std::string& statistic,
                                                  const std::string& playerId, int max) = 0;
 
+    // The statistics the service accepts, told once before any request. An engine may keep a
+    // copy of each player's name next to each board (Redis does, to read a window in one trip).
+    virtual void useStatistics(const std::vector<std::string>&) {}
+
     virtual void ping() = 0;
     virtual void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) = 0;
 };

@@ -38,11 +38,12 @@ protected:
         if (config.ticketRequestsPerSecond == ServiceConfig{}.ticketRequestsPerSecond) config.ticketRequestsPerSecond = 0;
         if (GetParam() == "redis") {
             if (!redis_) redis_ = std::make_unique<RedisServer>();
-            redis_->command("FLUSHALL");
+            if (!service_opened_) redis_->command("FLUSHALL");
             service_ = std::make_unique<Service>(openStorage(redis_->spec()), config);
         } else {
             service_ = std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
         }
+        service_opened_ = true;
     }
 
     Reply post(const std::string& path, const json& body, const std::string& ticket = "") {
@@ -83,6 +84,7 @@ protected:
     TempDir dir_;
     std::atomic<std::int64_t> clock_{1'800'000'000};
     std::unique_ptr<Service> service_;
+    bool service_opened_ = false;  // a second open() keeps the store
     std::int64_t firstPosition_ = -1;
 };
 
@@ -125,6 +127,19 @@ TEST_P(ServiceContract, TheNameIsKeptTrimmedAndComesBackWithTheProfileAndTheBoar
     EXPECT_EQ(board.body["entries"][0]["position"], 0);
     ASSERT_EQ(name(p, "Çağrı").status, 200);
     EXPECT_EQ(around(p).body["entries"][0]["display_name"], "Çağrı");
+}
+
+TEST_P(ServiceContract, AStatisticAddedLaterShowsNamesSetBeforeIt) {
+    Player p = player(1);
+    ASSERT_EQ(name(p, "Early Bird").status, 200);
+    ServiceConfig both;
+    both.statistics = {kStat, "Night-Owl"};
+    open(both);  // the same store, a longer list
+    p = player(1);
+    ASSERT_EQ(submit(p, 5, "Night-Owl").status, 200);
+    Reply board = around(p, {{"statistic", "Night-Owl"}});
+    ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
+    EXPECT_EQ(board.body["entries"][0]["display_name"], "Early Bird");
 }
 
 // The whole board order, then every window any player can ask for, checked against it.

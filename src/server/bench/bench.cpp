@@ -336,19 +336,17 @@ int runBench(const std::vector<std::string>& args) {
             std::string selector;
             for (const auto& s : someSelectors)
                 if (!s.empty()) selector = s;
-            std::vector<std::string> names{"HMGET", "names"};
-            for (int i = 0; i < 10; ++i) names.push_back("0000__rand_int__");
             double session = redisBenchmarkRps(redisPort, o, {"HMGET", "session:" + selector, "player", "verifier", "expires"});
-            double script = redisBenchmarkRps(redisPort, o, {"EVALSHA", redisAroundScriptSha(), "2", "lb:{" + o.statistic + "}",
-                                                             "lbm:{" + o.statistic + "}", "0000__rand_int__", "10"});
-            double nameRps = redisBenchmarkRps(redisPort, o, names);
-            std::printf("  redis-benchmark rps: session HMGET %.0f, around EVALSHA %.0f, names HMGET %.0f\n", session, script, nameRps);
-            if (session > 0 && script > 0 && nameRps > 0) {
-                double raw = 1.0 / (1.0 / session + 1.0 / script + 1.0 / nameRps);
+            double script = redisBenchmarkRps(redisPort, o, {"EVALSHA", redisAroundScriptSha(), "3", "lb:{" + o.statistic + "}",
+                                                             "lbm:{" + o.statistic + "}", "lbn:{" + o.statistic + "}",
+                                                             "0000__rand_int__", "10"});
+            std::printf("  redis-benchmark rps: session HMGET %.0f, around EVALSHA %.0f\n", session, script);
+            if (session > 0 && script > 0) {
+                double raw = 1.0 / (1.0 / session + 1.0 / script);
                 char b[32];
                 std::snprintf(b, sizeof b, "%.3f", around[0].rps / raw);
                 ratio = b;
-                std::printf("  raw redis, the same three commands per read: %.0f reads/s; service: %.0f reads/s\n", raw,
+                std::printf("  raw redis, the same two commands per read: %.0f reads/s; service: %.0f reads/s\n", raw,
                             around[0].rps);
             } else {
                 ++failures;
