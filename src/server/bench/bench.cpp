@@ -86,7 +86,7 @@ void print(const std::string& phase, const std::string& op, const Summary& s) {
 }
 
 std::string playerId(long i) {
-    char b[24];
+    char b[32];
     std::snprintf(b, sizeof b, "0000%012ld", i);  // redis-benchmark's __rand_int__ is 12 digits
     return b;
 }
