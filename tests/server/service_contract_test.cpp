@@ -82,7 +82,9 @@ protected:
 
     static inline std::unique_ptr<RedisServer> redis_;
     TempDir dir_;
-    std::atomic<std::int64_t> clock_{1'800'000'000};
+    // Starts at the real time: Redis tidies sessions away by its own clock (EXPIREAT).
+    std::atomic<std::int64_t> clock_{std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count()};
     std::unique_ptr<Service> service_;
     bool service_opened_ = false;  // a second open() keeps the store
     std::int64_t firstPosition_ = -1;
