@@ -115,7 +115,8 @@ public:
                 argv.push_back(a.data());
                 lens.push_back(a.size());
             }
-            if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+            if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) !=
+                REDIS_OK)
                 fail();
         }
         ReplyPtr read() {
@@ -130,7 +131,8 @@ public:
             if (r.isError()) throw StorageUnavailable("redis: " + r.str());
             return r;
         }
-        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs, size_t keys) {
+        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs,
+                        size_t keys) {
             Args a{"EVALSHA", sha, std::to_string(keys)};
             a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
             ReplyPtr r = run(a);
@@ -224,7 +226,8 @@ public:
     void putSession(const std::string& selector, const Session& s) override {
         Pool::Lease c(primary_);
         const std::string key = "session:" + selector;
-        c.append({"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires", std::to_string(s.expiresAt)});
+        c.append({"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires",
+                  std::to_string(s.expiresAt)});
         c.append({"EXPIREAT", key, std::to_string(s.expiresAt + kTtlSlack)});
         for (int i = 0; i < 2; ++i)
             if (c.read().isError()) throw StorageUnavailable("redis: cannot store the session");
@@ -263,17 +266,20 @@ public:
             if (c.read().isError()) throw StorageUnavailable("redis: cannot store the name");
     }
 
-    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+    void submitStatistic(const std::string& statistic, const std::string& playerId,
+                         std::int64_t value) override {
         Pool::Lease c(primary_);
-        c.script(kSubmitScript, submitSha_, {lbKey(statistic), lbmKey(statistic), seqKey(statistic), playerId,
-                                             std::to_string(value)}, 3);
+        c.script(kSubmitScript, submitSha_,
+                 {lbKey(statistic), lbmKey(statistic), seqKey(statistic), playerId, std::to_string(value)},
+                 3);
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         Pool::Lease c(replica_ ? *replica_ : primary_);
-        ReplyPtr r = c.script(kAroundScript, aroundSha_, {lbKey(statistic), lbmKey(statistic), namesKey(statistic),
-                                                          playerId, std::to_string(max)}, 3);
+        ReplyPtr r = c.script(
+            kAroundScript, aroundSha_,
+            {lbKey(statistic), lbmKey(statistic), namesKey(statistic), playerId, std::to_string(max)}, 3);
         if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[1]->type != REDIS_REPLY_ARRAY ||
             r->element[2]->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
@@ -289,8 +295,10 @@ public:
             e.playerId = member.size() > kMemberPrefix ? member.substr(kMemberPrefix) : member;
             e.value = static_cast<std::int64_t>(std::stod(text(items->element[i + 1])));
             size_t k = i / 2;
-            if (k < names->elements && names->element[k]->type == REDIS_REPLY_STRING) e.displayName = text(names->element[k]);
-            else missing.push_back(e.playerId);
+            if (k < names->elements && names->element[k]->type == REDIS_REPLY_STRING)
+                e.displayName = text(names->element[k]);
+            else
+                missing.push_back(e.playerId);
             out.push_back(std::move(e));
         }
         // A name set before its statistic was configured has no copy by the board: the names
@@ -300,7 +308,8 @@ public:
             size_t j = 0;
             for (auto& e : out) {
                 if (e.displayName) continue;
-                if (n->type == REDIS_REPLY_ARRAY && j < n->elements && n->element[j]->type == REDIS_REPLY_STRING)
+                if (n->type == REDIS_REPLY_ARRAY && j < n->elements &&
+                    n->element[j]->type == REDIS_REPLY_STRING)
                     e.displayName = text(n->element[j]);
                 ++j;
             }
@@ -325,8 +334,8 @@ public:
         const size_t batch = 500;
         for (size_t from = 0; from < players.size(); from += batch) {
             size_t to = std::min(players.size(), from + batch);
-            Pool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)}, names{"HSET", "names"},
-                boardNames{"HSET", namesKey(statistic)};
+            Pool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)},
+                names{"HSET", "names"}, boardNames{"HSET", namesKey(statistic)};
             size_t sent = 0;
             for (size_t i = from; i < to; ++i) {
                 const SeedPlayer& p = players[i];
@@ -375,7 +384,8 @@ private:
 
 std::string redisAroundScriptSha() { return sha1Hex(kAroundScript); }
 
-std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost, int rport) {
+std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost,
+                                          int rport) {
     return std::make_unique<RedisStorage>(host, port, rhost, rport);
 }
 

@@ -1,14 +1,14 @@
 // The embedded engine: one SQLite file in WAL mode. A rank is the count of rows ahead of the
 // player on the (statistic, value, early) index, so it costs O(rank); docs/online.md
 // says where that stops being fine.
-#include "storage.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
+
+#include "storage.h"
 
 namespace tf::server {
 namespace {
@@ -181,8 +181,7 @@ public:
         t.commit();
     }
 
-    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
-                                         int max) {
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);  // one consistent view for the rank and both windows
         auto& cur = *currentStatistic_;
@@ -244,7 +243,8 @@ public:
     void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
-        Statement account(db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
+        Statement account(
+            db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
         for (const auto& p : players) {
             account.bind(p.playerId, p.customId, p.displayName).run();
             upsertStatistic_->bind(statistic, p.playerId, p.value, -nextReached()).run();
@@ -266,7 +266,9 @@ private:
         bool done = false;
     };
 
-    static LeaderboardEntry entryFrom(Statement& q) { return {0, q.text(0), q.optionalText(1), q.integer(2)}; }
+    static LeaderboardEntry entryFrom(Statement& q) {
+        return {0, q.text(0), q.optionalText(1), q.integer(2)};
+    }
 
     std::int64_t nextReached() {
         auto& q = *nextReached_;
@@ -298,7 +300,8 @@ private:
         ping_ = make("SELECT 1");
         findAccount_ = make("SELECT player_id, display_name FROM accounts WHERE custom_id = ?");
         insertAccount_ = make("INSERT OR IGNORE INTO accounts(player_id, custom_id) VALUES (?, ?)");
-        insertSession_ = make("INSERT OR REPLACE INTO sessions(selector, verifier, player_id, expires_at) VALUES (?, ?, ?, ?)");
+        insertSession_ = make(
+            "INSERT OR REPLACE INTO sessions(selector, verifier, player_id, expires_at) VALUES (?, ?, ?, ?)");
         findSession_ = make("SELECT player_id, verifier, expires_at FROM sessions WHERE selector = ?");
         extendSession_ = make("UPDATE sessions SET expires_at = ? WHERE selector = ?");
         purgeSessions_ = make("DELETE FROM sessions WHERE expires_at < ?");
@@ -310,19 +313,25 @@ private:
             "ON CONFLICT(statistic, player_id) DO UPDATE SET value = excluded.value, early = excluded.early "
             "WHERE excluded.value > statistics.value");
         currentStatistic_ = make(
-            "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = "
+            "s.player_id "
             "WHERE s.statistic = ? AND s.player_id = ?");
-        countAhead_ = make(
-            "SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
+        countAhead_ =
+            make("SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
         above_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
-            "WHERE s.statistic = ?1 AND (s.value, s.early) > (?2, ?3) ORDER BY s.value ASC, s.early ASC LIMIT ?4");
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) > (?2, ?3) ORDER BY s.value ASC, s.early ASC "
+            "LIMIT ?4");
         below_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
-            "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC LIMIT ?4");
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC "
+            "LIMIT ?4");
         countBoard_ = make("SELECT COUNT(*) FROM statistics WHERE statistic = ?");
         tail_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
             "WHERE s.statistic = ? ORDER BY s.value ASC, s.early ASC LIMIT ?");
     }
 
@@ -349,17 +358,25 @@ public:
                                  bool* idTaken) override {
         return writer_.logIn(customId, create, candidate, idTaken);
     }
-    void putSession(const std::string& selector, const Session& s) override { writer_.putSession(selector, s); }
-    std::optional<Session> findSession(const std::string& selector) override { return reader().findSession(selector); }
-    void extendSession(const std::string& selector, std::int64_t at) override { writer_.extendSession(selector, at); }
+    void putSession(const std::string& selector, const Session& s) override {
+        writer_.putSession(selector, s);
+    }
+    std::optional<Session> findSession(const std::string& selector) override {
+        return reader().findSession(selector);
+    }
+    void extendSession(const std::string& selector, std::int64_t at) override {
+        writer_.extendSession(selector, at);
+    }
     void purgeSessions(std::int64_t now) override { writer_.purgeSessions(now); }
     void setDisplayName(const std::string& playerId, const std::string& name) override {
         writer_.setDisplayName(playerId, name);
     }
-    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+    void submitStatistic(const std::string& statistic, const std::string& playerId,
+                         std::int64_t value) override {
         writer_.submitStatistic(statistic, playerId, value);
     }
-    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) override {
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
+                                         int max) override {
         return reader().around(statistic, playerId, max);
     }
     void ping() override { writer_.ping(); }
@@ -377,6 +394,8 @@ private:
     std::atomic<unsigned> next_{0};
 };
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path) { return std::make_unique<SqliteStorage>(path); }
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path) {
+    return std::make_unique<SqliteStorage>(path);
+}
 
 }  // namespace tf::server

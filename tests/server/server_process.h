@@ -2,7 +2,6 @@
 // A real tilefall-server process on a free loopback port, with its log captured.
 #include <httplib.h>
 
-
 #include "service_test_support.h"
 
 namespace tf::server::testing {

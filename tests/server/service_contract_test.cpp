@@ -34,14 +34,17 @@ protected:
     void open(ServiceConfig config) {
         service_.reset();
         config.clock = [this] { return clock_.load(); };
-        if (config.addressRequestsPerSecond == ServiceConfig{}.addressRequestsPerSecond) config.addressRequestsPerSecond = 0;
-        if (config.ticketRequestsPerSecond == ServiceConfig{}.ticketRequestsPerSecond) config.ticketRequestsPerSecond = 0;
+        if (config.addressRequestsPerSecond == ServiceConfig{}.addressRequestsPerSecond)
+            config.addressRequestsPerSecond = 0;
+        if (config.ticketRequestsPerSecond == ServiceConfig{}.ticketRequestsPerSecond)
+            config.ticketRequestsPerSecond = 0;
         if (GetParam() == "redis") {
             if (!redis_) redis_ = std::make_unique<RedisServer>();
             if (!service_opened_) redis_->command("FLUSHALL");
             service_ = std::make_unique<Service>(openStorage(redis_->spec()), config);
         } else {
-            service_ = std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
+            service_ =
+                std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
         }
         service_opened_ = true;
     }
@@ -50,7 +53,8 @@ protected:
         return call(*service_, "POST", path, body.dump(), ticket);
     }
     Reply login(int n, bool create = true) {
-        return post("/v1/login", {{"custom_id", customId(n)}, {"create_account", create}, {"include_profile", true}});
+        return post("/v1/login",
+                    {{"custom_id", customId(n)}, {"create_account", create}, {"include_profile", true}});
     }
     Player player(int n) {
         Reply r = login(n);
@@ -58,9 +62,12 @@ protected:
         return {r.body.value("player_id", ""), r.body.value("session_ticket", "")};
     }
     Reply submit(const Player& p, json value, const std::string& stat = kStat) {
-        return post("/v1/statistics", {{"statistics", json::array({{{"name", stat}, {"value", value}}})}}, p.ticket);
+        return post("/v1/statistics", {{"statistics", json::array({{{"name", stat}, {"value", value}}})}},
+                    p.ticket);
     }
-    Reply name(const Player& p, const json& n) { return post("/v1/display-name", {{"display_name", n}}, p.ticket); }
+    Reply name(const Player& p, const json& n) {
+        return post("/v1/display-name", {{"display_name", n}}, p.ticket);
+    }
     Reply around(const Player& p, std::multimap<std::string, std::string> q = {{"statistic", kStat}}) {
         return call(*service_, "GET", "/v1/leaderboard/around", "", p.ticket, std::move(q));
     }
@@ -83,8 +90,9 @@ protected:
     static inline std::unique_ptr<RedisServer> redis_;
     TempDir dir_;
     // Starts at the real time: Redis tidies sessions away by its own clock (EXPIREAT).
-    std::atomic<std::int64_t> clock_{std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count()};
+    std::atomic<std::int64_t> clock_{
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count()};
     std::unique_ptr<Service> service_;
     bool service_opened_ = false;  // a second open() keeps the store
     std::int64_t firstPosition_ = -1;
@@ -149,8 +157,9 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
     std::vector<Player> p;
     for (int i = 0; i < 9; ++i) p.push_back(player(i));
     // Reach order of the 80s: p1, p2, p4. p4 sending 80 again and p2 sending less change nothing.
-    const std::vector<std::pair<int, int>> sends = {{1, 80}, {0, 50}, {2, 80}, {3, 20}, {4, 70}, {4, 80},
-                                                    {5, 10}, {6, 0},  {4, 80}, {2, 60}, {7, 20}, {8, 2147483647}};
+    const std::vector<std::pair<int, int>> sends = {{1, 80}, {0, 50}, {2, 80}, {3, 20},
+                                                    {4, 70}, {4, 80}, {5, 10}, {6, 0},
+                                                    {4, 80}, {2, 60}, {7, 20}, {8, 2147483647}};
     for (auto [who, value] : sends) ASSERT_EQ(submit(p[static_cast<size_t>(who)], value).status, 200);
     const std::vector<int> board = {8, 1, 2, 4, 0, 3, 7, 5, 6};
 
@@ -159,8 +168,10 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
         for (int max : {1, 2, 3, 4, 9, 10, 100}) {
             auto start = aroundWindowStart(rank, 9, max);
             std::vector<std::string> want;
-            for (auto i = start; i < std::min<std::int64_t>(9, start + max); ++i) want.push_back(p[static_cast<size_t>(board[static_cast<size_t>(i)])].id);
-            EXPECT_EQ(aroundIds(p[static_cast<size_t>(who)], max), want) << "player " << who << " max " << max;
+            for (auto i = start; i < std::min<std::int64_t>(9, start + max); ++i)
+                want.push_back(p[static_cast<size_t>(board[static_cast<size_t>(i)])].id);
+            EXPECT_EQ(aroundIds(p[static_cast<size_t>(who)], max), want)
+                << "player " << who << " max " << max;
             EXPECT_EQ(firstPosition_, start) << "player " << who << " max " << max;
         }
     }
@@ -197,7 +208,8 @@ TEST_P(ServiceContract, TicketsThatAreMissingForgedOrUnusedForADayAreRefused) {
         ServiceResponse out = service_->handle(r);
         expectError(toReply(out.status, out.body), 401);
     }
-    ServiceRequest lower{"GET", "/v1/leaderboard/around", {{"statistic", kStat}}, "bearer " + p.ticket, "", "127.0.0.1"};
+    ServiceRequest lower{
+        "GET", "/v1/leaderboard/around", {{"statistic", kStat}}, "bearer " + p.ticket, "", "127.0.0.1"};
     EXPECT_EQ(service_->handle(lower).status, 200);
 
     // Use within the day keeps the ticket alive; a day and a second unused ends it.
@@ -215,14 +227,15 @@ TEST_P(ServiceContract, TicketsThatAreMissingForgedOrUnusedForADayAreRefused) {
 
 TEST_P(ServiceContract, StatisticUpdatesOutsideTheRulesAreRefused) {
     Player p = player(1);
-    for (const char* v : {"-1", "2147483648", "1.5", "5.0", "\"12\"", "null", "true", "[1]", "1e400", "-1e400",
-                          "18446744073709551615", "99999999999999999999999999", "-0.0", "0x10"}) {
+    for (const char* v : {"-1", "2147483648", "1.5", "5.0", "\"12\"", "null", "true", "[1]", "1e400",
+                          "-1e400", "18446744073709551615", "99999999999999999999999999", "-0.0", "0x10"}) {
         std::string body = std::string(R"({"statistics": [{"name": "Velvet-Lark", "value": )") + v + "}]}";
         expectError(call(*service_, "POST", "/v1/statistics", body, p.ticket), 400);
     }
     expectError(submit(p, 5, "Other-Stat"), 400, "unknown_statistic");
-    for (const char* body : {R"({"statistics": []})", R"({"statistics": {}})", R"({"statistics": [{"name": "Velvet-Lark"}]})",
-                             R"({"statistics": [5]})", R"({})", R"([])", R"({"statistics": [{"name": 5, "value": 1}]})"})
+    for (const char* body :
+         {R"({"statistics": []})", R"({"statistics": {}})", R"({"statistics": [{"name": "Velvet-Lark"}]})",
+          R"({"statistics": [5]})", R"({})", R"([])", R"({"statistics": [{"name": 5, "value": 1}]})"})
         expectError(call(*service_, "POST", "/v1/statistics", body, p.ticket), 400);
     EXPECT_EQ(around(p).body["entries"].size(), 0u);
     EXPECT_EQ(submit(p, 0).status, 200);
@@ -235,8 +248,17 @@ TEST_P(ServiceContract, StatisticUpdatesOutsideTheRulesAreRefused) {
 
 TEST_P(ServiceContract, DisplayNamesOutsideTheRulesAreRefusedWithAReadableMessage) {
     Player p = player(1);
-    const std::string refused[] = {"ab", std::string(26, 'x'), "Bob\x01", "Bob\n", "     ", "\xE2\x80\x83\xE2\x80\x83",
-                                   "Bo\xC3", "Bo\xC0\xAFx", "\xED\xA0\x80xyz", std::string(1 << 20, 'n'), ""};
+    const std::string refused[] = {"ab",
+                                   std::string(26, 'x'),
+                                   "Bob\x01",
+                                   "Bob\n",
+                                   "     ",
+                                   "\xE2\x80\x83\xE2\x80\x83",
+                                   "Bo\xC3",
+                                   "Bo\xC0\xAFx",
+                                   "\xED\xA0\x80xyz",
+                                   std::string(1 << 20, 'n'),
+                                   ""};
     for (const auto& n : refused) {
         // Invalid UTF-8 goes in raw, as a client could send it.
         std::string raw = "{\"display_name\":\"";
@@ -276,11 +298,13 @@ TEST_P(ServiceContract, DisplayNamesOutsideTheRulesAreRefusedWithAReadableMessag
 }
 
 TEST_P(ServiceContract, CustomIdsOutsideTheRulesAreRefused) {
-    for (const json& id : {json(std::string(15, 'a')), json(std::string(101, 'a')), json("device id with spaces!"),
-                           json("device-ä-000000000"), json(12345678901234567LL), json(nullptr)})
+    for (const json& id :
+         {json(std::string(15, 'a')), json(std::string(101, 'a')), json("device id with spaces!"),
+          json("device-ä-000000000"), json(12345678901234567LL), json(nullptr)})
         expectError(post("/v1/login", {{"custom_id", id}, {"create_account", true}}), 400);
     expectError(post("/v1/login", {{"custom_id", customId(1)}, {"create_account", "yes"}}), 400);
-    for (const std::string& id : {std::string(16, 'a'), std::string(100, 'Z'), std::string("AZaz09_-AZaz09_-")})
+    for (const std::string& id :
+         {std::string(16, 'a'), std::string(100, 'Z'), std::string("AZaz09_-AZaz09_-")})
         EXPECT_EQ(post("/v1/login", {{"custom_id", id}, {"create_account", true}}).status, 200) << id;
 }
 
@@ -335,7 +359,8 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     ServiceConfig c;
     c.addressRequestsPerSecond = 0;
     Service service(openStorage(redis.spec()), c);
-    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down", "create_account": true})");
+    Reply in = call(service, "POST", "/v1/login",
+                    R"({"custom_id": "device-0000000000-down", "create_account": true})");
     ASSERT_EQ(in.status, 200);
     std::string ticket = in.body["session_ticket"];
     redis.pause();
@@ -358,9 +383,13 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
     c.addressRequestsPerSecond = 0;
     c.ticketRequestsPerSecond = 0;
     Service service(openStorage(primary.spec() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
-    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-repl", "create_account": true})");
+    Reply in = call(service, "POST", "/v1/login",
+                    R"({"custom_id": "device-0000000000-repl", "create_account": true})");
     std::string ticket = in.body["session_ticket"];
-    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket).status, 200);
+    ASSERT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket)
+                  .status,
+              200);
     Reply board;
     for (int i = 0; i < 200; ++i) {  // the replica catches up within moments
         board = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
@@ -372,7 +401,10 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
     // With the replica gone the reads fail; writes still reach the primary.
     replica.kill();
     expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
-    EXPECT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket).status, 200);
+    EXPECT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket)
+                  .status,
+              200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceContract, ::testing::Values("sqlite", "redis"),
