@@ -37,7 +37,7 @@ Outcome runGame(const fs::path& content, const fs::path& work, const std::vector
         if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
         const char* cache = std::getenv("TILEFALL_TEST_CACHE");
         const std::string cacheDir = cache ? cache : (work / "cache").string();
-        std::vector<std::string> all = {TILEFALL_BINARY, "--headless", "--no-render", "--data-dir",
+        std::vector<std::string> all = {TILEFALL_BINARY,          "--headless",  "--no-render", "--data-dir",
                                         (work / "data").string(), "--cache-dir", cacheDir};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -111,9 +111,11 @@ const BadContent kBadContent[] = {
          test::writeFileBytes(c / "songs.tsv", table.substr(0, table.find('\n') + 1));  // the header only
      },
      kSongGame, "songs.tsv", 1, "no songs"},
-    {"tempo 1e300", [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e300"); },
+    {"tempo 1e300",
+     [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e300"); },
      kSongGame, "twinkle.notes", 3, "'tempo' must be"},
-    {"tempo 1e-300", [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e-300"); },
+    {"tempo 1e-300",
+     [](const fs::path& c) { replaceInFile(c / "songs/twinkle.notes", "tempo 100", "tempo 1e-300"); },
      kSongGame, "twinkle.notes", 3, "'tempo' must be"},
     {"a note a trillion beats long",
      [](const fs::path& c) { appendToFile(c / "songs/twinkle.notes", "\nrh: C4:1e12\n"); }, kSongGame,
@@ -124,7 +126,9 @@ const BadContent kBadContent[] = {
      },
      kSongGame, "twinkle.notes", 0, "once repeats"},
     {"an instrument held for a billion seconds",
-     [](const fs::path& c) { replaceInFile(c / "instruments.tsv", "piano\t0\t59\t1.6", "piano\t0\t59\t1e9"); },
+     [](const fs::path& c) {
+         replaceInFile(c / "instruments.tsv", "piano\t0\t59\t1.6", "piano\t0\t59\t1e9");
+     },
      kMelodyMenu, "instruments.tsv", 2, "seconds must be"},
 };
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -81,6 +83,21 @@ TEST_F(PrefsFullDisk, ANearlyFullDiskKeepsEveryBookingByCuttingTheJournal) {
     auto reopened = Prefs::open(file);
     EXPECT_EQ(reopened->getInt("Skor"), 3 * kHits);
     EXPECT_EQ(reopened->getInt("EnYuksekSkor"), 1000 + 3 * kHits);
+}
+
+TEST_F(PrefsFullDisk, AFreshStoreOnATinyDiskFoldsBeforeTheJournalFillsIt) {
+    // The whole disk is smaller than the journal grows before its usual first fold; full, it could
+    // not fold any more, since the main file has to grow to take the pages.
+    auto prefs = Prefs::open(file);
+    ASSERT_TRUE(prefs->persistent());
+    constexpr int kHits = 3000;
+    for (int i = 0; i < kHits; ++i) {
+        bookHit(*prefs);
+        if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // play has pauses
+    }
+    EXPECT_FALSE(prefs->losingProgress());
+    prefs.reset();
+    EXPECT_EQ(Prefs::open(file)->getInt("Skor"), 3 * kHits);
 }
 
 TEST_F(PrefsFullDisk, AFullDiskKeepsPlayInMemoryAndSavesItAllOnceSpaceIsBack) {

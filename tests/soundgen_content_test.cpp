@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/paths.h"
 #include "content/tables.h"
+#include "platform/paths.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/soundgen.h"
@@ -21,10 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using content::Currency;
-using content::SongEntry;
 using content::loadHitSounds;
 using content::loadInstruments;
 using content::loadSongs;
+using content::SongEntry;
 
 const fs::path kContent = TILEFALL_CONTENT_DIR;
 

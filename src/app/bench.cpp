@@ -313,24 +313,26 @@ int store(const Options& o) {
             std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, next - now())));
             bot.beforeFrame(r);
             const double t0 = now();
-            if (f == kFrames / 2) Time::setTimeScale(0);  // a pause...
+            if (f == kFrames / 2) Time::setTimeScale(0);       // a pause...
             if (f == kFrames / 2 + 30) Time::setTimeScale(1);  // ...half a second long
             r.step();
             worstFrame = std::max(worstFrame, now() - t0);
         }
         syncs = r.engine().prefs().syncStats();
         syncs.syncs -= before;
-        std::printf("bench store (real-time play): %d frames, worst frame %.2f ms, %llu journal syncs, longest "
-                    "sync %.2f ms\n",
-                    kFrames, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
-                    1e3 * syncs.longestSyncSeconds);
+        std::printf(
+            "bench store (real-time play): %d frames, worst frame %.2f ms, %llu journal syncs, longest "
+            "sync %.2f ms\n",
+            kFrames, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+            1e3 * syncs.longestSyncSeconds);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    std::printf("bench: name=store worst_booking_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu "
-                "longest_sync_ms=%.2f\n",
-                1e6 * worstBooking, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
-                1e3 * syncs.longestSyncSeconds);
+    std::printf(
+        "bench: name=store worst_booking_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu "
+        "longest_sync_ms=%.2f\n",
+        1e6 * worstBooking, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+        1e3 * syncs.longestSyncSeconds);
     return 0;
 }
 

@@ -95,7 +95,8 @@ float TableReader::positive(int line, const std::string& field, const char* what
 }
 
 void TableReader::requireRows(const char* what) const {
-    if (rows_.empty()) fail(std::max(lastLine_, 1), std::string("no ") + what + ": the table needs at least one row");
+    if (rows_.empty())
+        fail(std::max(lastLine_, 1), std::string("no ") + what + ": the table needs at least one row");
 }
 
 Currency TableReader::currency(int line, const std::string& field) const {

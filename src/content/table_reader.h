@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
 #include "content/currency.h"
+#include "platform/math.h"
 
 namespace tf::content {
 
@@ -42,7 +42,8 @@ public:
     int integer(int line, const std::string& field, const char* what, int lo, int hi) const;
     // A number above 0 (or from 0, if allowed) and at most `max`: a value far beyond any sane one is
     // a typo that would otherwise reach the renderer or the physics.
-    float positive(int line, const std::string& field, const char* what, float max, bool zeroAllowed = false) const;
+    float positive(int line, const std::string& field, const char* what, float max,
+                   bool zeroAllowed = false) const;
     Currency currency(int line, const std::string& field) const;
     // A path relative to the content folder, returned in full; the file must exist.
     std::filesystem::path file(int line, const std::string& field) const;

@@ -1,7 +1,7 @@
 #include "melody/note_rates.h"
 
-#include "content/tables.h"
 #include "content/table_reader.h"
+#include "content/tables.h"
 
 namespace tf::content {
 

@@ -22,7 +22,9 @@ std::string emptyFileProblem(const std::filesystem::path& file) {
     if (ec || size >= kHeaderBytes) return {};
     const std::uintmax_t journal = std::filesystem::file_size(file.string() + "-wal", ec);
     if (ec || journal == 0) {
-        if (size == 0) Log::info("Preference store " + file.string() + " is an empty file; starting a fresh store in it");
+        if (size == 0)
+            Log::info("Preference store " + file.string() +
+                      " is an empty file; starting a fresh store in it");
         return {};
     }
     return "the file holds " + std::to_string(size) + " bytes but its journal beside it holds " +
@@ -51,7 +53,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
     auto setAside = [&](const std::string& reason) {
         const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
         if (!aside.moved) {
-            asideProblem = file.string() + " is damaged (" + reason + ") and could not be set aside: " + aside.error;
+            asideProblem =
+                file.string() + " is damaged (" + reason + ") and could not be set aside: " + aside.error;
             return false;
         }
         Log::error("Preference store " + file.string() + " was damaged (" + reason + "); kept it as " +
@@ -93,7 +96,8 @@ std::unique_ptr<Prefs> Prefs::inMemoryAfterProblem(std::string problem, std::vec
     Log::error("Preference store: " + problem + ". Keeping preferences in memory: nothing changed in this " +
                "session will be there next time");
     PrefsDatabase::Opened opened = PrefsDatabase::openInMemory();
-    return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), std::move(rows), false, std::move(problem)));
+    return std::unique_ptr<Prefs>(
+        new Prefs(std::move(opened.db), std::move(rows), false, std::move(problem)));
 }
 
 // Without a database (SQLite could not even open one in memory) the store still works from its
@@ -112,8 +116,8 @@ Prefs::~Prefs() {
         return;
     }
     if (!saveUnsaved())
-        Log::error("Preference store closed while the disk takes no writes: " + std::to_string(unsaved_.size()) +
-                   " changed values of this session are lost");
+        Log::error("Preference store closed while the disk takes no writes: " +
+                   std::to_string(unsaved_.size()) + " changed values of this session are lost");
 }
 
 const PrefsValue* Prefs::find(std::string_view key) const {
@@ -228,8 +232,9 @@ bool Prefs::saveUnsaved() {
     }
     if (!saved) {
         if (!writingFails_)
-            Log::error("Preference store: the disk takes no writes; progress is kept in memory and saved "
-                       "as soon as it does");
+            Log::error(
+                "Preference store: the disk takes no writes; progress is kept in memory and saved "
+                "as soon as it does");
         writingFails_ = true;
         return false;
     }

@@ -1,5 +1,8 @@
 #include "platform/prefs_database.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <type_traits>
@@ -26,6 +29,10 @@ constexpr int kFoldAfterFrames = 1000;
 constexpr int kFoldHereAfterFrames = 5000;
 // ...and from this size on it waits for a fold if the checkpointer is still busy (a slow disk).
 constexpr int kMustFoldAfterFrames = 8000;
+// On a disk with less room than that, the journal would fill it before its first fold, and a full
+// disk cannot even fold (the main file has to grow for it). There the three sizes shrink to an
+// eighth, a quarter and a half of the room the journal has.
+constexpr std::int64_t kSmallestFold = 8;
 
 // Write failures logged in one session; beyond that the log would only repeat itself.
 constexpr int kMaxFailureReports = 10;
@@ -252,7 +259,8 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
                               "ON CONFLICT (key) DO NOTHING",
                               nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
-        Opened refused = failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
+        Opened refused =
+            failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
         refused.rows = std::move(opened.rows);
         return refused;
@@ -262,6 +270,10 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     if (journaled) {
+        const std::filesystem::path path(name);
+        db->folder_ = path.parent_path();
+        db->fileName_ = path.filename().string();
+        db->measureRoom();
         db->checkpointer_ = PrefsCheckpointer::start(name);
         // The hook replaces SQLite's folding on the committing thread; without a checkpointer that
         // stays as it is.
@@ -331,11 +343,11 @@ bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) =
 int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
     auto* db = static_cast<PrefsDatabase*>(self);
     db->checkpointer_->committed();
-    if (journalFrames >= kFoldHereAfterFrames) {
+    if (journalFrames >= db->foldHereAfterFrames_) {
         const int rc =
             sqlite3_wal_checkpoint_v2(db->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc == SQLITE_BUSY && journalFrames >= kMustFoldAfterFrames) db->checkpointer_->foldNow();
-    } else if (journalFrames >= kFoldAfterFrames) {
+        if (rc == SQLITE_BUSY && journalFrames >= db->mustFoldAfterFrames_) db->checkpointer_->foldNow();
+    } else if (journalFrames >= db->foldAfterFrames_) {
         db->checkpointer_->request();
     }
     // The checkpointer's thread may not log; its failures are told from here.
@@ -348,6 +360,7 @@ int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames
 
 void PrefsDatabase::checkpoint() {
     if (inTransaction()) return;
+    measureRoom();
     // The worker folds the bulk; RESTART then waits for it to finish and makes the next write
     // start the journal over. A passive fold alone can give up when the worker is busy, and the
     // journal would go on growing. This is only called at quiet moments (scene changes, exit).
@@ -370,12 +383,27 @@ bool PrefsDatabase::writeAll(const std::vector<std::pair<std::string, std::optio
     return ok;
 }
 
+void PrefsDatabase::measureRoom() {
+    if (folder_.empty()) return;
+    struct statvfs disk {};
+    if (statvfs(folder_.c_str(), &disk) != 0) return;
+    std::error_code ec;
+    const auto journal = std::filesystem::file_size(folder_ / (fileName_ + "-wal"), ec);
+    const std::int64_t room =
+        std::int64_t(disk.f_bavail) * std::int64_t(disk.f_frsize) + (ec ? 0 : std::int64_t(journal));
+    const std::int64_t frames = room / kJournalFrameBytes;
+    foldAfterFrames_ = int(std::clamp<std::int64_t>(frames / 8, kSmallestFold, kFoldAfterFrames));
+    foldHereAfterFrames_ = int(std::clamp<std::int64_t>(frames / 4, 2 * kSmallestFold, kFoldHereAfterFrames));
+    mustFoldAfterFrames_ = int(std::clamp<std::int64_t>(frames / 2, 4 * kSmallestFold, kMustFoldAfterFrames));
+}
+
 void PrefsDatabase::truncateJournal() {
     if (inTransaction()) return;
     if (checkpointer_) checkpointer_->foldNow();
     // On a disk with no room left this fails too when the main file would have to grow; the writes
     // then wait in memory.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    measureRoom();
 }
 
 void PrefsDatabase::syncSoon() {

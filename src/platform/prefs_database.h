@@ -3,6 +3,7 @@
 // statements the store runs prepared once. Knows nothing of the in-memory copy kept by Prefs.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -70,6 +71,9 @@ private:
     bool run(sqlite3_stmt* statement, const char* what);
     void reportFailure(const char* what, const std::string& detail);
     static int onCommit(void* self, sqlite3* db, const char* name, int journalFrames);
+    // Sets the journal sizes that ask for folds from the room left on the disk.
+    void measureRoom();
+    static constexpr std::int64_t kJournalFrameBytes = 4096 + 24;  // a page and its frame header
 
     sqlite3* db_;
     std::unique_ptr<PrefsCheckpointer> checkpointer_;  // null in memory, or when no thread could start
@@ -82,6 +86,11 @@ private:
     sqlite3_stmt* savepoint_ = nullptr;
     sqlite3_stmt* release_ = nullptr;
     sqlite3_stmt* rollbackToSavepoint_ = nullptr;
+    std::filesystem::path folder_;  // of a journaled file
+    std::string fileName_;
+    int foldAfterFrames_ = 1000;
+    int foldHereAfterFrames_ = 5000;
+    int mustFoldAfterFrames_ = 8000;
     bool failing_ = false;  // the last statement failed
     int failureReports_ = 0;
 };

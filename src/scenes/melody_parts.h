@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
 #include "content/tables.h"
+#include "platform/math.h"
 
 namespace tf::melody_scene {
 

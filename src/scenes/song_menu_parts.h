@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "content/tables.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "content/tables.h"
 
 namespace tf {
 class MusicMenuController;

@@ -62,8 +62,8 @@ void GameoverControls::OnClickAgainGame() {
     auto takeBack = store.batch();
     store.setInt(keys::EnYuksekSkor,
                  saturatingAdd(store.getInt(keys::EnYuksekSkor), -std::int64_t(store.getInt(keys::Skor))));
-    store.setInt(keys::diaSkor,
-                 saturatingAdd(store.getInt(keys::diaSkor), -std::int64_t(store.getInt(keys::diaSkorEksiltme))));
+    store.setInt(keys::diaSkor, saturatingAdd(store.getInt(keys::diaSkor),
+                                              -std::int64_t(store.getInt(keys::diaSkorEksiltme))));
 }
 
 void GameoverControls::OnClickCloseWarningPanel(GameObject* go) {

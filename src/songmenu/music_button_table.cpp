@@ -1,13 +1,13 @@
 #include "songmenu/music_button_table.h"
 
-#include "content/tables.h"
 #include "content/table_reader.h"
+#include "content/tables.h"
 
 namespace tf::content {
 
 std::vector<MusicButtonEntry> loadMusicButtons(const std::filesystem::path& contentDir) {
     content::TableReader t(contentDir, "music_buttons.tsv",
-                            {"name", "theme", "particle", "bonus", "price", "currency"});
+                           {"name", "theme", "particle", "bonus", "price", "currency"});
     auto buttons = t.map<MusicButtonEntry>([&](int line, const content::TableReader::Fields& f) {
         MusicButtonEntry e;
         e.name = t.text(line, f[0], "name");

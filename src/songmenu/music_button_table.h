@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
 #include "content/tables.h"
+#include "platform/math.h"
 
 namespace tf::content {
 

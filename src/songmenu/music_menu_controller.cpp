@@ -4,8 +4,8 @@
 
 #include "platform/log.h"
 #include "platform/services.h"
-#include "progress/first_run_values.h"
 #include "progress/balance.h"
+#include "progress/first_run_values.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/scene_controller.h"

@@ -58,8 +58,8 @@ public:
         for (size_t p = 0; p < score_.parts.size(); ++p) play(int(p));
         if (score_.notes.empty()) fail(1, "no notes");
         if (score_.loop && score_.loopLengthBeats() * score_.secondsPerBeat() > content::kMaxRenderSeconds)
-            fail(loopLine_, "the loop would last more than " + formatBeat(content::kMaxRenderSeconds) +
-                                " seconds");
+            fail(loopLine_,
+                 "the loop would last more than " + formatBeat(content::kMaxRenderSeconds) + " seconds");
         std::stable_sort(score_.notes.begin(), score_.notes.end(),
                          [](const ScoreNote& a, const ScoreNote& b) { return a.startBeat < b.startBeat; });
         return std::move(score_);

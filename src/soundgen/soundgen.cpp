@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/log.h"
 #include "content/tables.h"
+#include "platform/log.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/sound_cache.h"

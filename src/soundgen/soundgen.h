@@ -3,8 +3,8 @@
 // tf::paths::cacheDir() / "sounds". Clips are interleaved stereo at kAudioRate, peak -1 dBFS.
 #include <filesystem>
 
-#include "platform/audio_clip.h"
 #include "content/tables.h"
+#include "platform/audio_clip.h"
 
 namespace tf::soundgen {
 
