@@ -182,6 +182,18 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
     EXPECT_EQ(top.body["entries"][0]["value"], 2147483647);
 }
 
+TEST_P(ServiceContract, WithoutMaxTheWindowHoldsTenCentredOnTheCaller) {
+    std::vector<Player> p;
+    for (int i = 0; i < 14; ++i) {
+        p.push_back(player(i));
+        ASSERT_EQ(submit(p.back(), 1000 - i).status, 200);
+    }
+    Reply r = around(p[7]);
+    ASSERT_EQ(r.body["entries"].size(), 10u) << r.raw;
+    EXPECT_EQ(r.body["entries"][0]["position"], 2);  // 7 - 10 / 2
+    EXPECT_EQ(r.body["entries"][5]["player_id"], p[7].id);
+}
+
 TEST_P(ServiceContract, APlayerWithNoValueSeesTheBottomOfTheBoard) {
     Player lonely = player(1);
     Reply empty = around(lonely);
