@@ -349,10 +349,11 @@ private:
 // writer, so leaderboard reads and ticket checks do not queue behind one connection.
 class SqliteStorage final : public Storage {
 public:
-    explicit SqliteStorage(const std::string& path) : writer_(path, true) {
+    explicit SqliteStorage(const std::string& path) : path_(path), writer_(path, true) {
         bool memory = path == ":memory:" || path.empty();
-        unsigned n = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-        for (unsigned i = 0; i < n; ++i) readers_.push_back(std::make_unique<Connection>(path, false));
+        readerCount_ = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        readers_.resize(readerCount_);
+        opened_ = std::make_unique<std::once_flag[]>(readerCount_);
     }
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
                                  bool* idTaken) override {
@@ -385,12 +386,19 @@ public:
     }
 
 private:
+    // Readers open on first use, so a store that serves one player (the game's own) stays cheap
+    // to open.
     Connection& reader() {
-        if (readers_.empty()) return writer_;
-        return *readers_[next_++ % readers_.size()];
+        if (readerCount_ == 0) return writer_;
+        unsigned i = next_++ % readerCount_;
+        std::call_once(opened_[i], [&] { readers_[i] = std::make_unique<Connection>(path_, false); });
+        return *readers_[i];
     }
+    std::string path_;
     Connection writer_;
+    unsigned readerCount_ = 0;
     std::vector<std::unique_ptr<Connection>> readers_;
+    std::unique_ptr<std::once_flag[]> opened_;
     std::atomic<unsigned> next_{0};
 };
 
