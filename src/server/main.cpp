@@ -22,7 +22,7 @@ const char* const kUsage =
     "       tilefall-server --bench [--engine sqlite|redis] [--players N] [--clients C] ...\n"
     "options:\n"
     "  --listen HOST:PORT        where to listen; port 0 picks a free one (default 127.0.0.1:8080)\n"
-    "  --store SPEC              sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
+    "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
     "  --redis-replica HOST:PORT read the leaderboards from this replica\n"
     "  --tls-cert FILE --tls-key FILE   serve HTTPS\n"
     "  --threads N               worker threads (default 64; one per open connection)\n"

@@ -304,15 +304,15 @@ ServiceResponse Service::handle(const ServiceRequest& request) {
 
 void Service::setAdFillRate(double rate) { impl_->fillRate = rate; }
 
-std::unique_ptr<Storage> openStorage(const std::string& spec) {
-    if (spec.rfind("sqlite:", 0) == 0) {
-        std::string path = spec.substr(7);
+std::unique_ptr<Storage> openStorage(const std::string& where) {
+    if (where.rfind("sqlite:", 0) == 0) {
+        std::string path = where.substr(7);
         if (path.empty())
             throw std::runtime_error("sqlite: needs a file path, as in sqlite:/var/lib/tilefall.sqlite");
         return openSqliteStorage(path);
     }
-    if (spec.rfind("redis://", 0) == 0) {
-        std::string rest = spec.substr(8);
+    if (where.rfind("redis://", 0) == 0) {
+        std::string rest = where.substr(8);
         // redis://HOST:PORT[?replica=HOST:PORT]
         std::string replica;
         if (auto q = rest.find("?replica="); q != std::string::npos) {
@@ -331,7 +331,7 @@ std::unique_ptr<Storage> openStorage(const std::string& spec) {
                 }
             }
             if (host.empty() || port <= 0 || port > 65535)
-                throw std::runtime_error("redis: expected redis://HOST:PORT, got " + spec);
+                throw std::runtime_error("redis: expected redis://HOST:PORT, got " + where);
         };
         std::string host, rhost;
         int port = 0, rport = 0;
@@ -339,7 +339,7 @@ std::unique_ptr<Storage> openStorage(const std::string& spec) {
         if (!replica.empty()) split(replica, rhost, rport);
         return openRedisStorage(host, port, rhost, rport);
     }
-    throw std::runtime_error("unknown store " + spec + " (use sqlite:PATH or redis://HOST:PORT)");
+    throw std::runtime_error("unknown store " + where + " (use sqlite:PATH or redis://HOST:PORT)");
 }
 
 }  // namespace tf::server

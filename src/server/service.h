@@ -59,6 +59,6 @@ private:
 };
 
 // "sqlite:PATH" or "redis://HOST:PORT". Throws std::runtime_error with a readable reason.
-std::unique_ptr<Storage> openStorage(const std::string& spec);
+std::unique_ptr<Storage> openStorage(const std::string& where);
 
 }  // namespace tf::server

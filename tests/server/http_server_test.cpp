@@ -77,7 +77,7 @@ TEST(HttpServer, APlayerGoesThroughEveryOperationAndTheLogNamesNoSecret) {
 
 TEST(HttpServer, SigtermLetsTheRequestInFlightFinishAndExitsZero) {
     RedisServer redis;
-    ServerProcess server({}, redis.spec());
+    ServerProcess server({}, redis.address());
     ASSERT_GT(server.port(), 0) << server.firstLine();
     redis.pause();  // holds the next request inside the service
     Reply slow;

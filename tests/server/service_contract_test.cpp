@@ -41,7 +41,7 @@ protected:
         if (GetParam() == "redis") {
             if (!redis_) redis_ = std::make_unique<RedisServer>();
             if (!service_opened_) redis_->command("FLUSHALL");
-            service_ = std::make_unique<Service>(openStorage(redis_->spec()), config);
+            service_ = std::make_unique<Service>(openStorage(redis_->address()), config);
         } else {
             service_ =
                 std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
@@ -370,7 +370,7 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     RedisServer redis;
     ServiceConfig c;
     c.addressRequestsPerSecond = 0;
-    Service service(openStorage(redis.spec()), c);
+    Service service(openStorage(redis.address()), c);
     Reply in = call(service, "POST", "/v1/login",
                     R"({"custom_id": "device-0000000000-down", "create_account": true})");
     ASSERT_EQ(in.status, 200);
@@ -384,7 +384,7 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     redis.kill();
     expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
     expectError(call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down"})"), 503);
-    EXPECT_THROW(openStorage(redis.spec()), StorageUnavailable);
+    EXPECT_THROW(openStorage(redis.address()), StorageUnavailable);
 }
 
 TEST(RedisEngine, AroundReadsGoToTheReplica) {
@@ -394,7 +394,7 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
     ServiceConfig c;
     c.addressRequestsPerSecond = 0;
     c.ticketRequestsPerSecond = 0;
-    Service service(openStorage(primary.spec() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
+    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
     Reply in = call(service, "POST", "/v1/login",
                     R"({"custom_id": "device-0000000000-repl", "create_account": true})");
     std::string ticket = in.body["session_ticket"];

@@ -175,7 +175,7 @@ public:
         if (child_) child_->stop(SIGTERM, 5);
     }
     int port() const { return port_; }
-    std::string spec() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     void command(const std::string& cmd) {
         redisContext* c = redisConnect("127.0.0.1", port_);
         if (c && !c->err) freeReplyObject(redisCommand(c, cmd.c_str()));

@@ -138,10 +138,10 @@ int freePort() {
     return port;
 }
 
-std::unique_ptr<Storage> openWithRetry(const std::string& spec) {
+std::unique_ptr<Storage> openWithRetry(const std::string& where) {
     for (int i = 0;; ++i) {
         try {
-            return openStorage(spec);
+            return openStorage(where);
         } catch (const StorageUnavailable&) {
             if (i > 100) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
