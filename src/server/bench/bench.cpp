@@ -111,8 +111,8 @@ struct PrivateRedis {
         if (pid == 0) {
             freopen("/dev/null", "w", stdout);
             execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind",
-                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp",
-                   static_cast<char*>(nullptr));
+                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", "--io-threads", "4",
+                   "--io-threads-do-reads", "yes", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
