@@ -1,6 +1,6 @@
 // A text field takes the keys once tapped: whole UTF-8 characters, a limit counted in characters,
-// control characters dropped, backspace taking one whole character, and a tap elsewhere ending the
-// entry with the label holding exactly the typed text.
+// control characters dropped, backspace taking one whole character; the label always holds
+// exactly the typed text, the cursor only drawn after it.
 #include <gtest/gtest.h>
 
 #include "engine_test_support.h"
@@ -41,11 +41,14 @@ TEST_F(TextInputTest, TypedCharactersStayWholeAndTheLabelHoldsOnlyThemOnceEntryE
     ASSERT_TRUE(field->focused());
     keys("Zo\xC3\xAB\x07\x7F \xC3\x87");  // "Zoë", a bell, DEL, " Ç"
     EXPECT_EQ(field->text(), "Zoë Ç");
+    EXPECT_EQ(label->text, "Zoë Ç") << "the cursor is drawn, never typed into the label";
+    EXPECT_TRUE(label->caret);
     keys("", true);
     EXPECT_EQ(field->text(), "Zoë ");
     tapAt({20, 20});
     EXPECT_FALSE(field->focused());
     EXPECT_EQ(label->text, "Zoë ");
+    EXPECT_FALSE(label->caret);
 }
 
 TEST_F(TextInputTest, TheCharacterLimitCountsCharactersNotBytes) {

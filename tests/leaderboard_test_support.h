@@ -72,8 +72,9 @@ protected:
                 GameBackend::UpdateUserTitleDisplayName(
                     name,
                     [&](const std::string&) {
-                        GameBackend::UpdatePlayerStatistics({{"Velvet-Lark", gold}}, [&] { done = true; },
-                                                            [&](const BackendError& e) { FAIL() << e.report(); });
+                        GameBackend::UpdatePlayerStatistics(
+                            {{"Velvet-Lark", gold}}, [&] { done = true; },
+                            [&](const BackendError& e) { FAIL() << e.report(); });
                     },
                     [&](const BackendError& e) { FAIL() << e.report(); });
             },

@@ -23,7 +23,8 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 class BackendClientTest : public ::testing::Test {
 protected:
     void TearDown() override { runner_.reset(); }  // before the server it talks to
-    Engine& start(const std::string& url, double timeout = 0.3, bool wait = false, const std::string& ca = "") {
+    Engine& start(const std::string& url, double timeout = 0.3, bool wait = false,
+                  const std::string& ca = "") {
         HeadlessOptions o;
         o.text = false;
         o.mixAudio = false;
@@ -121,17 +122,22 @@ TEST_F(BackendClientTest, TheLogInTicketGoesWithEveryLaterCallAndNeverBefore) {
     });
     start(server_.url(), 2, true);
     bool sent = false;
-    GameBackend::UpdatePlayerStatistics({{"Velvet-Lark", 1}}, [&] { sent = true; }, [&](const BackendError&) { sent = true; });
+    GameBackend::UpdatePlayerStatistics(
+        {{"Velvet-Lark", 1}}, [&] { sent = true; }, [&](const BackendError&) { sent = true; });
     runner_->step();
     bool loggedIn = false;
-    GameBackend::LoginWithCustomID("0123456789abcdef", true, true, [&](const LoginResult& r) {
-        loggedIn = true;
-        EXPECT_EQ(r.playerId, "p1");
-        EXPECT_FALSE(r.profile) << "a null profile is no profile";
-    }, [&](const BackendError& e) { FAIL() << e.report(); });
+    GameBackend::LoginWithCustomID(
+        "0123456789abcdef", true, true,
+        [&](const LoginResult& r) {
+            loggedIn = true;
+            EXPECT_EQ(r.playerId, "p1");
+            EXPECT_FALSE(r.profile) << "a null profile is no profile";
+        },
+        [&](const BackendError& e) { FAIL() << e.report(); });
     runner_->step();
     ASSERT_TRUE(loggedIn);
-    GameBackend::UpdatePlayerStatistics({{"Velvet-Lark", 2}}, [] {}, [&](const BackendError& e) { FAIL() << e.report(); });
+    GameBackend::UpdatePlayerStatistics(
+        {{"Velvet-Lark", 2}}, [] {}, [&](const BackendError& e) { FAIL() << e.report(); });
     runner_->step();
     std::lock_guard lock(m);
     ASSERT_EQ(seen.size(), 2u);
@@ -144,13 +150,16 @@ TEST_F(BackendClientTest, HttpsChecksTheServersCertificate) {
     const auto dir = std::filesystem::temp_directory_path() / ("tilefall-tls-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-                             " >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
     httplib::SSLServer tls(cert.c_str(), key.c_str());
     ASSERT_TRUE(tls.is_valid());
-    tls.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"ok":true})", "application/json"); });
+    tls.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"ok":true})", "application/json");
+    });
     const int port = tls.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { tls.listen_after_bind(); });
     const std::string url = "https://127.0.0.1:" + std::to_string(port);

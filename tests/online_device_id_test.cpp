@@ -5,13 +5,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/paths.h"
 #include "platform/services.h"
 
 namespace tf::test {
 namespace {
+
+// Every character among `allowed`, and a length from `lo` to `hi`.
+bool madeOf(const std::string& s, std::string_view allowed, std::size_t lo, std::size_t hi) {
+    return s.size() >= lo && s.size() <= hi && s.find_first_not_of(allowed) == std::string::npos;
+}
+const std::string_view kLowerHex = "0123456789abcdef";
+const std::string_view kCustomId = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 
 class DeviceIdentifier : public ::testing::Test {
 protected:
@@ -53,7 +59,7 @@ protected:
 TEST_F(DeviceIdentifier, AFirstRunMakes128RandomBitsKeptForThisUserOnly) {
     const auto a = folder("first");
     const std::string id = Device::uniqueIdentifier();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    EXPECT_TRUE(madeOf(id, kLowerHex, 32, 32)) << id;
     EXPECT_EQ(stored(a), id);
     EXPECT_EQ(modeOf(a), 0600u);
     EXPECT_EQ(Device::uniqueIdentifier(), id);
@@ -78,7 +84,7 @@ TEST_F(DeviceIdentifier, AKeptIdentifierStaysAndAnUnusableOneIsReplaced) {
         SCOPED_TRACE(c.name);
         const auto dir = folder(c.name, c.file);
         const std::string id = Device::uniqueIdentifier();
-        EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9_-]{16,100}"))) << id;
+        EXPECT_TRUE(madeOf(id, kCustomId, 16, 100)) << id;
         if (c.kept) {
             EXPECT_EQ(id + "\n", c.file);
         }

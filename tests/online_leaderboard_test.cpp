@@ -38,7 +38,8 @@ TEST_F(LeaderboardTest, AnEmptyNameShowsTheUsernameErrorAndSendsNothing) {
     tap("Name Panel/Submit");
     EXPECT_TRUE(shown("Error Popup"));
     EXPECT_EQ(label("Error Title"), "Username error!");
-    EXPECT_EQ(label("Error Message"), "You have entered incomplete or incorrectly! Please enter your player name !");
+    EXPECT_EQ(label("Error Message"),
+              "You have entered incomplete or incorrectly! Please enter your player name !");
     EXPECT_FALSE(shown("Error Hint"));
     EXPECT_EQ(sent_->count("/v1/display-name"), 0);
     EXPECT_TRUE(shown("Name Panel")) << "still waiting for a name";
@@ -152,10 +153,11 @@ TEST_F(LeaderboardTest, TheChangeNamePanelRenamesThePlayerWithAnyScript) {
 // empty list leaves no rows and writes neither key.
 TEST_F(LeaderboardTest, AnEmptyLeaderboardLeavesNoRowsAndWritesNoKey) {
     ScriptedServer& server = scripted();
-    server.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"t","profile":{"display_name":"Me"}})");
+    server.answer("/v1/login", 200,
+                  R"({"player_id":"me","session_ticket":"t","profile":{"display_name":"Me"}})");
     server.answer("/v1/statistics", 200, "{}");
-    server.answer("/v1/leaderboard/around",
-                  200, R"({"entries":[{"position":7,"display_name":null,"player_id":"x","value":9},
+    server.answer("/v1/leaderboard/around", 200,
+                  R"({"entries":[{"position":7,"display_name":null,"player_id":"x","value":9},
                                     {"position":8,"display_name":"Me","player_id":"me","value":3}]})");
     open(server.url());
     tap("Leaderboard Button");
@@ -176,6 +178,19 @@ TEST_F(LeaderboardTest, AnEmptyLeaderboardLeavesNoRowsAndWritesNoKey) {
     EXPECT_FALSE(shown("Error Popup"));
 }
 
+TEST_F(LeaderboardTest, WithoutALogInNoRowIsThePlayersEvenOneWithNoId) {
+    ScriptedServer& server = scripted();
+    server.answer("/v1/login", 503, R"({"error":{"code":"store_down","message":"try later"}})");
+    server.answer("/v1/statistics", 401, R"({"error":{"code":"unauthorized","message":"log in first"}})");
+    server.answer("/v1/leaderboard/around", 200,
+                  R"({"entries":[{"position":0,"display_name":"X","player_id":"","value":1}]})");
+    open(server.url());
+    tap("Error Popup/Close");
+    tap("Leaderboard Button");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(labels(*rows()[0])[1]->color.r, 1.f) << "not cyan";
+}
+
 // Whatever comes back instead of an answer, the one error handler takes it: the popup shows, the
 // logging-in line goes, and the menu still works.
 TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
@@ -191,21 +206,25 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
         Handler handler;
     } cases[] = {
         {"garbage", fixed(200, "<html>\x01\xff not json", "text/html")},
-        {"truncated", [](const httplib::Request&, httplib::Response& res) {
+        {"truncated",
+         [](const httplib::Request&, httplib::Response& res) {
              // Promises 200 bytes, sends 20, hangs up.
-             res.set_content_provider(200, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                 sink.write(R"({"player_id":"p","se)", 20);
-                 return false;
-             });
+             res.set_content_provider(200, "application/json",
+                                      [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write(R"({"player_id":"p","se)", 20);
+                                          return false;
+                                      });
          }},
-        {"stalled", [](const httplib::Request&, httplib::Response& res) {
+        {"stalled",
+         [](const httplib::Request&, httplib::Response& res) {
              std::this_thread::sleep_for(std::chrono::milliseconds(700));
              res.set_content("{}", "application/json");
          }},
         {"500 with a report", fixed(500, R"({"error":{"code":"internal","message":"store down"}})")},
         {"500 as a web page", fixed(500, "<h1>Internal Server Error</h1>", "text/html")},
         {"wrong types", fixed(200, R"({"player_id":5,"session_ticket":["t"]})")},
-        {"a name that is not text", fixed(200, R"({"player_id":"p","session_ticket":"t","profile":{"display_name":7}})")},
+        {"a name that is not text",
+         fixed(200, R"({"player_id":"p","session_ticket":"t","profile":{"display_name":7}})")},
         {"not an object", fixed(200, "[1,2,3]")},
         {"huge", fixed(200, "{\"player_id\":\"" + std::string(3 << 20, 'x') + "\"}")},
     };
@@ -233,9 +252,11 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
 // is retried, and the menu keeps working.
 TEST_F(LeaderboardTest, WhenTheServiceDiesMidwayThePopupShowsAndTheGameGoesOn) {
     ScriptedServer& server = scripted();
-    server.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"tk-1234567890","profile":{"display_name":"Me"}})");
+    server.answer("/v1/login", 200,
+                  R"({"player_id":"me","session_ticket":"tk-1234567890","profile":{"display_name":"Me"}})");
     server.answer("/v1/statistics", 200, "{}");
-    server.answer("/v1/leaderboard/around", 200, R"({"entries":[{"position":0,"display_name":"Me","player_id":"me","value":1}]})");
+    server.answer("/v1/leaderboard/around", 200,
+                  R"({"entries":[{"position":0,"display_name":"Me","player_id":"me","value":1}]})");
     open(server.url());
     tap("Leaderboard Button");
     ASSERT_EQ(rows().size(), 1u);

@@ -27,7 +27,7 @@ TEST_F(LeaderboardScreenshots, NamePanelLeaderboardAndErrorPopup) {
             const char* id;
             const char* name;
             int gold;
-        } others[] = {{"p1-0123456789abcdef", "Ana", 98200}, {"p2-0123456789abcdef", "Zoë", 41750},
+        } others[] = {{"p1-0123456789abcdef", "Ana", 98200},   {"p2-0123456789abcdef", "Zoë", 41750},
                       {"p3-0123456789abcdef", "Çağrı", 23900}, {"p4-0123456789abcdef", "Mateo", 12040},
                       {"p5-0123456789abcdef", "Keiko", 2210},  {"p6-0123456789abcdef", "Olu", 980}};
         for (const auto& p : others) seedPlayer(p.id, p.name, p.gold);

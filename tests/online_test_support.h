@@ -11,10 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <map>
-#include <stdexcept>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +36,9 @@ inline void nameThisDevice(HeadlessRunner& r, const std::string& name = "Tester"
             if (res.profile && res.profile->displayName)
                 done = true;
             else
-                GameBackend::UpdateUserTitleDisplayName(name, [&](const std::string&) { done = true; },
-                                                        [&](const BackendError&) { done = true; });
+                GameBackend::UpdateUserTitleDisplayName(
+                    name, [&](const std::string&) { done = true; },
+                    [&](const BackendError&) { done = true; });
         },
         [&](const BackendError&) { done = true; });
     for (int i = 0; i < 4 && !done; ++i) r.step();
@@ -135,7 +136,7 @@ private:
 // output (the first line names the port, then one line per request) is kept for the test.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& folder) {
+    explicit ServerProcess(const std::filesystem::path& folder, std::vector<std::string> extra = {}) {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
         const std::string store = "sqlite:" + (folder / "server.sqlite").string();
@@ -146,8 +147,12 @@ public:
             ::close(out[1]);
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) ::dup2(null, 2);
-            ::execl(TILEFALL_SERVER_BINARY, "tilefall-server", "--listen", "127.0.0.1:0", "--store", store.c_str(),
-                    static_cast<char*>(nullptr));
+            std::vector<std::string> args{"tilefall-server", "--listen", "127.0.0.1:0", "--store", store};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(TILEFALL_SERVER_BINARY, argv.data());
             ::_exit(127);
         }
         ::close(out[1]);

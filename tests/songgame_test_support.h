@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
+#include "platform/ads.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -22,6 +23,10 @@
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/score_manager.h"
+
+namespace tf {
+class BackendClient;
+}
 
 namespace tf::test {
 
@@ -39,7 +44,9 @@ public:
         std::uint32_t seed = 7;
         int gold = 0;
         bool tutorialSeen = true;
+        BackendClient* backend = nullptr;      // where adverts are fetched; none: the engine's own client
         std::filesystem::path prefsFile = {};  // empty: a store in memory
+        std::string backendUrl = {};           // the engine's client: "" the in-process service
     };
 
     // The song menu's hand-over: first song, first music button, a song game started.
@@ -51,10 +58,11 @@ public:
         ReadyMusicGameController::butonPuanBonus = 1;
     }
 
-    explicit SongGame(Start start) : runner_(options(start.seed, start.prefsFile)) {
+    explicit SongGame(Start start) : runner_(options(start.seed, start.prefsFile, start.backendUrl)) {
         Prefs& store = runner_.engine().prefs();
         if (start.tutorialSeen) store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::EnYuksekSkor, start.gold);
+        runner_.engine().ads().setBackend(start.backend);
         runner_.loadScene(kSongGameScene);
     }
     SongGame() : SongGame(Start{}) {}
@@ -175,10 +183,12 @@ private:
     static constexpr int kHand = 3;
     static constexpr float kReachTop = 3.2f;  // below the display at the top
 
-    static HeadlessOptions options(std::uint32_t seed, const std::filesystem::path& prefsFile) {
+    static HeadlessOptions options(std::uint32_t seed, const std::filesystem::path& prefsFile,
+                                   const std::string& backendUrl) {
         HeadlessOptions o;
         o.seed = seed;
         o.prefsFile = prefsFile;
+        o.backend.url = backendUrl;
         o.mixAudio = false;
         return o;
     }

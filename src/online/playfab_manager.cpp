@@ -87,13 +87,14 @@ void PlayfabManager::OnClickUpdateLeaderboard() {
 }
 
 void PlayfabManager::SendLeaderboard(int score) {
-    GameBackend::UpdatePlayerStatistics({StatisticUpdate{statisticName, score}}, [this] { OnLeaderboardUpdate(); },
-                                        errorHandler());
+    GameBackend::UpdatePlayerStatistics(
+        {StatisticUpdate{statisticName, score}}, [this] { OnLeaderboardUpdate(); }, errorHandler());
 }
 
 void PlayfabManager::GetLeaderboardAroundPlayer() {
     GameBackend::GetLeaderboardAroundPlayer(
-        statisticName, 10, [this](const LeaderboardResult& r) { OnLeaderboardAroundPlayerGet(r); }, errorHandler());
+        statisticName, 10, [this](const LeaderboardResult& r) { OnLeaderboardAroundPlayerGet(r); },
+        errorHandler());
 }
 
 void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& result) {
@@ -112,7 +113,8 @@ void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& resul
         texts[0]->text = std::to_string(item.position + 1);
         texts[1]->text = item.displayName.value_or("");
         texts[2]->text = std::to_string(item.statValue);
-        if (item.playerId == loggedInPlayfabId)
+        if (!loggedInPlayfabId.empty() &&
+            item.playerId == loggedInPlayfabId)  // no one is highlighted before the log-in answers
             for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;
     }
     if (!result.leaderboard.empty()) {

@@ -56,7 +56,7 @@ void Mixer::mix(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * std::size_t(frames) * 2);
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
-        if (v.params->paused) continue;
+        if (v.params->paused || (held_ && !v.params->ignoresHold)) continue;
         const float* s = v.clip->samples.data();
         const int n = v.clip->frames();
         const float vol = v.params->volume * v.scale;

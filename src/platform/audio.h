@@ -18,9 +18,13 @@ struct SourceParams {
     std::atomic<float> volume{1};
     std::atomic<float> pitch{1};
     std::atomic<bool> paused{false};
+    bool ignoresHold = false;  // plays on while the mixer holds the scene's sounds
     SourceParams() = default;
     SourceParams(const SourceParams& o)
-        : volume(o.volume.load()), pitch(o.pitch.load()), paused(o.paused.load()) {}
+        : volume(o.volume.load()),
+          pitch(o.pitch.load()),
+          paused(o.paused.load()),
+          ignoresHold(o.ignoresHold) {}
 };
 
 class Mixer : public AudioSink {
@@ -48,6 +52,10 @@ public:
     void mix(float* out, int frames) override;
     long long framesMixed() const { return framesMixed_; }
     int voiceCount() const;
+    // Holds every voice where it stands (a full-screen advert is up) but those of sources that
+    // ignore the hold; releasing lets them all go on.
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
 
 private:
     struct Voice {
@@ -67,6 +75,7 @@ private:
     float limiterGain_ = 1;  // the master bus's gain: 1 but while a loud sum is turned down
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
+    std::atomic<bool> held_{false};
 };
 
 class AudioSource : public ComponentOf<AudioSource> {

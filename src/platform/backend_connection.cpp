@@ -14,8 +14,9 @@ std::string backendUrlFromEnvironment() {
 
 std::unique_ptr<BackendClient> connectBackend(const BackendConnection& c) {
     std::unique_ptr<BackendTransport> transport =
-        c.url.empty() ? inProcessTransport(c.storeFile.empty() ? paths::dataDir() / "backend.sqlite" : c.storeFile)
-                      : httpTransport(c.url, c.timeoutSeconds, c.caFile);
+        c.url.empty()
+            ? inProcessTransport(c.storeFile.empty() ? paths::dataDir() / "backend.sqlite" : c.storeFile)
+            : httpTransport(c.url, c.timeoutSeconds, c.caFile);
     return std::make_unique<QueuedBackendClient>(std::move(transport), c.timeoutSeconds, c.waitForAnswers);
 }
 

@@ -19,7 +19,8 @@ public:
     HttpTransport(const std::string& url, double timeoutSeconds, const std::string& caFile)
         : timeout_(timeoutSeconds) {
         const auto scheme = url.find("://");
-        if (scheme == std::string::npos || (url.compare(0, scheme, "http") != 0 && url.compare(0, scheme, "https") != 0))
+        if (scheme == std::string::npos ||
+            (url.compare(0, scheme, "http") != 0 && url.compare(0, scheme, "https") != 0))
             throw std::invalid_argument("the backend URL must start with http:// or https://: " + url);
         const auto slash = url.find('/', scheme + 3);
         const std::string origin = url.substr(0, slash);
@@ -61,7 +62,9 @@ public:
             return std::chrono::steady_clock::now() < deadline;
         };
         // A server that trickles its answer must not hold the worker past the time-out.
-        req.progress = [&](std::uint64_t, std::uint64_t) { return std::chrono::steady_clock::now() < deadline; };
+        req.progress = [&](std::uint64_t, std::uint64_t) {
+            return std::chrono::steady_clock::now() < deadline;
+        };
         httplib::Result res = client_->send(req);
         BackendAnswer answer;
         if (!res) {

@@ -64,8 +64,9 @@ public:
                     const std::string_view pair = rest.substr(0, amp);
                     const auto eq = pair.find('=');
                     if (!pair.empty())
-                        req.query.emplace(percentDecoded(pair.substr(0, eq)),
-                                          eq == std::string_view::npos ? "" : percentDecoded(pair.substr(eq + 1)));
+                        req.query.emplace(
+                            percentDecoded(pair.substr(0, eq)),
+                            eq == std::string_view::npos ? "" : percentDecoded(pair.substr(eq + 1)));
                     rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
                 }
             }

@@ -1,9 +1,8 @@
 #include "platform/backend_queue.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace tf {
 

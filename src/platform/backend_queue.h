@@ -17,10 +17,10 @@
 namespace tf {
 
 struct BackendRequest {
-    std::string method;        // "GET" or "POST"
-    std::string pathAndQuery;  // "/v1/leaderboard/around?statistic=Velvet-Lark&max=10"
-    std::string body;          // JSON for POST, "" for GET
-    std::string authorization; // "Bearer <ticket>" or ""
+    std::string method;         // "GET" or "POST"
+    std::string pathAndQuery;   // "/v1/leaderboard/around?statistic=Velvet-Lark&max=10"
+    std::string body;           // JSON for POST, "" for GET
+    std::string authorization;  // "Bearer <ticket>" or ""
 };
 
 // Carries one request to the service and brings its answer back; runs on the worker thread.
@@ -34,7 +34,8 @@ public:
 
 class QueuedBackendClient : public BackendClient {
 public:
-    QueuedBackendClient(std::unique_ptr<BackendTransport> transport, double timeoutSeconds, bool waitForAnswers);
+    QueuedBackendClient(std::unique_ptr<BackendTransport> transport, double timeoutSeconds,
+                        bool waitForAnswers);
     ~QueuedBackendClient() override;
 
     void setSessionTicket(std::string ticket) override;

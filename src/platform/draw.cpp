@@ -81,7 +81,8 @@ void paintImage(DrawList& out, const ui::Image& im, Rect r, const Rect& clip) {
     uiQuad(out, img, 0, 0, iw, ih, r, im.color, clip);
 }
 
-void paintLine(DrawList& out, const Image* img, const ui::Text& t, Rect r, float y, float k, const Rect& clip) {
+void paintLine(DrawList& out, const Image* img, const ui::Text& t, Rect r, float y, float k,
+               const Rect& clip) {
     const float w = float(img->width()) * k, h = float(img->height()) * k;
     float x = r.x;
     if (t.align == ui::Text::Align::Center) x = r.x + (r.w - w) / 2;
@@ -137,12 +138,23 @@ void paintText(DrawList& out, TextCache& cache, const ui::Text& t, Rect r, const
         }
         return;
     }
-    const Image* img = cache.get(t.text, t.fontSize, t.bold);
-    if (!img) return;
-    const float w = float(img->width()), h = float(img->height());
-    // Labels shrink to fit their box rather than spill out of it.
-    const float k = std::min({1.f, r.w / std::max(1.f, w), r.h / std::max(1.f, h)});
-    paintLine(out, img, t, r, r.y + (r.h - h * k) / 2, k, clip);
+    const Image* img = t.text.empty() ? nullptr : cache.get(t.text, t.fontSize, t.bold);
+    float drawnWidth = 0;
+    if (img) {
+        const float w = float(img->width()), h = float(img->height());
+        // Labels shrink to fit their box rather than spill out of it.
+        const float k = std::min({1.f, r.w / std::max(1.f, w), r.h / std::max(1.f, h)});
+        paintLine(out, img, t, r, r.y + (r.h - h * k) / 2, k, clip);
+        drawnWidth = w * k;
+    }
+    if (t.caret) {
+        // The text cursor of a field being typed into: just after the text, never part of it.
+        float x = r.x + drawnWidth;
+        if (t.align == ui::Text::Align::Center) x = r.x + (r.w + drawnWidth) / 2;
+        if (t.align == ui::Text::Align::Right) x = r.x + r.w;
+        const float h = std::min(r.h, float(t.fontSize) * 1.15f);
+        uiQuad(out, nullptr, 0, 0, 1, 1, {x + 3, r.y + (r.h - h) / 2, 3, h}, t.color, clip);
+    }
 }
 
 Rect scaledAboutCentre(Rect r, Vec2 s) {
@@ -264,6 +276,10 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
         }
     }
 
+    paintOverlay(scene, out, text);
+}
+
+void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
     std::vector<UiItem> items;
     collectUi(scene, items);
     for (auto& it : items) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -30,6 +31,7 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasteriz
     mixer_ = std::make_unique<Mixer>();
     loader_ = std::make_unique<SceneLoader>();
     text_ = std::make_unique<TextCache>(text);
+    ads_ = std::make_unique<ads::AdService>();
     scene_ = std::make_unique<Scene>(-1, "empty");
     scene_->activate();
 }
@@ -43,6 +45,7 @@ Engine::~Engine() {
         routines_.clear();
         scene_.reset();
     }
+    ads_.reset();
     currentEngine = nullptr;
 }
 
@@ -252,10 +255,20 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
 
     runFixedSteps();
     runStarts();
-    input_->process(*this, pointers, keys);
+    // A full-screen advert takes every touch; the scene hears only fingers lifting.
+    if (ads_->takesPointers()) {
+        ads_->handlePointers(pointers);
+        std::vector<PointerInput> lifts;
+        for (const PointerInput& p : pointers)
+            if (p.phase == PointerInput::Phase::Up) lifts.push_back(p);
+        input_->process(*this, lifts, {});
+    } else {
+        input_->process(*this, pointers, keys);
+    }
     // The one point where the game-backend's answers reach the game: after this frame's input,
-    // before its updates.
+    // before its updates. Advert events land right after, with the answers that caused them.
     if (backend_) backend_->deliverAnswers();
+    ads_->update(realTime_, *mixer_);
     runStarts();
     runUpdates();
     runTimers();
@@ -271,6 +284,7 @@ void Engine::buildDrawList() {
     drawList_.clear();
     drawList_.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
     paintScene(*scene_, drawList_, *text_);
+    ads_->paint(drawList_, *text_);
 }
 
 }  // namespace tf

@@ -21,6 +21,9 @@ class Mixer;
 class Prefs;
 class SceneLoader;
 class TextCache;
+namespace ads {
+class AdService;
+}
 
 struct EngineOptions {
     std::uint32_t seed = 1;
@@ -66,11 +69,13 @@ public:
     Random& random() { return random_; }
     Random& effectsRandom() { return effectsRandom_; }  // particles: never disturbs the game's draws
     TextCache& text() { return *text_; }
+    ads::AdService& ads() { return *ads_; }
     // The game-backend client, connected on first use as the options say.
     BackendClient& backend();
     void setBackend(std::unique_ptr<BackendClient> client) { backend_ = std::move(client); }
     // Where backend() connects on first use (the in-process service unless told otherwise).
     void setBackendConnection(BackendConnection c) { backendConnection_ = std::move(c); }
+    const BackendConnection& backendConnection() const { return backendConnection_; }
 
     // Components register here when they become part of the running scene.
     void registerComponent(Component& c);
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<ads::AdService> ads_;
     std::unique_ptr<BackendClient> backend_;
     BackendConnection backendConnection_;
     Random random_;

@@ -47,7 +47,8 @@ using BackendErrorHandler = std::function<void(const BackendError&)>;
 
 struct GameBackend {
     static void LoginWithCustomID(const std::string& customId, bool createAccount, bool includeProfile,
-                                  std::function<void(const LoginResult&)> onResult, BackendErrorHandler onError);
+                                  std::function<void(const LoginResult&)> onResult,
+                                  BackendErrorHandler onError);
     static void UpdateUserTitleDisplayName(const std::string& displayName,
                                            std::function<void(const std::string& displayName)> onResult,
                                            BackendErrorHandler onError);

@@ -1,15 +1,15 @@
 #include "platform/services.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <fstream>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/log.h"
@@ -103,7 +103,8 @@ std::string Device::uniqueIdentifier() {
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {
             const std::string line = id + "\n";
-            const bool written = ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
+            const bool written =
+                ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
             ::close(fd);
             if (written) {
                 if (::link(temp.c_str(), file.c_str()) != 0 && errno == EEXIST) {
@@ -115,7 +116,8 @@ std::string Device::uniqueIdentifier() {
             }
             std::filesystem::remove(temp, ec);
         }
-        if (readIdentifier(file) != id) Log::error("The device identifier could not be kept; it lasts this session");
+        if (readIdentifier(file) != id)
+            Log::error("The device identifier could not be kept; it lasts this session");
     }
     known[dir] = id;
     return id;

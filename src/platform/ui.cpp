@@ -231,7 +231,7 @@ void VerticalLayout::layout() {
 
 unsigned InputField::pointerEvents() const { return kPointerClick; }
 
-void InputField::onPointerClick(const PointerEvent&) { focused_ = true; }
+void InputField::onPointerClick(const PointerEvent&) { setFocused(true); }
 
 void InputField::setText(std::string t) {
     text_ = std::move(t);
@@ -240,7 +240,7 @@ void InputField::setText(std::string t) {
 
 void InputField::setFocused(bool f) {
     focused_ = f;
-    update();  // the label holds exactly the typed text from the moment typing ends
+    update();
 }
 
 namespace {
@@ -280,7 +280,10 @@ void InputField::type(const std::string& utf8, bool backspace, bool enter) {
 }
 
 void InputField::update() {
-    if (textComponent) textComponent->text = text_ + (focused_ ? "|" : "");
+    if (textComponent) {
+        textComponent->text = text_;
+        textComponent->caret = focused_;
+    }
     if (placeholder) placeholder->color.a = text_.empty() && !focused_ ? 0.5f : 0.f;
 }
 

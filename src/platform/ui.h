@@ -90,6 +90,7 @@ public:
     Align align = Align::Center;
     Color shadow{0, 0, 0, 0};  // a soft drop shadow when alpha > 0
     bool wrap = false;         // break into lines at spaces to fit the box's width
+    bool caret = false;        // draw a text cursor after the text (set by a focused InputField)
     Text() { raycastTarget = false; }
 };
 

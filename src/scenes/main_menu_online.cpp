@@ -39,8 +39,8 @@ AudioSource& speaker(GameObject& o, const char* sound, float volume) {
 GameObject& namePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
     GameObject& panel = widgets::modalPanel(scene, canvas, "Name Panel", {470, 390}, "Choose your name");
     GameObject& box = widgets::panelBox(panel);
-    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60}, "It shows beside your gold on the leaderboard.",
-                  22, kBody)
+    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60},
+                  "It shows beside your gold on the leaderboard.", 22, kBody)
         .wrap = true;
     pm.nameInputText = &nameField(scene, &box, {0, -22});
     auto& ok = widgets::button(scene, &box, "Submit", kBottom, {0, 66}, {260, 80}, "SAVE", "ui.button.gold");
@@ -49,10 +49,11 @@ GameObject& namePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
 }
 
 GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
-    GameObject& panel = widgets::modalPanel(scene, canvas, "Change Name Panel", {470, 390}, "Change your name");
+    GameObject& panel =
+        widgets::modalPanel(scene, canvas, "Change Name Panel", {470, 390}, "Change your name");
     GameObject& box = widgets::panelBox(panel);
-    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60}, "Your new name replaces the old one everywhere.",
-                  22, kBody)
+    widgets::text(scene, &box, "Hint", kCentre, {0, 66}, {420, 60},
+                  "Your new name replaces the old one everywhere.", 22, kBody)
         .wrap = true;
     pm.nameInputText2 = &nameField(scene, &box, {0, -22});
     auto& close = panel.add<widgets::PanelSwitch>();
@@ -60,7 +61,8 @@ GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm
     auto& cancel =
         widgets::button(scene, &box, "Cancel", kBottom, {-108, 66}, {196, 80}, "CANCEL", "ui.button.cyan");
     cancel.onClick.bind(&close, &widgets::PanelSwitch::Hide);
-    auto& ok = widgets::button(scene, &box, "Submit", kBottom, {108, 66}, {196, 80}, "SAVE", "ui.button.gold");
+    auto& ok =
+        widgets::button(scene, &box, "Submit", kBottom, {108, 66}, {196, 80}, "SAVE", "ui.button.gold");
     ok.onClick.bind(&pm, &PlayfabManager::SubmitChangeNameButton);
     return panel;
 }
@@ -68,8 +70,8 @@ GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm
 GameObject& errorPopup(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
     GameObject& panel = widgets::modalPanel(scene, canvas, "Error Popup", {450, 420}, "");
     GameObject& box = widgets::panelBox(panel);
-    pm.errorText1 = &widgets::text(scene, &box, "Error Title", kTop, {0, -52}, {410, 56}, "Connection error!", 34,
-                                   Color::hex(0xFF9C8A), true);
+    pm.errorText1 = &widgets::text(scene, &box, "Error Title", kTop, {0, -52}, {410, 56}, "Connection error!",
+                                   34, Color::hex(0xFF9C8A), true);
     pm.errorText2 = &widgets::text(scene, &box, "Error Message", kCentre, {0, 36}, {400, 110},
                                    "The leaderboard could not be reached.", 26, Color::white());
     pm.errorText2->wrap = true;
@@ -93,19 +95,23 @@ GameObject& rowTemplate(Scene& scene) {
     widgets::text(scene, &row, "Rank", kLeft, {36, 0}, {56, 40}, "", 24, kGoldText, true);
     auto& name = widgets::text(scene, &row, "Name", kLeft, {200, 0}, {250, 40}, "", 24, Color::white(), true);
     name.align = ui::Text::Align::Left;
-    auto& score = widgets::text(scene, &row, "Score", kRight, {-114, 0}, {136, 40}, "", 24, Color::white(), true);
+    auto& score =
+        widgets::text(scene, &row, "Score", kRight, {-114, 0}, {136, 40}, "", 24, Color::white(), true);
     score.align = ui::Text::Align::Right;
     widgets::image(scene, &row, "Coin", kRight, {-22, 0}, {30, 30}, "coin").preserveAspect = true;
     return row;
 }
 
-GameObject& leaderboardPanel(Scene& scene, GameObject* canvas, PlayfabManager& pm, widgets::PanelSwitch*& rename) {
+GameObject& leaderboardPanel(Scene& scene, GameObject* canvas, PlayfabManager& pm,
+                             widgets::PanelSwitch*& rename) {
     GameObject& panel = widgets::modalPanel(scene, canvas, "Leaderboard Panel", {500, 800}, "Leaderboard");
     GameObject& box = widgets::panelBox(panel);
     widgets::image(scene, &box, "Trophy", kTop, {-170, -44}, {56, 56}, "trophy").preserveAspect = true;
     widgets::image(scene, &box, "Trophy 2", kTop, {170, -44}, {56, 56}, "trophy").preserveAspect = true;
-    auto header = [&](const char* name, Vec2 anchor, Vec2 pos, float w, const char* label, ui::Text::Align a) {
-        auto& t = widgets::text(scene, &box, name, anchor, pos, {w, 30}, label, 20, Color::hex(0x9AA8C8), true);
+    auto header = [&](const char* name, Vec2 anchor, Vec2 pos, float w, const char* label,
+                      ui::Text::Align a) {
+        auto& t =
+            widgets::text(scene, &box, name, anchor, pos, {w, 30}, label, 20, Color::hex(0x9AA8C8), true);
         t.align = a;
     };
     header("Rank Header", {0, 1}, {60, -100}, 60, "#", ui::Text::Align::Center);
@@ -120,10 +126,11 @@ GameObject& leaderboardPanel(Scene& scene, GameObject* canvas, PlayfabManager& p
     pm.rowPrefab = &rowTemplate(scene);
 
     rename = &panel.add<widgets::PanelSwitch>();
-    auto& change =
-        widgets::button(scene, &box, "Change Name", kBottom, {-112, 64}, {210, 80}, "RENAME", "ui.button.cyan");
+    auto& change = widgets::button(scene, &box, "Change Name", kBottom, {-112, 64}, {210, 80}, "RENAME",
+                                   "ui.button.cyan");
     change.onClick.bind(rename, &widgets::PanelSwitch::Show);
-    auto& close = widgets::button(scene, &box, "Close", kBottom, {112, 64}, {210, 80}, "CLOSE", "ui.button.gold");
+    auto& close =
+        widgets::button(scene, &box, "Close", kBottom, {112, 64}, {210, 80}, "CLOSE", "ui.button.gold");
     close.onClick.bind(&pm, &PlayfabManager::OnClickLeaderboardExit);
     return panel;
 }
@@ -137,11 +144,11 @@ PlayfabManager& buildLeaderboard(Scene& scene, GameObject* menu, int sortingOrde
     pm.clickAudioSource = &speaker(o, "OnClick", 0.25f);
     pm.errorAudioSource = &speaker(o, "warning", 0.5f);
 
-    auto& open = widgets::button(scene, menu, "Leaderboard Button", kBottom, {0, 84}, {380, 90}, "LEADERBOARD",
-                                 "ui.button", "trophy", kViolet);
+    auto& open = widgets::button(scene, menu, "Leaderboard Button", kBottom, {0, 84}, {380, 90},
+                                 "LEADERBOARD", "ui.button", "trophy", kViolet);
     open.onClick.bind(&pm, &PlayfabManager::OnClickUpdateLeaderboard);
-    ui::Text& logging = widgets::text(scene, menu, "Logging In", kTop, {0, -100}, {400, 30}, "Logging in...", 22,
-                                      Color::hex(0xBFE9FF));
+    ui::Text& logging = widgets::text(scene, menu, "Logging In", kTop, {0, -100}, {400, 30}, "Logging in...",
+                                      22, Color::hex(0xBFE9FF));
     pm.loggingText = &logging.gameObject();
 
     // Drawn in this order, so a popup always lies over the panel it reports on.

@@ -12,6 +12,7 @@ class NotaOlusturmaliMenuController;
 class NotesMenuSpawnControls;
 class NoteListController;
 class TrailerSoundsController;
+class MenuADSController;
 namespace ui {
 class Button;
 class Image;
@@ -31,6 +32,7 @@ struct Controllers {
     NoteListController* lists = nullptr;
     TrailerSoundsController* instrumentPreviews = nullptr;
     TrailerSoundsController* notePreviews = nullptr;
+    MenuADSController* adverts = nullptr;
 };
 
 // The sub-panels over the menu, on their own canvas.

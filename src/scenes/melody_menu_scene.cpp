@@ -9,10 +9,13 @@
 #include "melody/note_rates.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/trailer_sounds_controller.h"
+#include "online/admob_banner.h"
+#include "online/menu_ads_controller.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "progress/loading_controller.h"
+#include "scenes/advert_parts.h"
 #include "scenes/content.h"
 #include "scenes/melody_menu_parts.h"
 #include "scenes/melody_parts.h"
@@ -31,7 +34,7 @@ const Color kGoldText = Color::hex(0xFFE08A);
 const Color kTitleText = Color::hex(0xBFE9FF);
 constexpr int kLoadingOrder = 50;
 constexpr Vec2 kCardSize{240, 190};
-constexpr Vec2 kViewportSize{470, 300};
+constexpr Vec2 kViewportSize{470, 250};
 
 // Names the chosen instrument on the note panel whenever the panel opens.
 class ChosenInstrumentName : public ComponentOf<ChosenInstrumentName> {
@@ -117,6 +120,9 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
                                 32, kGoldText, true);
     price.align = ui::Text::Align::Left;
     c.menu->ensturmanTexts.push_back(&price);
+    // On the cover, and gone with it: an advert lends the instrument for one melody.
+    ui::Button& once = advert_parts::playOnceButton(scene, &lock, kBottom, {0, 30}, {160, 42}, "PLAY ONCE");
+    once.onClick.bind(c.adverts, &MenuADSController::InterstatialButtonNoteMenu, i);
 
     auto& preview = widgets::button(scene, &o, "Preview", {1, 1}, {-32, -32}, {52, 52}, "", "ui.button.cyan",
                                     "speaker.on");
@@ -131,10 +137,10 @@ GameObject& buildInstrumentPanel(Scene& scene, GameObject& canvas, const Control
                   kSoftText, true);
     const auto& list = melody_scene::instruments();
     for (int i = 0; i < int(list.size()); ++i) instrumentCard(scene, panel, c, i, list[std::size_t(i)]);
-    widgets::text(scene, &panel, "Footer", kBottom, {0, 62}, {480, 30},
+    widgets::text(scene, &panel, "Footer", kBottom, {0, 50 + advert_parts::kBannerSpace}, {480, 30},
                   "Gold instruments multiply the gold per note,", 21, Color::hex(0x9FB4DA));
-    widgets::text(scene, &panel, "Footer 2", kBottom, {0, 34}, {480, 30}, "gem instruments add diamonds.", 21,
-                  Color::hex(0x9FB4DA));
+    widgets::text(scene, &panel, "Footer 2", kBottom, {0, 24 + advert_parts::kBannerSpace}, {480, 30},
+                  "gem instruments add diamonds.", 21, Color::hex(0x9FB4DA));
     return panel;
 }
 
@@ -147,7 +153,7 @@ struct NotePanel {
 
 // The scrolling list of note rows: a masked viewport, the rows' content and its scroll bar.
 void buildNoteList(Scene& scene, GameObject& panel, NotesMenuSpawnControls& composer) {
-    GameObject& viewport = ui::rectObject(scene, "Note List", &panel, kTop, {-10, -462}, kViewportSize);
+    GameObject& viewport = ui::rectObject(scene, "Note List", &panel, kTop, {-10, -437}, kViewportSize);
     auto& well = viewport.add<ui::Image>();
     well.sprite = art::sprite("ui.panel");
     well.type = ui::Image::Type::Sliced;
@@ -167,7 +173,7 @@ void buildNoteList(Scene& scene, GameObject& panel, NotesMenuSpawnControls& comp
     empty.hint = &hint.gameObject();
     empty.rows = &content;
 
-    auto& track = widgets::image(scene, &panel, "Note Scrollbar", kTop, {kViewportSize.x / 2 + 4, -462},
+    auto& track = widgets::image(scene, &panel, "Note Scrollbar", kTop, {kViewportSize.x / 2 + 4, -437},
                                  {14, kViewportSize.y - 8}, "ui.scroll.track");
     auto& handle =
         widgets::image(scene, &track.gameObject(), "Handle", kCentre, {}, {14, 60}, "ui.scroll.handle");
@@ -183,9 +189,10 @@ void buildNoteList(Scene& scene, GameObject& panel, NotesMenuSpawnControls& comp
 // A square icon button with a caption under it.
 ui::Button& actionButton(Scene& scene, GameObject& panel, std::string name, float x, std::string_view icon,
                          std::string_view sprite, std::string label) {
-    auto& b = widgets::button(scene, &panel, name, kBottom, {x, 196}, {108, 72}, "", sprite, icon);
-    widgets::text(scene, &panel, name + " Caption", kBottom, {x, 140}, {120, 28}, std::move(label), 19,
-                  kSoftText, true)
+    auto& b = widgets::button(scene, &panel, name, kBottom, {x, 196 + advert_parts::kBannerSpace}, {108, 72},
+                              "", sprite, icon);
+    widgets::text(scene, &panel, name + " Caption", kBottom, {x, 140 + advert_parts::kBannerSpace}, {120, 28},
+                  std::move(label), 19, kSoftText, true)
         .raycastTarget = false;
     return b;
 }
@@ -221,8 +228,8 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
     // The note buttons, Do to Si: each adds a row and plays the note on the chosen instrument.
     for (int n = 1; n <= 7; ++n) {
         auto& note = widgets::button(scene, &panel, std::string("Note ") + kNoteNames[std::size_t(n - 1)],
-                                     kBottom, {-210 + 70 * float(n - 1), 300}, {66, 66}, "",
-                                     "note.button." + std::to_string(n - 1));
+                                     kBottom, {-210 + 70 * float(n - 1), 300 + advert_parts::kBannerSpace},
+                                     {66, 66}, "", "note.button." + std::to_string(n - 1));
         note.onClick.bind(c.composer, &NotesMenuSpawnControls::AddNote, n);
         note.onClick.bind(c.notePreviews, &TrailerSoundsController::OnClickNotesButton, n - 1);
     }
@@ -235,7 +242,7 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
         &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");
     save.onClick.bind(c.composer, &NotesMenuSpawnControls::SaveNote);
-    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72}, {480, 30},
+    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72 + advert_parts::kBannerSpace}, {480, 30},
                   "One row per note: untick a row for a rest", 21, Color::hex(0x9FB4DA));
     panel.setActive(false);
     return np;
@@ -252,6 +259,13 @@ void buildMelodyMenuScene(Scene& scene) {
     // Created now, awake later: the menu controller reads its labels and tutorial when the scene
     // goes live, after everything below is built.
     c.menu = &controllers.add<NotaOlusturmaliMenuController>();
+    // Adverts: the banner along the bottom, one-time use of locked instruments, and now and then
+    // a random advert when the player goes back from the note panel to the instruments.
+    controllers.add<AdmobBanner>().adsController = advert_parts::unitIdentifiers();
+    c.adverts = &controllers.add<MenuADSController>();
+    c.adverts->adsController = advert_parts::unitIdentifiers();
+    c.adverts->adsPosibilityCount = advert_parts::kRandomAdvertChance;
+    c.adverts->_notaOlusturmaliMenuController = c.menu;
     c.composer = &scene.create("Composer", &controllers).add<NotesMenuSpawnControls>();
     c.lists = &scene.create("Melody Lists", &controllers).add<NoteListController>();
     GameObject& previewSpeaker = scene.create("Instrument Previews", &controllers);
@@ -270,6 +284,8 @@ void buildMelodyMenuScene(Scene& scene) {
 
     NotaOlusturmaliMenuController& menu = *c.menu;
     menu._loadingController = &loading;
+    c.adverts->_loadingController = &loading;
+    c.adverts->warningPanel = panels.warning;
     menu.selectEnsturmanPanel = &instrumentPanel;
     menu.selectNotePanel = notes.panel;
     menu.getGoldPanel = panels.getGold;
@@ -314,6 +330,7 @@ void buildMelodyMenuScene(Scene& scene) {
 
     header.home->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickHomeButton);
     notes.back->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickBackButton);
+    notes.back->onClick.bind(c.adverts, &MenuADSController::OnClickRandomAdsButton);
     notes.myMelodies->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController,
                                    panels.noteList);
     notes.myMelodies->onClick.bind(&lists, &NoteListController::awakwControl);

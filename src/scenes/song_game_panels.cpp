@@ -53,7 +53,7 @@ void buildPause(Scene& scene, Panels& p) {
 }
 
 void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Game Over Panel", {470, 600}, "GAME OVER");
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Game Over Panel", {470, 700}, "GAME OVER");
     GameObject& box = widgets::panelBox(panel);
     widgets::text(scene, &box, "Score Caption", {0.5f, 1}, {0, -104}, {300, 34}, "SCORE", 24, kSoftText,
                   true);
@@ -69,13 +69,10 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
                                       "CONTINUE  1000", "ui.button.gold", "coin");
     p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {390, 86},
-                                        "WATCH AN AD", "ui.button", "ad.icon", kVioletTint);
-    // No advert service is wired in yet: a button that does nothing would only puzzle the player,
-    // so it stays hidden until adverts can continue a run.
-    p.continueAdvert->gameObject().setActive(false);
-    p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -400}, {390, 86}, "PLAY AGAIN",
+                                        "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
+    p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
-    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -500}, {390, 74}, "MENU",
+    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
                                       "ui.button.grey", "home.icon");
     p.gameOver = &panel;
 }

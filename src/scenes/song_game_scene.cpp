@@ -3,12 +3,14 @@
 #include <string>
 
 #include "art/catalog.h"
+#include "online/game_ads_controls.h"
 #include "platform/audio.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "progress/audio_controls.h"
 #include "progress/loading_controller.h"
 #include "progress/warning_panel_controller.h"
+#include "scenes/advert_parts.h"
 #include "scenes/content.h"
 #include "scenes/game_scene_core.h"
 #include "scenes/scenes.h"
@@ -110,13 +112,25 @@ GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const 
     return g;
 }
 
+// The advert continue works on the same field as the gold one.
+GameADSControls& buildAdvertContinue(Scene& scene, const Field& field, const Panels& panels,
+                                     GameObject& spawnParent, GameObject& warningPanel) {
+    auto& a = scene.create("Advert Controls").add<GameADSControls>();
+    a.adsController = advert_parts::unitIdentifiers();
+    a.warningPanel = &warningPanel;
+    a.spawnParent = &spawnParent;
+    a.gameoverPanel = panels.gameOver;
+    a.spawnTileParents = {&field.shortSpawner->transform, &field.longSpawner->transform};
+    return a;
+}
+
 // The song stops while a panel covers the game and goes on when it closes.
 void pauseSongUnder(GameObject& panel, AudioSource& song) {
     panel.add<AudioControls>().mainAudioSource = &song;
 }
 
 void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController& game,
-                 GameoverControls& gameover, WarningPanelController& warning) {
+                 GameoverControls& gameover, GameADSControls& adverts, WarningPanelController& warning) {
     hud.pause->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, true);
     panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
     panels.pauseHome->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongMenu);
@@ -124,7 +138,7 @@ void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController&
     panels.tutorialOk->onClick.bind(&game, &ReadyMusicGameController::OnClickControls);
 
     panels.continueGold->onClick.bind(&gameover, &GameoverControls::OnClickGetGoldResumeGame);
-    // panels.continueAdvert: the advert continue is bound when adverts arrive.
+    panels.continueAdvert->onClick.bind(&adverts, &GameADSControls::InterstatialButton);
     // Playing again settles the run's balances, then starts the song game afresh.
     panels.playAgain->onClick.bind(&gameover, &GameoverControls::OnClickAgainGame);
     panels.playAgain->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongGameScene);
@@ -169,7 +183,8 @@ void buildSongGameScene(Scene& scene) {
         scene, "Ready Music Game Controller", "Gold Controller", hud, panels.pause, loading);
     game.tutorialObject = panels.tutorial;
     game._scoreManager = &scoreManager;
-    bindButtons(hud, panels, game, gameover, warning);
+    GameADSControls& adverts = buildAdvertContinue(scene, field, panels, spawnParent, *warning.warningPanel);
+    bindButtons(hud, panels, game, gameover, adverts, warning);
 }
 
 }  // namespace tf

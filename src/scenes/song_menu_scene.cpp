@@ -5,9 +5,12 @@
 #include <cstdlib>
 
 #include "art/catalog.h"
+#include "online/admob_banner.h"
+#include "online/menu_ads_controller.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "progress/warning_panel_controller.h"
+#include "scenes/advert_parts.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "scenes/song_menu_parts.h"
@@ -55,8 +58,9 @@ std::vector<std::string> titleLines(const std::string& title) {
     return {title.substr(0, best), title.substr(best + 1)};
 }
 
-void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser, int n,
-             const content::SongEntry& song, const std::string& difficulty) {
+void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser,
+             MenuADSController& adverts, int n, const content::SongEntry& song,
+             const std::string& difficulty) {
     ui::Button& row = widgets::button(scene, list, "Song Row " + std::to_string(n), kTop, {}, {496, 96}, "",
                                       "ui.panel.light");
     GameObject& r = row.gameObject();
@@ -73,11 +77,11 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     const bool twoLines = lines.size() > 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ui::Text& title =
-            widgets::text(scene, &r, "Title", kLeft, {215, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                          {230, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
+            widgets::text(scene, &r, "Title", kLeft, {190, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                          {180, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
         title.align = ui::Text::Align::Left;
     }
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {215, twoLines ? -28.f : -20.f}, {230, 26},
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {190, twoLines ? -28.f : -20.f}, {180, 26},
                                   difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
@@ -86,15 +90,20 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     play.preserveAspect = true;
     play.raycastTarget = false;
 
-    ui::Text& price = priceTag(scene, &r, kRight, {-84, 0}, {156, 62}, song.price, song.currency, 26);
+    ui::Text& price = priceTag(scene, &r, kRight, {-76, 0}, {140, 62}, song.price, song.currency, 26);
     ui::Button& cover = *price.gameObject().parent()->get<ui::Button>();
     cover.onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
     cover.onClick.bind(&menu, &MusicMenuController::MusicController, n);
     menu.musicTexts.push_back(&price);
+
+    // Beside the price, and gone with it: an advert plays the locked song once.
+    ui::Button& once = advert_parts::playOnceButton(scene, &cover.gameObject(), kLeft, {-36, 0}, {60, 62});
+    once.onClick.bind(&chooser, &SelectMusicController::OnClickADSSelectedGameMusic, n);
+    once.onClick.bind(&adverts, &MenuADSController::InterstatialButtonMusicMenu);
 }
 
 void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
-                   SelectMusicController& chooser) {
+                   SelectMusicController& chooser, MenuADSController& adverts) {
     GameObject& panel = ui::rectObject(scene, "Song List Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.startMenuPanel = &panel;
@@ -109,19 +118,20 @@ void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
     const auto& songs = content::songs();
     std::vector<float> speeds;
     for (const auto& s : songs) speeds.push_back(s.rpm);
-    const float inset[4] = {20, 118, 20, 172};
+    const float inset[4] = {20, 118 + advert_parts::kBannerSpace, 20, 172};
     GameObject& list = scrollList(scene, &panel, "Song List", inset, 10);
     for (std::size_t n = 0; n < songs.size(); ++n)
-        songRow(scene, &list, menu, chooser, int(n), songs[n], difficultyOf(songs[n].rpm, speeds));
+        songRow(scene, &list, menu, chooser, adverts, int(n), songs[n], difficultyOf(songs[n].rpm, speeds));
 
-    ui::Button& fast = widgets::button(scene, &panel, "Fast Start Button", kBottom, {0, 58}, {330, 84},
-                                       "QUICK PLAY", "ui.button.gold", "play.icon");
+    ui::Button& fast =
+        widgets::button(scene, &panel, "Fast Start Button", kBottom, {0, 58 + advert_parts::kBannerSpace},
+                        {330, 84}, "QUICK PLAY", "ui.button.gold", "play.icon");
     fast.onClick.bind(&menu, &MusicMenuController::OnClickFastGameButton);
     menu.fastButtons = &fast;
 }
 
-void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& menu, int j, float x,
-                     const content::MusicButtonEntry& entry) {
+void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& menu,
+                     MenuADSController& adverts, int j, float x, const content::MusicButtonEntry& entry) {
     ui::Button& tile = widgets::button(scene, rowObject, "Music Button " + std::to_string(j), kCentre, {x, 0},
                                        {160, 214}, "", "ui.panel.light");
     GameObject& t = tile.gameObject();
@@ -156,9 +166,13 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     const float aboveTag = 214 - 62 - 28;
     widgets::image(scene, &cover, "Shade", kCentre, {0, aboveTag}, {136, 100}, "", Color{0, 0, 0.03f, 0.5f})
         .raycastTarget = false;
-    auto& padlock = widgets::image(scene, &cover, "Padlock", kCentre, {0, aboveTag}, {46, 46}, "lock");
+    auto& padlock = widgets::image(scene, &cover, "Padlock", kCentre, {0, aboveTag + 25}, {40, 40}, "lock");
     padlock.raycastTarget = false;
     padlock.preserveAspect = true;
+    // Under the padlock: an advert starts the song game once with this button.
+    ui::Button& once =
+        advert_parts::playOnceButton(scene, &cover, kCentre, {0, aboveTag - 17}, {124, 34}, "PLAY ONCE");
+    once.onClick.bind(&adverts, &MenuADSController::InterstatialButtonMusicButtonMenu, j);
     // The first button is everyone's from the start; the menu never redraws its tag.
     if (j == 0) {
         price.text = "0";
@@ -175,7 +189,8 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
     chosen.index = j;
 }
 
-void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu) {
+void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
+                      MenuADSController& adverts) {
     GameObject& panel = ui::rectObject(scene, "Music Button Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.selectButtonPanel = &panel;
@@ -183,6 +198,7 @@ void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& men
     ui::Button& back = widgets::button(scene, &panel, "Back Button", {0, 1}, {48, -134}, {64, 60}, "",
                                        "ui.button.grey", "arrow.left");
     back.onClick.bind(&menu, &MusicMenuController::OnClickBackButton);
+    back.onClick.bind(&adverts, &MenuADSController::OnClickRandomAdsButton);
     ui::Text& song =
         widgets::text(scene, &panel, "Song", {0, 1}, {300, -118}, {400, 36}, "", 26, Color::white(), true);
     song.align = ui::Text::Align::Left;
@@ -197,16 +213,18 @@ void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& men
     const std::size_t count = std::min(entries.size(), content::songs().size() + 1);
     if (count != content::songs().size() + 1)
         Log::error("music_buttons.tsv needs one row more than songs.tsv has songs");
-    const float inset[4] = {12, 120, 12, 180};
+    const float inset[4] = {12, 120 + advert_parts::kBannerSpace, 12, 180};
     GameObject& grid = scrollList(scene, &panel, "Music Button Grid", inset, 10);
     for (std::size_t j = 0; j < count; j += 3) {
         GameObject& row = ui::rectObject(scene, "Row", &grid, kTop, {}, {510, 214});
         for (std::size_t k = 0; k < 3 && j + k < count; ++k)
-            musicButtonTile(scene, &row, menu, int(j + k), -170.f + 170.f * float(k), entries[j + k]);
+            musicButtonTile(scene, &row, menu, adverts, int(j + k), -170.f + 170.f * float(k),
+                            entries[j + k]);
     }
 
-    ui::Button& start = widgets::button(scene, &panel, "Start Button", kBottom, {0, 58}, {330, 84}, "START",
-                                        "ui.button.gold", "play.icon");
+    ui::Button& start =
+        widgets::button(scene, &panel, "Start Button", kBottom, {0, 58 + advert_parts::kBannerSpace},
+                        {330, 84}, "START", "ui.button.gold", "play.icon");
     start.onClick.bind(&menu, &MusicMenuController::OnClickStartButton);
     auto& state = start.gameObject().add<StartButtonState>();
     state.menu = &menu;
@@ -231,6 +249,13 @@ void buildSongMenuScene(Scene& scene) {
     for (const auto& song : content::songs()) chooser.rpmValue.push_back(song.rpm);
     menu._selectMusicController = &chooser;
 
+    // Adverts: the banner along the bottom, the one-time plays of locked items, and now and then
+    // a random advert when the player leaves the music buttons for the song list.
+    controllers.add<AdmobBanner>().adsController = advert_parts::unitIdentifiers();
+    auto& adverts = controllers.add<MenuADSController>();
+    adverts.adsController = advert_parts::unitIdentifiers();
+    adverts.adsPosibilityCount = advert_parts::kRandomAdvertChance;
+
     // Top bar: home and the balances, over both lists.
     ui::Button& home = widgets::button(scene, &canvas, "Home Button", {0, 1}, {48, -46}, {64, 58}, "",
                                        "ui.button.cyan", "home.icon");
@@ -238,8 +263,8 @@ void buildSongMenuScene(Scene& scene) {
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
-    songListPanel(scene, &canvas, menu, chooser);
-    musicButtonPanel(scene, &canvas, menu);
+    songListPanel(scene, &canvas, menu, chooser, adverts);
+    musicButtonPanel(scene, &canvas, menu, adverts);
 
     GameObject& panels = widgets::overlayCanvas(scene, "Panel Canvas", 10);
     std::vector<HitSoundChoice> sounds;
@@ -256,8 +281,10 @@ void buildSongMenuScene(Scene& scene) {
 
     GameObject& warnings = widgets::overlayCanvas(scene, "Warning Canvas", 30);
     menu.warningControlsPanel = &widgets::warningPanel(scene, &warnings).gameObject();
+    adverts.warningPanel = menu.warningControlsPanel;
 
     menu._loadingController = &widgets::loadingScreen(scene, 40);
+    adverts._loadingController = menu._loadingController;
 }
 
 }  // namespace tf

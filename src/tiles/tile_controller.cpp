@@ -67,8 +67,8 @@ void TileController::fixedUpdate() {
 }
 
 void TileController::onPointerLeave(const PointerEvent& e) {
-    // The hold lasts as long as the finger that pressed stays; other fingers come and go. Once let
-    // go, the tile is released only once more if it is pressed again.
+    // The hold lasts as long as the finger that pressed stays; other fingers come and go. A tile
+    // that was let go is not let go again unless it is pressed again.
     if (isChildMove ? e.pointerId != heldBy : released) return;
     const bool endsHold = isChildMove;
     released = true;

@@ -7,6 +7,7 @@
 #include "backends/sdl/sdl_backend.h"
 #include "backends/software/png_writer.h"
 #include "backends/software/software_renderer.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/draw.h"
@@ -131,6 +132,7 @@ std::shared_ptr<Image> HeadlessRunner::paint() {
     DrawList list;
     list.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
     paintScene(engine_->scene(), list, engine_->text());
+    engine_->ads().paint(list, engine_->text());
     renderer_->render(list);
     return renderer_->target();
 }

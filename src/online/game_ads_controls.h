@@ -1,0 +1,41 @@
+#pragma once
+// The song game's advert continue: a full-screen advert on the game-over panel, after which the
+// lost run goes on with three lives.
+#include <memory>
+#include <vector>
+
+#include "online/ads_window.h"
+#include "platform/ads.h"
+#include "platform/object.h"
+
+namespace tf {
+
+class GameADSControls : public ComponentOf<GameADSControls> {
+public:
+    std::shared_ptr<ads::InterstitialAd> interstitialAd;
+    ADSWindow adsController;
+    GameObject* warningPanel = nullptr;
+    GameObject* spawnParent = nullptr;  // its children are the run's falling objects
+    GameObject* gameoverPanel = nullptr;
+    // The spawners whose columns hold the reusable tiles: a continue takes the lost run's tiles
+    // off them too, or one would fall on into the miss zone and cost a fresh life.
+    std::vector<Transform*> spawnTileParents;
+
+    void RequestInterstitial();
+    void InterstatialButton();
+    void ADSResumeController();
+
+    void HandleOnAdOpened(ads::InterstitialAd* sender, const ads::AdEventArgs& args);
+    void HandleOnAdFailedToLoad(ads::InterstitialAd* sender, const ads::AdEventArgs& args);
+    void HandleOnAdClosed(ads::InterstitialAd* sender, const ads::AdEventArgs& args);
+
+    void start() override { RequestInterstitial(); }
+    void remap(const CloneMap& m) override {
+        m(warningPanel);
+        m(spawnParent);
+        m(gameoverPanel);
+        for (Transform*& t : spawnTileParents) m(t);
+    }
+};
+
+}  // namespace tf
