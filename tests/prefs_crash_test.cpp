@@ -1,16 +1,15 @@
 // A booking killed at any moment: a child copy of this test binary books hits in a tight loop (or one
 // a millisecond) and is SIGKILLed at random moments; after each kill the store must hold whole
 // bookings only, and lose no more than the last few.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +37,7 @@ constexpr const char* kPacedVariable = "TILEFALL_PREFS_BOOKING_PACED";
 // tells from it how old the oldest booking a kill lost was. Indexed by booking number.
 struct BookingClock {
     static constexpr std::size_t kSlots = 1 << 16;
-    std::atomic<std::int64_t> made;  // bookings made so far, over every round
+    std::atomic<std::int64_t> made;        // bookings made so far, over every round
     std::atomic<std::int64_t> at[kSlots];  // nanoseconds of the steady clock, shared by processes
 
     static BookingClock* map(const std::filesystem::path& file) {
@@ -87,7 +86,10 @@ long long expectedTotal(int bookings) {
             clock->at[std::size_t(booking) % BookingClock::kSlots] = nowNanoseconds();
             clock->made = booking + 1;
         }
-        if (n == 0 && write(STDOUT_FILENO, "r", 1) != 1) _exit(4);
+        if (n == 0) {
+            prefs->flush();
+            if (write(STDOUT_FILENO, "r", 1) != 1) _exit(4);
+        }
         if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (n % 1024 == 0 && std::chrono::steady_clock::now() > deadline) _exit(5);
     }
@@ -239,8 +241,9 @@ TEST(PrefsCrash, AKillCostsOnlyTheLastFewBookings) {
             // The next round goes on from what the file kept, as the game would.
             clock->made = kept;
         }
-        std::printf("kill cost (%s, %d kills): at most %d bookings lost, the oldest made %.2f ms before the kill\n",
-                    pace.name, kRounds, worstLost, worstAgeMs);
+        std::printf(
+            "kill cost (%s, %d kills): at most %d bookings lost, the oldest made %.2f ms before the kill\n",
+            pace.name, kRounds, worstLost, worstAgeMs);
         munmap(clock, sizeof(BookingClock));
     }
 }

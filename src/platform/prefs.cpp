@@ -85,8 +85,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
     if (opened.outcome != PrefsDatabase::Outcome::Ready)
         return inMemoryAfterProblem("cannot keep preferences in " + file.string() + ": " + opened.reason,
                                     std::move(opened.rows));
-    return std::unique_ptr<Prefs>(new Prefs(std::make_unique<PrefsWriter>(std::move(opened.db)),
-                                            std::move(opened.rows), true, {}));
+    return std::unique_ptr<Prefs>(
+        new Prefs(std::make_unique<PrefsWriter>(std::move(opened.db)), std::move(opened.rows), true, {}));
 }
 
 std::unique_ptr<Prefs> Prefs::inMemory() { return std::unique_ptr<Prefs>(new Prefs(nullptr, {}, false, {})); }
@@ -107,12 +107,14 @@ Prefs::Prefs(std::unique_ptr<PrefsWriter> writer, std::vector<PrefsRow> rows, bo
 
 Prefs::~Prefs() {
     // An open batch never reached the writer: dropping it is all there is to do.
-    if (!levels_.empty()) Log::error("Preference store closed with a batch still open; that batch is dropped");
+    if (!levels_.empty())
+        Log::error("Preference store closed with a batch still open; that batch is dropped");
     if (!writer_) return;
-    if (!writer_->retry())
+    const bool saved = writer_->retry();
+    logNotes();
+    if (!saved)
         Log::error("Preference store closed while the disk takes no writes: " +
                    std::to_string(writer_->setAside()) + " changed values of this session are lost");
-    logNotes();
 }
 
 bool Prefs::losingProgress() const {

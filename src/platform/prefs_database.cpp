@@ -177,8 +177,6 @@ PrefsDatabase::Opened PrefsDatabase::openFile(const std::filesystem::path& file)
     return open(file.string(), false);
 }
 
-PrefsDatabase::Opened PrefsDatabase::openInMemory() { return open(":memory:", true); }
-
 PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory) {
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -34,7 +34,6 @@ public:
         std::string reason;                 // why, when not Ready
     };
     static Opened openFile(const std::filesystem::path& file);
-    static Opened openInMemory();
 
     ~PrefsDatabase();
     PrefsDatabase(const PrefsDatabase&) = delete;
