@@ -5,8 +5,10 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev
           timgm6mb-soundfont libsqlite3-dev zlib1g-dev fonts-dejavu-core
-          libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libbrotli-dev)
-if [ "${1:-}" = "--tests" ]; then packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools openssl); fi
+          libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libbrotli-dev
+          libsmf-dev libqrencode-dev)
+if [ "${1:-}" = "--tests" ]; then packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools openssl
+                                             abcmidi midicsv); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -193,5 +193,30 @@ TEST_F(SdlWindow, TextInputEventsBecomeTheTypedTextWholeCharactersAndAll) {
     EXPECT_FALSE(keys.enter);
 }
 
+TEST_F(SdlWindow, DroppedFilesArriveAsPathsAndCtrlVTypesTheClipboardsFirstLine) {
+    for (const char* path : {"/home/player/Music/waltz.mid", "/tmp/two words.mid"}) {
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(path);  // the backend frees it, as SDL asks
+        SDL_PushEvent(&e);
+    }
+    std::vector<PointerInput> pointers;
+    KeyInput keys;
+    EXPECT_TRUE(backend->pollEvents(pointers, keys));
+    EXPECT_EQ(keys.droppedFiles,
+              (std::vector<std::string>{"/home/player/Music/waltz.mid", "/tmp/two words.mid"}));
+
+    if (SDL_SetClipboardText("TF1-0MG7-C01F-SW\nsecond line") != 0 || !SDL_HasClipboardText())
+        GTEST_SKIP() << "no clipboard here: " << SDL_GetError();
+    SDL_Event paste{};
+    paste.type = SDL_KEYDOWN;
+    paste.key.keysym.sym = SDLK_v;
+    paste.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&paste);
+    keys = {};
+    EXPECT_TRUE(backend->pollEvents(pointers, keys));
+    EXPECT_EQ(keys.text, "TF1-0MG7-C01F-SW");
+}
+
 }  // namespace
 }  // namespace tf::sdl

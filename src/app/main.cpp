@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     }
     try {
         tf::app::prepare(*options);
+        if (tf::app::isMyMusicCommand(*options)) return tf::app::runMyMusicCommand(*options);
         if (!options->bench.empty()) return tf::app::runBenchmark(*options);
         if (options->headless || options->autoplay || options->renderAssets)
             return tf::app::runHeadless(*options);

@@ -23,6 +23,11 @@ const char* usage() {
            "  --backend URL         the leaderboard service, http:// or https:// (default: in-process,\n"
            "                        offline; or the URL in $TILEFALL_BACKEND)\n"
            "  --render-assets       render every sound into the cache and exit\n"
+           "  --song N              the song --autoplay plays (built-in songs first, then your own)\n"
+           "  --import FILE.mid     add a MIDI file to the song game as a song of your own\n"
+           "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
+           "  --melody-code SLOT    print the share code of saved melody SLOT\n"
+           "  --instrument N        the instrument an exported melody plays on (default 0)\n"
            "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency, melody-soak\n";
 }
 
@@ -92,6 +97,34 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a folder");
             if (!v) return std::nullopt;
             o.cacheDir = v;
+        } else if (a == "--song") {
+            if (!number("a song index", n)) return std::nullopt;
+            if (n < 0 || n != double(int(n))) {
+                error = "--song takes a song index from 0";
+                return std::nullopt;
+            }
+            o.song = int(n);
+        } else if (a == "--import") {
+            const char* v = value("a MIDI file");
+            if (!v) return std::nullopt;
+            o.importFile = v;
+        } else if (a == "--export-melody" || a == "--melody-code") {
+            if (!number("a melody slot, 1 to 3 (0: the last melody)", n)) return std::nullopt;
+            if (n < 0 || n > 3 || n != double(int(n))) {
+                error = std::string(a) + " takes a melody slot, 1 to 3 (0: the last melody)";
+                return std::nullopt;
+            }
+            if (a == "--melody-code") {
+                o.codeSlot = int(n);
+            } else {
+                o.exportSlot = int(n);
+                const char* v = value("a slot and a file name");
+                if (!v) return std::nullopt;
+                o.exportFile = v;
+            }
+        } else if (a == "--instrument") {
+            if (!number("an instrument index", n)) return std::nullopt;
+            o.instrument = int(n);
         } else if (a == "--backend") {
             const char* v = value("a URL");
             if (!v) return std::nullopt;

@@ -22,6 +22,12 @@ struct Options {
     std::string bench;  // name of a benchmark to run
     bool renderAssets = false;
     bool help = false;
+    std::optional<int> song;         // --song: the song --autoplay plays
+    std::string importFile;          // --import: a MIDI file to add as a song
+    std::optional<int> exportSlot;   // --export-melody SLOT FILE
+    std::string exportFile;
+    std::optional<int> codeSlot;     // --melody-code SLOT
+    int instrument = 0;              // --instrument: whose program an exported melody uses
 };
 
 // Parses argv; on a bad argument returns nullopt and says why in `error`.

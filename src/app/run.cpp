@@ -21,6 +21,8 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songmenu/my_songs.h"
+#include "songmenu/select_music_controller.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
 
@@ -49,6 +51,21 @@ double wallNow() {
 void startSongGameLikeTheMenu(Engine& engine) {
     ReadyMusicGameController::isReadyGame = true;
     engine.prefs().setInt(keys::ReadyTutorials, 1);
+}
+
+// As a tap on the song's row would: its index and its tile speed.
+bool chooseSong(Engine& engine, int song) {
+    float rpm = 0;
+    if (song < int(content::songs().size())) {
+        rpm = content::songs()[std::size_t(song)].rpm;
+    } else if (auto mine = songmenu::mySongAt(engine.prefs(), song)) {
+        rpm = mine->rpm;
+    } else {
+        return false;
+    }
+    SelectMusicController::musicListValue = song;
+    SelectMusicController::rpm = rpm;
+    return true;
 }
 
 }  // namespace
@@ -136,6 +153,11 @@ int runHeadless(const Options& o) {
     Engine& engine = runner.engine();
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
+    if (o.song && !chooseSong(engine, *o.song)) {
+        std::fprintf(stderr, "tilefall: there is no song %d (with --data-dir, songs you imported count too)\n",
+                     *o.song);
+        return 2;
+    }
     runner.loadScene(scene);
 
     AutoplayBot bot(o.accuracy, o.seed);

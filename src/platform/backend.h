@@ -26,6 +26,7 @@ struct KeyInput {
     bool backspace = false;
     bool enter = false;
     bool focusLost = false;  // the window lost focus since the last frame (a quiet moment)
+    std::vector<std::string> droppedFiles;  // paths of files dropped on the window
 };
 
 // Turns a string into a white picture of the text with alpha coverage; tinted when drawn.

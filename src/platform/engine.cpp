@@ -270,7 +270,9 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     if (backend_) backend_->deliverAnswers();
     ads_->update(realTime_, *mixer_);
     runStarts();
+    droppedFiles_ = keys.droppedFiles;
     runUpdates();
+    droppedFiles_.clear();
     runTimers();
     pruneComponents();
     scene_->purgeDestroyed();

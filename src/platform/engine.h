@@ -59,6 +59,8 @@ public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     long long frameCount() const { return frameCount_; }
+    // Files dropped on the window during the frame being run.
+    const std::vector<std::string>& droppedFiles() const { return droppedFiles_; }
     static constexpr float kFixedStep = 0.02f;
 
     Physics& physics() { return *physics_; }
@@ -121,6 +123,7 @@ private:
     double fixedAccumulator_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     long long frameCount_ = 0;
+    std::vector<std::string> droppedFiles_;
 
     std::vector<Component*> components_;
     bool componentsDirty_ = false;

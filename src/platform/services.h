@@ -41,6 +41,11 @@ public:
     static GameObject* load(const std::string& name);
 };
 
+// Files the player dropped on the window, seen by update() in the frame they arrive.
+struct FileDrops {
+    static const std::vector<std::string>& thisFrame() { return Engine::current().droppedFiles(); }
+};
+
 struct Device {
     static void vibrate(int milliseconds);
     // 32 hex digits from the system's random source, made on the first run and kept in the data

@@ -12,6 +12,7 @@ class NotaOlusturmaliMenuController;
 class NotesMenuSpawnControls;
 class NoteListController;
 class TrailerSoundsController;
+class MelodyShareController;
 class MenuADSController;
 namespace ui {
 class Button;
@@ -57,6 +58,11 @@ struct Tutorial {
     std::array<GameObject*, 3> steps{};
 };
 Tutorial buildTutorial(Scene& scene);
+
+// The share panel (the code and its QR code, saving as MIDI) and the import panel (a code or a MIDI
+// file), on `panelsCanvas`, with their two buttons on the note panel.
+MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObject& panelsCanvas,
+                                    NotesMenuSpawnControls& composer, GameObject* warningPanel);
 
 // The note row that the composer copies for every note: a number label and seven note toggles.
 GameObject& noteRowTemplate(Scene& scene);

@@ -279,6 +279,7 @@ void buildMelodyMenuScene(Scene& scene) {
     GameObject& instrumentPanel = buildInstrumentPanel(scene, canvas, c);
     NotePanel notes = buildNotePanel(scene, canvas, c);
     Panels panels = buildPanels(scene, c);
+    buildSharing(scene, *notes.panel, *panels.canvas, *c.composer, panels.warning);
     Tutorial tutorial = buildTutorial(scene);
     LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
 

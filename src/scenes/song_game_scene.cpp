@@ -1,5 +1,6 @@
 // The song game ("ReadyMusic", scene 5): the chosen song plays while short and long tiles fall
 // in four columns; hits score, misses cost lives, and the game-over panel offers continues.
+#include <algorithm>
 #include <string>
 
 #include "art/catalog.h"
@@ -21,6 +22,7 @@
 #include "songgame/ready_music_game_controller.h"
 #include "songgame/song_manager.h"
 #include "songmenu/music_button_table.h"
+#include "songmenu/my_song_sounds.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/object_pooler.h"
 #include "tiles/score_manager.h"
@@ -43,10 +45,11 @@ const std::vector<Color> kWindowTints = {
     Color::hex(0xC2F5DA),  // mint
 };
 
-// Only the chosen song is rendered and loaded; the list keeps the song-list indexing.
+// Only the chosen song is rendered and loaded; the list keeps the song-list indexing, the
+// player's own songs after the built-in ones.
 std::vector<ClipPtr> chosenOnly(int song, ClipPtr (*load)(int)) {
-    std::vector<ClipPtr> list(content::songs().size());
-    if (song >= 0 && song < int(list.size())) list[std::size_t(song)] = load(song);
+    std::vector<ClipPtr> list(std::max<std::size_t>(content::songs().size(), std::size_t(std::max(song, 0)) + 1));
+    if (song >= 0) list[std::size_t(song)] = load(song);
     return list;
 }
 
@@ -57,7 +60,7 @@ SongManager& buildSong(Scene& scene, int song) {
     source.setVolume(0.75f);  // room for the hit sounds, which swell to 0.23
     auto& manager = o.add<SongManager>();
     manager.audioSource = &source;
-    manager.musicList = chosenOnly(song, content::songClip);
+    manager.musicList = chosenOnly(song, songmenu::anySongClip);
     return manager;
 }
 
@@ -76,7 +79,7 @@ ScoreManager& buildScoreManager(Scene& scene, const Field& field, const Hud& hud
     sm.missSFX = &o.add<AudioSource>();
     sm.missSFX->clip = content::missSound();
     sm.missSFX->setVolume(0.6f);
-    sm.hitClips = chosenOnly(song, content::defaultHitSound);
+    sm.hitClips = chosenOnly(song, songmenu::anyDefaultHitSound);
     sm.gameoverPanel = panels.gameOver;
     sm.healthText = hud.lives;
     sm.healthAnimator = hud.livesAnimator;

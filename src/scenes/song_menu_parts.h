@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "content/tables.h"
+#include "platform/audio_clip.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace tf {
 class MusicMenuController;
 class SelectMusicController;
+class MySongsMenu;
 }  // namespace tf
 
 namespace tf::songmenu_scene {
@@ -49,6 +51,11 @@ GameObject& hitSoundPanel(Scene& scene, GameObject* canvas, MusicMenuController&
 // The four purchase panels (hidden): songs and music buttons, paid in gold or diamonds.
 void purchasePanels(Scene& scene, GameObject* canvas, MusicMenuController& menu,
                     const std::vector<std::string>& songTitles, const std::vector<std::string>& buttonNames);
+
+// The player's own songs: their rows at the end of `list`, the import button on the song list
+// panel and the import, removal and notice panels on `panelsCanvas`. Needs the music-button panel.
+MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& list, GameObject& panelsCanvas,
+                         MusicMenuController& menu, SelectMusicController& chooser);
 
 // The tutorial overlays TMain, T4, T5 and BeatTutorial (hidden).
 void tutorialOverlays(Scene& scene, GameObject* canvas, MusicMenuController& menu);

@@ -18,6 +18,7 @@
 #include "songmenu/menu_display.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
+#include "songmenu/my_songs_menu.h"
 #include "songmenu/select_music_controller.h"
 #include "songmenu/song_previews.h"
 
@@ -102,8 +103,8 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     once.onClick.bind(&adverts, &MenuADSController::InterstatialButtonMusicMenu);
 }
 
-void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
-                   SelectMusicController& chooser, MenuADSController& adverts) {
+GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
+                          SelectMusicController& chooser, MenuADSController& adverts) {
     GameObject& panel = ui::rectObject(scene, "Song List Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.startMenuPanel = &panel;
@@ -128,6 +129,7 @@ void songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
                         {330, 84}, "QUICK PLAY", "ui.button.gold", "play.icon");
     fast.onClick.bind(&menu, &MusicMenuController::OnClickFastGameButton);
     menu.fastButtons = &fast;
+    return list;
 }
 
 void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& menu,
@@ -263,7 +265,7 @@ void buildSongMenuScene(Scene& scene) {
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
-    songListPanel(scene, &canvas, menu, chooser, adverts);
+    GameObject& songList = songListPanel(scene, &canvas, menu, chooser, adverts);
     musicButtonPanel(scene, &canvas, menu, adverts);
 
     GameObject& panels = widgets::overlayCanvas(scene, "Panel Canvas", 10);
@@ -275,6 +277,7 @@ void buildSongMenuScene(Scene& scene) {
     for (const auto& s : content::songs()) titles.push_back(s.title);
     for (const auto& b : content::musicButtons()) names.push_back(b.name);
     purchasePanels(scene, &panels, menu, titles, names);
+    MySongsMenu& mine = mySongsPart(scene, *menu.startMenuPanel, songList, panels, menu, chooser);
 
     GameObject& tutorials = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     tutorialOverlays(scene, &tutorials, menu);
@@ -285,6 +288,7 @@ void buildSongMenuScene(Scene& scene) {
 
     menu._loadingController = &widgets::loadingScreen(scene, 40);
     adverts._loadingController = menu._loadingController;
+    mine.loader = menu._loadingController;
 }
 
 }  // namespace tf

@@ -22,10 +22,12 @@ std::vector<std::vector<std::string>> readTable(const std::string& path, size_t 
         std::stringstream ss(line);
         for (std::string f; std::getline(ss, f, '\t');) fields.push_back(f);
         if (fields.size() != columns)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected " + std::to_string(columns) +
-                                     " tab-separated fields");
-        if (header) header = false;
-        else rows.push_back(std::move(fields));
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected " +
+                                     std::to_string(columns) + " tab-separated fields");
+        if (header)
+            header = false;
+        else
+            rows.push_back(std::move(fields));
     }
     return rows;
 }

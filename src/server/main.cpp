@@ -1,7 +1,6 @@
 // tilefall-server: the game-backend service over HTTP(S), or its benchmark (--bench).
 #include <pthread.h>
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -23,12 +22,13 @@ const char* const kUsage =
     "       tilefall-server --bench [--engine sqlite|redis] [--players N] [--clients C] ...\n"
     "options:\n"
     "  --listen HOST:PORT        where to listen; port 0 picks a free one (default 127.0.0.1:8080)\n"
-    "  --store SPEC              sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
+    "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
     "  --redis-replica HOST:PORT read the leaderboards from this replica\n"
     "  --tls-cert FILE --tls-key FILE   serve HTTPS\n"
     "  --threads N               worker threads (default 64; one per open connection)\n"
     "  --statistics A,B          the statistics players may send (default Velvet-Lark)\n"
-    "  --ads-dir DIR             folder of ads_window.tsv and ad_creatives.tsv (default: the game's content/)\n"
+    "  --ads-dir DIR             folder of ads_window.tsv and ad_creatives.tsv (default: the game's "
+    "content/)\n"
     "  --ad-fill-rate R          share of advert requests that get a creative, 0 to 1 (default 1)\n"
     "  --ticket-lifetime S       seconds a session ticket lives unused (default 86400)\n"
     "  --rate-limit-address R    requests per second per client address, 0 = off (default 50)\n"
@@ -86,30 +86,47 @@ int main(int argc, char** argv) {
                 if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
                 return args[++i];
             };
-            if (flag == "--listen") listen = value();
-            else if (flag == "--store") store = value();
-            else if (flag == "--redis-replica") replica = value();
-            else if (flag == "--tls-cert") http.tlsCert = value();
-            else if (flag == "--tls-key") http.tlsKey = value();
-            else if (flag == "--threads") http.threads = std::max(1, static_cast<int>(number(flag, value())));
-            else if (flag == "--ads-dir") config.contentDir = value();
-            else if (flag == "--ad-fill-rate") config.adFillRate = std::min(1.0, number(flag, value()));
-            else if (flag == "--ticket-lifetime") config.ticketLifetimeSeconds = static_cast<std::int64_t>(number(flag, value()));
-            else if (flag == "--rate-limit-address") config.addressRequestsPerSecond = number(flag, value()), config.addressBurst = 2 * config.addressRequestsPerSecond;
-            else if (flag == "--rate-limit-ticket") config.ticketRequestsPerSecond = number(flag, value()), config.ticketBurst = 4 * config.ticketRequestsPerSecond;
+            if (flag == "--listen")
+                listen = value();
+            else if (flag == "--store")
+                store = value();
+            else if (flag == "--redis-replica")
+                replica = value();
+            else if (flag == "--tls-cert")
+                http.tlsCert = value();
+            else if (flag == "--tls-key")
+                http.tlsKey = value();
+            else if (flag == "--threads")
+                http.threads = std::max(1, static_cast<int>(number(flag, value())));
+            else if (flag == "--ads-dir")
+                config.contentDir = value();
+            else if (flag == "--ad-fill-rate")
+                config.adFillRate = std::min(1.0, number(flag, value()));
+            else if (flag == "--ticket-lifetime")
+                config.ticketLifetimeSeconds = static_cast<std::int64_t>(number(flag, value()));
+            else if (flag == "--rate-limit-address")
+                config.addressRequestsPerSecond = number(flag, value()),
+                config.addressBurst = 2 * config.addressRequestsPerSecond;
+            else if (flag == "--rate-limit-ticket")
+                config.ticketRequestsPerSecond = number(flag, value()),
+                config.ticketBurst = 4 * config.ticketRequestsPerSecond;
             else if (flag == "--statistics") {
                 config.statistics.clear();
                 std::stringstream ss(value());
                 for (std::string s; std::getline(ss, s, ',');)
                     if (!s.empty()) config.statistics.push_back(s);
-                if (config.statistics.empty()) throw std::invalid_argument("--statistics needs at least one name");
-            } else throw std::invalid_argument("unknown option " + flag);
+                if (config.statistics.empty())
+                    throw std::invalid_argument("--statistics needs at least one name");
+            } else
+                throw std::invalid_argument("unknown option " + flag);
         }
         if (http.tlsCert.empty() != http.tlsKey.empty())
             throw std::invalid_argument("--tls-cert and --tls-key go together");
-        if (!splitHostPort(listen, http.host, http.port)) throw std::invalid_argument("--listen needs HOST:PORT");
+        if (!splitHostPort(listen, http.host, http.port))
+            throw std::invalid_argument("--listen needs HOST:PORT");
         if (!replica.empty()) {
-            if (store.rfind("redis://", 0) != 0) throw std::invalid_argument("--redis-replica needs a redis:// store");
+            if (store.rfind("redis://", 0) != 0)
+                throw std::invalid_argument("--redis-replica needs a redis:// store");
             store += "?replica=" + replica;
         }
     } catch (const std::invalid_argument& e) {

@@ -43,8 +43,10 @@ private:
     }
     void sweep(double now) {
         for (auto it = buckets_.begin(); it != buckets_.end();) {
-            if (it->second.tokens + (now - it->second.at) * rate_ >= burst_) it = buckets_.erase(it);
-            else ++it;
+            if (it->second.tokens + (now - it->second.at) * rate_ >= burst_)
+                it = buckets_.erase(it);
+            else
+                ++it;
         }
         if (buckets_.size() >= maxKeys_) buckets_.clear();
     }

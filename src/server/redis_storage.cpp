@@ -3,6 +3,7 @@
 //   account:<custom id>  hash  player -> player id
 //   player:<player id>   hash  custom_id (claims the id)
 //   names                hash  player id -> display name
+//   lbn:{S}              hash  player id -> display name, a copy next to the board of S
 //   session:<selector>   hash  player, verifier, expires; a TTL drops it once it has run out
 //   lb:{S}               zset  one member per player of statistic S, scored by value
 //   lbm:{S}              hash  player id -> that player's member in lb:{S}
@@ -36,7 +37,7 @@ redis.call('HSET', KEYS[2], ARGV[1], member)
 return 1
 )lua";
 
-// Read-only, so a replica may run it.
+// Read-only, so a replica may run it. Answers {first position, {member, score, ...}, {name, ...}}.
 const char* const kAroundScript = R"lua(#!lua flags=no-writes
 local m = tonumber(ARGV[2])
 local n = redis.call('ZCARD', KEYS[1])
@@ -51,7 +52,12 @@ else
   start = n - m
 end
 if start < 0 then start = 0 end
-return {start, redis.call('ZRANGE', KEYS[1], start, start + m - 1, 'REV', 'WITHSCORES')}
+local items = redis.call('ZRANGE', KEYS[1], start, start + m - 1, 'REV', 'WITHSCORES')
+local ids = {}
+for i = 1, #items, 2 do ids[#ids + 1] = string.sub(items[i], 17) end
+local names = {}
+if #ids > 0 then names = redis.call('HMGET', KEYS[3], unpack(ids)) end
+return {start, items, names}
 )lua";
 
 constexpr size_t kMemberPrefix = 16;  // 15 digits and ':'
@@ -109,7 +115,8 @@ public:
                 argv.push_back(a.data());
                 lens.push_back(a.size());
             }
-            if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+            if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) !=
+                REDIS_OK)
                 fail();
         }
         ReplyPtr read() {
@@ -124,7 +131,8 @@ public:
             if (r.isError()) throw StorageUnavailable("redis: " + r.str());
             return r;
         }
-        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs, size_t keys) {
+        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs,
+                        size_t keys) {
             Args a{"EVALSHA", sha, std::to_string(keys)};
             a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
             ReplyPtr r = run(a);
@@ -185,6 +193,7 @@ private:
 std::string lbKey(const std::string& s) { return "lb:{" + s + "}"; }
 std::string lbmKey(const std::string& s) { return "lbm:{" + s + "}"; }
 std::string seqKey(const std::string& s) { return "lbseq:{" + s + "}"; }
+std::string namesKey(const std::string& s) { return "lbn:{" + s + "}"; }
 
 class RedisStorage final : public Storage {
 public:
@@ -217,7 +226,8 @@ public:
     void putSession(const std::string& selector, const Session& s) override {
         Pool::Lease c(primary_);
         const std::string key = "session:" + selector;
-        c.append({"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires", std::to_string(s.expiresAt)});
+        c.append({"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires",
+                  std::to_string(s.expiresAt)});
         c.append({"EXPIREAT", key, std::to_string(s.expiresAt + kTtlSlack)});
         for (int i = 0; i < 2; ++i)
             if (c.read().isError()) throw StorageUnavailable("redis: cannot store the session");
@@ -246,42 +256,64 @@ public:
     }
     void purgeSessions(std::int64_t) override {}  // the TTL does it
 
+    void useStatistics(const std::vector<std::string>& statistics) override { statistics_ = statistics; }
+
     void setDisplayName(const std::string& playerId, const std::string& n) override {
         Pool::Lease c(primary_);
-        c.checked({"HSET", "names", playerId, n});
+        c.append({"HSET", "names", playerId, n});
+        for (const auto& s : statistics_) c.append({"HSET", namesKey(s), playerId, n});
+        for (size_t i = 0; i <= statistics_.size(); ++i)
+            if (c.read().isError()) throw StorageUnavailable("redis: cannot store the name");
     }
 
-    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+    void submitStatistic(const std::string& statistic, const std::string& playerId,
+                         std::int64_t value) override {
         Pool::Lease c(primary_);
-        c.script(kSubmitScript, submitSha_, {lbKey(statistic), lbmKey(statistic), seqKey(statistic), playerId,
-                                             std::to_string(value)}, 3);
+        c.script(kSubmitScript, submitSha_,
+                 {lbKey(statistic), lbmKey(statistic), seqKey(statistic), playerId, std::to_string(value)},
+                 3);
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         Pool::Lease c(replica_ ? *replica_ : primary_);
-        ReplyPtr r = c.script(kAroundScript, aroundSha_, {lbKey(statistic), lbmKey(statistic), playerId,
-                                                          std::to_string(max)}, 2);
-        if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[1]->type != REDIS_REPLY_ARRAY)
+        ReplyPtr r = c.script(
+            kAroundScript, aroundSha_,
+            {lbKey(statistic), lbmKey(statistic), namesKey(statistic), playerId, std::to_string(max)}, 3);
+        if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[1]->type != REDIS_REPLY_ARRAY ||
+            r->element[2]->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
         std::int64_t start = r->element[0]->integer;
         const redisReply* items = r->element[1];
+        const redisReply* names = r->element[2];
         std::vector<LeaderboardEntry> out;
-        Pool::Lease::Args names{"HMGET", "names"};
+        Pool::Lease::Args missing{"HMGET", "names"};
         for (size_t i = 0; i + 1 < items->elements; i += 2) {
             std::string member = text(items->element[i]);
             LeaderboardEntry e;
             e.position = start + static_cast<std::int64_t>(out.size());
             e.playerId = member.size() > kMemberPrefix ? member.substr(kMemberPrefix) : member;
             e.value = static_cast<std::int64_t>(std::stod(text(items->element[i + 1])));
-            names.push_back(e.playerId);
+            size_t k = i / 2;
+            if (k < names->elements && names->element[k]->type == REDIS_REPLY_STRING)
+                e.displayName = text(names->element[k]);
+            else
+                missing.push_back(e.playerId);
             out.push_back(std::move(e));
         }
-        if (out.empty()) return out;
-        ReplyPtr n = c.checked(names);
-        if (n->type == REDIS_REPLY_ARRAY && n->elements == out.size())
-            for (size_t i = 0; i < out.size(); ++i)
-                if (n->element[i]->type == REDIS_REPLY_STRING) out[i].displayName = text(n->element[i]);
+        // A name set before its statistic was configured has no copy by the board: the names
+        // hash has it.
+        if (missing.size() > 2) {
+            ReplyPtr n = c.checked(missing);
+            size_t j = 0;
+            for (auto& e : out) {
+                if (e.displayName) continue;
+                if (n->type == REDIS_REPLY_ARRAY && j < n->elements &&
+                    n->element[j]->type == REDIS_REPLY_STRING)
+                    e.displayName = text(n->element[j]);
+                ++j;
+            }
+        }
         return out;
     }
 
@@ -302,7 +334,8 @@ public:
         const size_t batch = 500;
         for (size_t from = 0; from < players.size(); from += batch) {
             size_t to = std::min(players.size(), from + batch);
-            Pool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)}, names{"HSET", "names"};
+            Pool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)},
+                names{"HSET", "names"}, boardNames{"HSET", namesKey(statistic)};
             size_t sent = 0;
             for (size_t i = from; i < to; ++i) {
                 const SeedPlayer& p = players[i];
@@ -315,6 +348,8 @@ public:
                 lbm.push_back(member);
                 names.push_back(p.playerId);
                 names.push_back(p.displayName);
+                boardNames.push_back(p.playerId);
+                boardNames.push_back(p.displayName);
                 c.append({"HSET", "account:" + p.customId, "player", p.playerId});
                 c.append({"HSET", "player:" + p.playerId, "custom_id", p.customId});
                 sent += 2;
@@ -322,7 +357,8 @@ public:
             c.append(zadd);
             c.append(lbm);
             c.append(names);
-            sent += 3;
+            c.append(boardNames);
+            sent += 4;
             for (size_t i = 0; i < sent; ++i)
                 if (c.read().isError()) throw StorageUnavailable("redis: seeding failed");
         }
@@ -339,6 +375,7 @@ private:
 
     Pool primary_;
     std::unique_ptr<Pool> replica_;
+    std::vector<std::string> statistics_;
     const std::string submitSha_ = sha1Hex(kSubmitScript);
     const std::string aroundSha_ = sha1Hex(kAroundScript);
 };
@@ -347,7 +384,8 @@ private:
 
 std::string redisAroundScriptSha() { return sha1Hex(kAroundScript); }
 
-std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost, int rport) {
+std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost,
+                                          int rport) {
     return std::make_unique<RedisStorage>(host, port, rhost, rport);
 }
 

@@ -1,10 +1,9 @@
 #include "service.h"
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "house_ads.h"
@@ -43,13 +42,18 @@ bool shallow(const std::string& body, int limit) {
     bool inString = false, escaped = false;
     for (char c : body) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') inString = true;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"')
+            inString = true;
         else if (c == '{' || c == '[') {
             if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') --depth;
+        } else if (c == '}' || c == ']')
+            --depth;
     }
     return true;
 }
@@ -65,7 +69,8 @@ json parseObject(const std::string& body) {
 bool optionalBool(const json& j, const char* key, bool fallback) {
     auto it = j.find(key);
     if (it == j.end()) return fallback;
-    if (!it->is_boolean()) throw Refusal{400, "invalid_request", std::string(key) + " must be true or false."};
+    if (!it->is_boolean())
+        throw Refusal{400, "invalid_request", std::string(key) + " must be true or false."};
     return it->get<bool>();
 }
 
@@ -75,7 +80,6 @@ const std::string& requiredString(const json& j, const char* key) {
         throw Refusal{400, "invalid_request", std::string(key) + " must be a string."};
     return it->get_ref<const std::string&>();
 }
-
 
 }  // namespace
 
@@ -87,7 +91,9 @@ struct Service::Impl {
           fillRate(config.adFillRate),
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
-          random(std::random_device{}()) {}
+          random(std::random_device{}()) {
+        storage->useStatistics(config.statistics);
+    }
 
     std::unique_ptr<Storage> storage;
     ServiceConfig config;
@@ -119,14 +125,17 @@ struct Service::Impl {
             bearer = std::tolower(static_cast<unsigned char>(h[i])) == scheme[i];
         if (!bearer) throw Refusal{401, "unauthorized", "Please log in first."};
         std::string ticket = h.substr(scheme.size());
-        if (!looksLikeTicket(ticket)) throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
+        if (!looksLikeTicket(ticket))
+            throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
         TicketHash hash = hashTicket(ticket);
         auto session = storage->findSession(hash.selector);
         if (!session || !sameSecret(session->verifier, hash.verifier))
             throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
         std::int64_t t = now();
-        if (session->expiresAt <= t) throw Refusal{401, "session_expired", "The session has expired. Please log in again."};
-        if (!byTicket.allow(hash.selector)) throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
+        if (session->expiresAt <= t)
+            throw Refusal{401, "session_expired", "The session has expired. Please log in again."};
+        if (!byTicket.allow(hash.selector))
+            throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
         // Sliding expiry, written at most about once a minute per session.
         std::int64_t lifetime = config.ticketLifetimeSeconds;
         std::int64_t slack = std::min<std::int64_t>(60, lifetime / 10);
@@ -138,7 +147,8 @@ struct Service::Impl {
         json j = parseObject(r.body);
         const std::string& customId = requiredString(j, "custom_id");
         if (!validCustomId(customId))
-            throw Refusal{400, "invalid_custom_id", "custom_id must be 16 to 100 letters, digits, '_' or '-'."};
+            throw Refusal{400, "invalid_custom_id",
+                          "custom_id must be 16 to 100 letters, digits, '_' or '-'."};
         bool create = optionalBool(j, "create_account", false);
         bool profile = optionalBool(j, "include_profile", false);
 
@@ -148,19 +158,22 @@ struct Service::Impl {
             for (char& c : candidate) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             bool taken = false;
             account = storage->logIn(customId, create, candidate, &taken);
-            if (!account && !taken) throw Refusal{404, "account_not_found", "There is no account for this device."};
+            if (!account && !taken)
+                throw Refusal{404, "account_not_found", "There is no account for this device."};
         }
         if (!account) throw StorageUnavailable("no free player id");
 
         std::string ticket = randomHex(32);
         TicketHash hash = hashTicket(ticket);
         std::int64_t t = now();
-        storage->putSession(hash.selector, Session{account->playerId, hash.verifier, t + config.ticketLifetimeSeconds});
+        storage->putSession(hash.selector,
+                            Session{account->playerId, hash.verifier, t + config.ticketLifetimeSeconds});
         if (++logins % 1024 == 1) storage->purgeSessions(t);
 
         json out{{"player_id", account->playerId}, {"session_ticket", ticket}, {"created", account->created}};
         if (profile)
-            out["profile"] = {{"display_name", account->displayName ? json(*account->displayName) : json(nullptr)}};
+            out["profile"] = {
+                {"display_name", account->displayName ? json(*account->displayName) : json(nullptr)}};
         return answer(out);
     }
 
@@ -186,15 +199,19 @@ struct Service::Impl {
         };
         std::vector<Update> updates;
         for (const auto& u : *it) {
-            if (!u.is_object()) throw Refusal{400, "invalid_request", "Each statistic update must be an object."};
+            if (!u.is_object())
+                throw Refusal{400, "invalid_request", "Each statistic update must be an object."};
             const std::string& name = requiredString(u, "name");
-            if (!knownStatistic(name)) throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
+            if (!knownStatistic(name))
+                throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
             auto v = u.find("value");
             if (v == u.end() || !v->is_number_integer())
                 throw Refusal{400, "invalid_value", "A statistic value must be a whole number."};
-            bool inRange = v->is_number_unsigned() ? v->get<std::uint64_t>() <= 2147483647u
-                                                   : v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 2147483647;
-            if (!inRange) throw Refusal{400, "invalid_value", "A statistic value must be between 0 and 2147483647."};
+            bool inRange = v->is_number_unsigned()
+                               ? v->get<std::uint64_t>() <= 2147483647u
+                               : v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 2147483647;
+            if (!inRange)
+                throw Refusal{400, "invalid_value", "A statistic value must be between 0 and 2147483647."};
             updates.push_back({name, v->get<std::int64_t>()});
         }
         for (const auto& u : updates) storage->submitStatistic(u.name, player, u.value);
@@ -212,7 +229,8 @@ struct Service::Impl {
             bool digits = !s.empty() && s.size() <= 3;
             for (char c : s) digits = digits && c >= '0' && c <= '9';
             max = digits ? std::stoi(s) : 0;
-            if (max < 1 || max > 100) throw Refusal{400, "invalid_request", "max must be a whole number from 1 to 100."};
+            if (max < 1 || max > 100)
+                throw Refusal{400, "invalid_request", "max must be a whole number from 1 to 100."};
         }
         json entries = json::array();
         for (const auto& e : storage->around(stat->second, player, max))
@@ -232,17 +250,21 @@ struct Service::Impl {
         {
             std::lock_guard lock(randomMutex);
             draw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-            if (!ads.creatives.empty()) pick = std::uniform_int_distribution<size_t>(0, ads.creatives.size() - 1)(random);
+            if (!ads.creatives.empty())
+                pick = std::uniform_int_distribution<size_t>(0, ads.creatives.size() - 1)(random);
         }
         if (ads.creatives.empty() || draw >= fillRate.load()) return {204, ""};
         const Creative& c = ads.creatives[pick];
-        return answer(json{{"creative",
-                            {{"id", c.id}, {"kind", c.kind}, {"target", c.target}, {"title", c.title}, {"text", c.text}}}});
+        return answer(json{
+            {"creative",
+             {{"id", c.id}, {"kind", c.kind}, {"target", c.target}, {"title", c.title}, {"text", c.text}}}});
     }
 
     ServiceResponse route(const ServiceRequest& r) {
-        if (!byAddress.allow(r.clientAddress)) throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
-        if (r.body.size() > kMaxBodyBytes) throw Refusal{413, "payload_too_large", "The request is too large."};
+        if (!byAddress.allow(r.clientAddress))
+            throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
+        if (r.body.size() > kMaxBodyBytes)
+            throw Refusal{413, "payload_too_large", "The request is too large."};
         const std::string& p = r.path;
         bool get = r.method == "GET", post = r.method == "POST";
         auto only = [&](bool allowed) {
@@ -282,14 +304,15 @@ ServiceResponse Service::handle(const ServiceRequest& request) {
 
 void Service::setAdFillRate(double rate) { impl_->fillRate = rate; }
 
-std::unique_ptr<Storage> openStorage(const std::string& spec) {
-    if (spec.rfind("sqlite:", 0) == 0) {
-        std::string path = spec.substr(7);
-        if (path.empty()) throw std::runtime_error("sqlite: needs a file path, as in sqlite:/var/lib/tilefall.sqlite");
+std::unique_ptr<Storage> openStorage(const std::string& where) {
+    if (where.rfind("sqlite:", 0) == 0) {
+        std::string path = where.substr(7);
+        if (path.empty())
+            throw std::runtime_error("sqlite: needs a file path, as in sqlite:/var/lib/tilefall.sqlite");
         return openSqliteStorage(path);
     }
-    if (spec.rfind("redis://", 0) == 0) {
-        std::string rest = spec.substr(8);
+    if (where.rfind("redis://", 0) == 0) {
+        std::string rest = where.substr(8);
         // redis://HOST:PORT[?replica=HOST:PORT]
         std::string replica;
         if (auto q = rest.find("?replica="); q != std::string::npos) {
@@ -308,7 +331,7 @@ std::unique_ptr<Storage> openStorage(const std::string& spec) {
                 }
             }
             if (host.empty() || port <= 0 || port > 65535)
-                throw std::runtime_error("redis: expected redis://HOST:PORT, got " + spec);
+                throw std::runtime_error("redis: expected redis://HOST:PORT, got " + where);
         };
         std::string host, rhost;
         int port = 0, rport = 0;
@@ -316,7 +339,7 @@ std::unique_ptr<Storage> openStorage(const std::string& spec) {
         if (!replica.empty()) split(replica, rhost, rport);
         return openRedisStorage(host, port, rhost, rport);
     }
-    throw std::runtime_error("unknown store " + spec + " (use sqlite:PATH or redis://HOST:PORT)");
+    throw std::runtime_error("unknown store " + where + " (use sqlite:PATH or redis://HOST:PORT)");
 }
 
 }  // namespace tf::server

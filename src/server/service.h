@@ -14,12 +14,12 @@
 namespace tf::server {
 
 struct ServiceRequest {
-    std::string method;                            // "GET", "POST"
-    std::string path;                              // "/v1/login", "/v1/leaderboard/around", "/v1/ads/UNIT"
-    std::multimap<std::string, std::string> query; // decoded query parameters
-    std::string authorization;                     // the Authorization header as sent, "" if none
-    std::string body;                              // the raw request body (JSON or empty)
-    std::string clientAddress;                     // for the per-address rate limit
+    std::string method;                             // "GET", "POST"
+    std::string path;                               // "/v1/login", "/v1/leaderboard/around", "/v1/ads/UNIT"
+    std::multimap<std::string, std::string> query;  // decoded query parameters
+    std::string authorization;                      // the Authorization header as sent, "" if none
+    std::string body;                               // the raw request body (JSON or empty)
+    std::string clientAddress;                      // for the per-address rate limit
 };
 
 struct ServiceResponse {
@@ -32,9 +32,9 @@ class Storage;  // the one storage interface; engines: SQLite and Redis
 struct ServiceConfig {
     std::vector<std::string> statistics{"Velvet-Lark"};  // the statistics players may send
     double adFillRate = 1.0;                             // share of advert requests that get a creative
-    std::string contentDir;                 // holds ads_window.tsv and ad_creatives.tsv; "" = the source tree's content/
+    std::string contentDir;  // holds ads_window.tsv and ad_creatives.tsv; "" = the source tree's content/
     std::int64_t ticketLifetimeSeconds = 24 * 60 * 60;  // a ticket unused this long is refused
-    std::function<std::int64_t()> clock;    // unix seconds; empty = the system clock (tests move it)
+    std::function<std::int64_t()> clock;  // unix seconds; empty = the system clock (tests move it)
     // Token buckets; a rate of 0 turns that limit off (benchmarks on loopback do).
     double addressRequestsPerSecond = 50, addressBurst = 100;
     double ticketRequestsPerSecond = 5, ticketBurst = 20;
@@ -59,6 +59,6 @@ private:
 };
 
 // "sqlite:PATH" or "redis://HOST:PORT". Throws std::runtime_error with a readable reason.
-std::unique_ptr<Storage> openStorage(const std::string& spec);
+std::unique_ptr<Storage> openStorage(const std::string& where);
 
 }  // namespace tf::server

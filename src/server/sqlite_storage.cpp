@@ -1,12 +1,14 @@
 // The embedded engine: one SQLite file in WAL mode. A rank is the count of rows ahead of the
 // player on the (statistic, value, early) index, so it costs O(rank); docs/online.md
 // says where that stops being fine.
-#include "storage.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
+
+#include "storage.h"
 
 namespace tf::server {
 namespace {
@@ -93,28 +95,31 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-class SqliteStorage final : public Storage {
+// One connection with its prepared statements, used by one thread at a time.
+class Connection {
 public:
-    explicit SqliteStorage(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+    Connection(const std::string& path, bool writer) {
+        int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw std::runtime_error("cannot open the store " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 2000);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        exec(kSchema);
-        prepare();
+        if (writer) {
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=NORMAL");
+            exec(kSchema);
+        }
+        prepare(writer);
     }
-    ~SqliteStorage() override {
+    ~Connection() {
         statements_.clear();
         sqlite3_close(db_);
     }
 
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
-                                 bool* idTaken) override {
+                                 bool* idTaken) {
         std::lock_guard lock(mutex_);
         if (idTaken) *idTaken = false;
         auto& find = *findAccount_;
@@ -134,11 +139,11 @@ public:
         return Account{candidate, std::nullopt, true};
     }
 
-    void putSession(const std::string& selector, const Session& s) override {
+    void putSession(const std::string& selector, const Session& s) {
         std::lock_guard lock(mutex_);
         insertSession_->bind(selector, s.verifier, s.playerId, s.expiresAt).run();
     }
-    std::optional<Session> findSession(const std::string& selector) override {
+    std::optional<Session> findSession(const std::string& selector) {
         std::lock_guard lock(mutex_);
         auto& q = *findSession_;
         q.bind(selector);
@@ -147,21 +152,21 @@ public:
         q.run();
         return s;
     }
-    void extendSession(const std::string& selector, std::int64_t expiresAt) override {
+    void extendSession(const std::string& selector, std::int64_t expiresAt) {
         std::lock_guard lock(mutex_);
         extendSession_->bind(expiresAt, selector).run();
     }
-    void purgeSessions(std::int64_t now) override {
+    void purgeSessions(std::int64_t now) {
         std::lock_guard lock(mutex_);
         purgeSessions_->bind(now).run();
     }
 
-    void setDisplayName(const std::string& playerId, const std::string& name) override {
+    void setDisplayName(const std::string& playerId, const std::string& name) {
         std::lock_guard lock(mutex_);
         setName_->bind(name, playerId).run();
     }
 
-    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) override {
+    void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
         auto& cur = *currentValue_;
@@ -176,8 +181,7 @@ public:
         t.commit();
     }
 
-    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
-                                         int max) override {
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);  // one consistent view for the rank and both windows
         auto& cur = *currentStatistic_;
@@ -231,15 +235,16 @@ public:
         return out;
     }
 
-    void ping() override {
+    void ping() {
         std::lock_guard lock(mutex_);
         ping_->bind().run();
     }
 
-    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
+    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
-        Statement account(db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
+        Statement account(
+            db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
         for (const auto& p : players) {
             account.bind(p.playerId, p.customId, p.displayName).run();
             upsertStatistic_->bind(statistic, p.playerId, p.value, -nextReached()).run();
@@ -249,7 +254,7 @@ public:
 
 private:
     struct Transaction {
-        explicit Transaction(SqliteStorage& s) : s(s) { s.begin_->bind().run(); }
+        explicit Transaction(Connection& s) : s(s) { s.begin_->bind().run(); }
         ~Transaction() {
             if (!done) sqlite3_exec(s.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
@@ -257,11 +262,13 @@ private:
             s.commit_->bind().run();
             done = true;
         }
-        SqliteStorage& s;
+        Connection& s;
         bool done = false;
     };
 
-    static LeaderboardEntry entryFrom(Statement& q) { return {0, q.text(0), q.optionalText(1), q.integer(2)}; }
+    static LeaderboardEntry entryFrom(Statement& q) {
+        return {0, q.text(0), q.optionalText(1), q.integer(2)};
+    }
 
     std::int64_t nextReached() {
         auto& q = *nextReached_;
@@ -286,13 +293,15 @@ private:
         return statements_.back().get();
     }
 
-    void prepare() {
-        begin_ = make("BEGIN IMMEDIATE");
+    void prepare(bool writer) {
+        // A writer takes the write lock at once; a reader's transaction is a snapshot of the file.
+        begin_ = make(writer ? "BEGIN IMMEDIATE" : "BEGIN");
         commit_ = make("COMMIT");
         ping_ = make("SELECT 1");
         findAccount_ = make("SELECT player_id, display_name FROM accounts WHERE custom_id = ?");
         insertAccount_ = make("INSERT OR IGNORE INTO accounts(player_id, custom_id) VALUES (?, ?)");
-        insertSession_ = make("INSERT OR REPLACE INTO sessions(selector, verifier, player_id, expires_at) VALUES (?, ?, ?, ?)");
+        insertSession_ = make(
+            "INSERT OR REPLACE INTO sessions(selector, verifier, player_id, expires_at) VALUES (?, ?, ?, ?)");
         findSession_ = make("SELECT player_id, verifier, expires_at FROM sessions WHERE selector = ?");
         extendSession_ = make("UPDATE sessions SET expires_at = ? WHERE selector = ?");
         purgeSessions_ = make("DELETE FROM sessions WHERE expires_at < ?");
@@ -304,19 +313,25 @@ private:
             "ON CONFLICT(statistic, player_id) DO UPDATE SET value = excluded.value, early = excluded.early "
             "WHERE excluded.value > statistics.value");
         currentStatistic_ = make(
-            "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = "
+            "s.player_id "
             "WHERE s.statistic = ? AND s.player_id = ?");
-        countAhead_ = make(
-            "SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
+        countAhead_ =
+            make("SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
         above_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
-            "WHERE s.statistic = ?1 AND (s.value, s.early) > (?2, ?3) ORDER BY s.value ASC, s.early ASC LIMIT ?4");
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) > (?2, ?3) ORDER BY s.value ASC, s.early ASC "
+            "LIMIT ?4");
         below_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
-            "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC LIMIT ?4");
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
+            "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC "
+            "LIMIT ?4");
         countBoard_ = make("SELECT COUNT(*) FROM statistics WHERE statistic = ?");
         tail_ = make(
-            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON a.player_id = s.player_id "
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
             "WHERE s.statistic = ? ORDER BY s.value ASC, s.early ASC LIMIT ?");
     }
 
@@ -330,6 +345,65 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path) { return std::make_unique<SqliteStorage>(path); }
+// One writer and a few readers: WAL lets the readers run side by side with each other and with the
+// writer, so leaderboard reads and ticket checks do not queue behind one connection.
+class SqliteStorage final : public Storage {
+public:
+    explicit SqliteStorage(const std::string& path) : path_(path), writer_(path, true) {
+        bool memory = path == ":memory:" || path.empty();
+        readerCount_ = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        readers_.resize(readerCount_);
+        opened_ = std::make_unique<std::once_flag[]>(readerCount_);
+    }
+    std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
+                                 bool* idTaken) override {
+        return writer_.logIn(customId, create, candidate, idTaken);
+    }
+    void putSession(const std::string& selector, const Session& s) override {
+        writer_.putSession(selector, s);
+    }
+    std::optional<Session> findSession(const std::string& selector) override {
+        return reader().findSession(selector);
+    }
+    void extendSession(const std::string& selector, std::int64_t at) override {
+        writer_.extendSession(selector, at);
+    }
+    void purgeSessions(std::int64_t now) override { writer_.purgeSessions(now); }
+    void setDisplayName(const std::string& playerId, const std::string& name) override {
+        writer_.setDisplayName(playerId, name);
+    }
+    void submitStatistic(const std::string& statistic, const std::string& playerId,
+                         std::int64_t value) override {
+        writer_.submitStatistic(statistic, playerId, value);
+    }
+    std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
+                                         int max) override {
+        return reader().around(statistic, playerId, max);
+    }
+    void ping() override { writer_.ping(); }
+    void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
+        writer_.seed(statistic, players);
+    }
+
+private:
+    // Readers open on first use, so a store that serves one player (the game's own) stays cheap
+    // to open.
+    Connection& reader() {
+        if (readerCount_ == 0) return writer_;
+        unsigned i = next_++ % readerCount_;
+        std::call_once(opened_[i], [&] { readers_[i] = std::make_unique<Connection>(path_, false); });
+        return *readers_[i];
+    }
+    std::string path_;
+    Connection writer_;
+    unsigned readerCount_ = 0;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::unique_ptr<std::once_flag[]> opened_;
+    std::atomic<unsigned> next_{0};
+};
+
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path) {
+    return std::make_unique<SqliteStorage>(path);
+}
 
 }  // namespace tf::server

@@ -26,7 +26,7 @@ struct Account {
 
 struct Session {
     std::string playerId;
-    std::string verifier;   // the full ticket hash, compared by the service in constant time
+    std::string verifier;        // the full ticket hash, compared by the service in constant time
     std::int64_t expiresAt = 0;  // unix seconds
 };
 
@@ -67,8 +67,12 @@ public:
                                  std::int64_t value) = 0;
     // Up to `max` entries centred on the player, positions from 0, highest value first, equal
     // values in the order they were reached. A player with no value sees the bottom of the board.
-    virtual std::vector<LeaderboardEntry> around(const std::string& statistic,
-                                                 const std::string& playerId, int max) = 0;
+    virtual std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
+                                                 int max) = 0;
+
+    // The statistics the service accepts, told once before any request. An engine may keep a
+    // copy of each player's name next to each board (Redis does, to read a window in one trip).
+    virtual void useStatistics(const std::vector<std::string>&) {}
 
     virtual void ping() = 0;
     virtual void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) = 0;

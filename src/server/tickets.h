@@ -14,6 +14,6 @@ struct TicketHash {
 };
 TicketHash hashTicket(const std::string& ticket);
 bool sameSecret(const std::string& a, const std::string& b);  // constant time in the content
-bool looksLikeTicket(const std::string& ticket);               // 64 lowercase hex digits
+bool looksLikeTicket(const std::string& ticket);              // 64 lowercase hex digits
 
 }  // namespace tf::server

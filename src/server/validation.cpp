@@ -13,11 +13,20 @@ bool decode(const std::string& s, std::vector<char32_t>& out) {
         auto b = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int extra;
-        if (b < 0x80) { cp = b; extra = 0; }
-        else if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; extra = 1; }
-        else if (b >= 0xE0 && b <= 0xEF) { cp = b & 0x0F; extra = 2; }
-        else if (b >= 0xF0 && b <= 0xF4) { cp = b & 0x07; extra = 3; }
-        else return false;
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            extra = 3;
+        } else
+            return false;
         if (n - i <= static_cast<size_t>(extra)) return false;
         for (int k = 1; k <= extra; ++k) {
             auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
@@ -40,7 +49,8 @@ bool isBlank(char32_t c) {
 }
 
 void encode(char32_t c, std::string& out) {
-    if (c < 0x80) out += static_cast<char>(c);
+    if (c < 0x80)
+        out += static_cast<char>(c);
     else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
@@ -61,7 +71,8 @@ void encode(char32_t c, std::string& out) {
 bool validCustomId(const std::string& id) {
     if (id.size() < 16 || id.size() > 100) return false;
     for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
@@ -73,11 +84,15 @@ bool validUtf8(const std::string& s) {
 
 NameCheck checkDisplayName(const std::string& typed) {
     // Far longer than any allowed name: refuse before decoding a megabyte.
-    if (typed.size() > 25 * 4 + 64) return {std::nullopt, "That name is too long. Use at most 25 characters."};
+    if (typed.size() > 25 * 4 + 64)
+        return {std::nullopt, "That name is too long. Use at most 25 characters."};
     std::vector<char32_t> cps;
-    if (!decode(typed, cps)) return {std::nullopt, "That name has characters we cannot read. Please type it again."};
+    if (!decode(typed, cps))
+        return {std::nullopt, "That name has characters we cannot read. Please type it again."};
     for (char32_t c : cps)
-        if (isControl(c)) return {std::nullopt, "That name has characters that cannot be shown. Please use letters, digits and spaces."};
+        if (isControl(c))
+            return {std::nullopt,
+                    "That name has characters that cannot be shown. Please use letters, digits and spaces."};
     size_t b = 0, e = cps.size();
     while (b < e && isBlank(cps[b])) ++b;
     while (e > b && isBlank(cps[e - 1])) --e;

@@ -52,6 +52,9 @@ public:
         fluid_settings_setnum(settings_, "synth.reverb.level", 0.6);
         fluid_settings_setint(settings_, "synth.chorus.active", 1);
         fluid_settings_setnum(settings_, "synth.chorus.level", 1.2);
+        // A MIDI file's player follows the samples rendered, not the wall clock.
+        fluid_settings_setstr(settings_, "player.timing-source", "sample");
+        fluid_settings_setint(settings_, "player.reset-synth", 0);
         owner_ = new_fluid_synth(settings_);
         if (!owner_) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
         std::string path = soundFontPath().string();
@@ -141,6 +144,51 @@ public:
         return out;
     }
 
+    std::vector<float> renderMidi(const std::string& bytes, int64_t maxFrames, int64_t tailFrames) {
+        fluid_synth_t* synth = new_fluid_synth(settings_);
+        if (!synth) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
+        fluid_synth_add_sfont(synth, sfont_);
+        // The player goes before the synthesizer it drives, and the soundfont goes back first.
+        struct Release {
+            fluid_synth_t* synth;
+            fluid_sfont_t* sfont;
+            fluid_player_t* player = nullptr;
+            ~Release() {
+                if (player) {
+                    fluid_player_stop(player);
+                    delete_fluid_player(player);
+                }
+                fluid_synth_system_reset(synth);
+                quietWarnings = true;
+                fluid_synth_remove_sfont(synth, sfont);
+                quietWarnings = false;
+                delete_fluid_synth(synth);
+            }
+        } release{synth, sfont_};
+        release.player = new_fluid_player(synth);
+        if (!release.player) throw std::runtime_error("fluidsynth: cannot create a MIDI player");
+        if (fluid_player_add_mem(release.player, bytes.data(), bytes.size()) != FLUID_OK ||
+            fluid_player_play(release.player) != FLUID_OK)
+            throw std::runtime_error("FluidSynth cannot play it");
+
+        std::vector<float> out;
+        int64_t written = 0;
+        auto block = [&](int64_t n) {
+            out.resize(size_t(written + n) * 2, 0.0f);
+            float* dst = out.data() + written * 2;
+            fluid_synth_write_float(synth, int(n), dst, 0, 2, dst, 1, 2);
+            written += n;
+        };
+        constexpr int64_t kStep = 4096;
+        while (fluid_player_get_status(release.player) == FLUID_PLAYER_PLAYING && written < maxFrames)
+            block(std::min(kStep, maxFrames - written));
+        fluid_player_stop(release.player);
+        // Notes still held at the end are let go, and their release rings out.
+        for (int ch = 0; ch < 16; ++ch) fluid_synth_all_notes_off(synth, ch);
+        block(tailFrames);
+        return out;
+    }
+
 private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* owner_ = nullptr;
@@ -149,7 +197,18 @@ private:
 
 std::mutex synthMutex;
 
+// First use loads the soundfont; a failed load is retried next time.
+SoundFontHost& sharedHost() {
+    static SoundFontHost host;
+    return host;
+}
+
 }  // namespace
+
+std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames) {
+    std::lock_guard lock(synthMutex);
+    return sharedHost().renderMidi(bytes, maxFrames, tailFrames);
+}
 
 std::filesystem::path soundFontPath() {
     if (const char* env = std::getenv("TILEFALL_SOUNDFONT"); env && *env) return env;
@@ -167,8 +226,7 @@ std::uintmax_t soundFontSize() {
 std::vector<float> synthesize(const std::vector<ScorePart>& parts, const std::vector<SynthEvent>& events,
                               int64_t frames) {
     std::lock_guard lock(synthMutex);
-    static SoundFontHost host;  // first use loads the soundfont; a failed load is retried next time
-    return host.render(parts, events, frames);
+    return sharedHost().render(parts, events, frames);
 }
 
 }  // namespace tf::soundgen

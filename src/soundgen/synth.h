@@ -3,6 +3,7 @@
 // rendering a short clip, so it is loaded once and the synth is reset between renders.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "soundgen/score.h"
@@ -28,5 +29,10 @@ std::uintmax_t soundFontSize();
 // `events` must be sorted by frame. Thread-safe (renders one at a time).
 std::vector<float> synthesize(const std::vector<ScorePart>& parts, const std::vector<SynthEvent>& events,
                               int64_t frames);
+
+// Plays a whole Standard MIDI File through FluidSynth's own MIDI player: at most `maxFrames`
+// frames of the file, then `tailFrames` more with every note let go. The bytes must have been
+// checked by the caller (tf::midi::readMidi). Thread-safe.
+std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames);
 
 }  // namespace tf::soundgen

@@ -22,15 +22,39 @@ public:
         int edits = pick(1, 4);
         for (int e = 0; e < edits; ++e) {
             switch (pick(0, 9)) {
-                case 0: if (!s.empty()) s[pickIndex(s)] = static_cast<char>(pick(0, 255)); break;
-                case 1: if (!s.empty()) s.erase(pickIndex(s), static_cast<size_t>(pick(1, 8))); break;
-                case 2: s.insert(s.empty() ? 0 : pickIndex(s), token()); break;
-                case 3: if (!s.empty()) s.resize(pickIndex(s)); break;  // truncated
-                case 4: s += s.substr(0, std::min<size_t>(s.size(), 2000)); break;
-                case 5: replaceNumber(s); break;
-                case 6: if (!s.empty()) s.insert(pickIndex(s), std::string(static_cast<size_t>(pick(1, 3000)), static_cast<char>(pick(32, 126)))); break;
-                case 7: s.insert(s.empty() ? 0 : pickIndex(s), std::string(static_cast<size_t>(pick(1, 40)), "[{"[pick(0, 1)])); break;
-                default: if (!s.empty()) { size_t i = pickIndex(s); s.insert(i, s.substr(i, static_cast<size_t>(pick(1, 30)))); } break;
+                case 0:
+                    if (!s.empty()) s[pickIndex(s)] = static_cast<char>(pick(0, 255));
+                    break;
+                case 1:
+                    if (!s.empty()) s.erase(pickIndex(s), static_cast<size_t>(pick(1, 8)));
+                    break;
+                case 2:
+                    s.insert(s.empty() ? 0 : pickIndex(s), token());
+                    break;
+                case 3:
+                    if (!s.empty()) s.resize(pickIndex(s));
+                    break;  // truncated
+                case 4:
+                    s += s.substr(0, std::min<size_t>(s.size(), 2000));
+                    break;
+                case 5:
+                    replaceNumber(s);
+                    break;
+                case 6:
+                    if (!s.empty())
+                        s.insert(pickIndex(s), std::string(static_cast<size_t>(pick(1, 3000)),
+                                                           static_cast<char>(pick(32, 126))));
+                    break;
+                case 7:
+                    s.insert(s.empty() ? 0 : pickIndex(s),
+                             std::string(static_cast<size_t>(pick(1, 40)), "[{"[pick(0, 1)]));
+                    break;
+                default:
+                    if (!s.empty()) {
+                        size_t i = pickIndex(s);
+                        s.insert(i, s.substr(i, static_cast<size_t>(pick(1, 30))));
+                    }
+                    break;
             }
         }
         return s;
@@ -38,16 +62,41 @@ public:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
 private:
-    size_t pickIndex(const std::string& s) { return std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng_); }
+    size_t pickIndex(const std::string& s) {
+        return std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng_);
+    }
     std::string token() {
-        static const char* tokens[] = {"\"", "\\", "\\u0000", "\\ud800", "\xC3", "\xF4\x90\x80\x80", "\xED\xA0\x80",
-                                       "null", "true", "-", "1e308", "99999999999999999999999", "-2147483649",
-                                       "2147483647", "'; DROP TABLE accounts;--", "{\"a\":", "]", "}", ",", ":",
-                                       "%00", "%2F..%2F", "\r\n", "\x7f", "Zoë", "\xEF\xBB\xBF"};
+        static const char* tokens[] = {"\"",
+                                       "\\",
+                                       "\\u0000",
+                                       "\\ud800",
+                                       "\xC3",
+                                       "\xF4\x90\x80\x80",
+                                       "\xED\xA0\x80",
+                                       "null",
+                                       "true",
+                                       "-",
+                                       "1e308",
+                                       "99999999999999999999999",
+                                       "-2147483649",
+                                       "2147483647",
+                                       "'; DROP TABLE accounts;--",
+                                       "{\"a\":",
+                                       "]",
+                                       "}",
+                                       ",",
+                                       ":",
+                                       "%00",
+                                       "%2F..%2F",
+                                       "\r\n",
+                                       "\x7f",
+                                       "Zoë",
+                                       "\xEF\xBB\xBF"};
         return tokens[pick(0, static_cast<int>(std::size(tokens)) - 1)];
     }
     void replaceNumber(std::string& s) {
-        static const char* numbers[] = {"-1", "0", "2147483648", "1e400", "1.5", "-0", "18446744073709551616", "0x7f"};
+        static const char* numbers[] = {"-1",  "0",  "2147483648",           "1e400",
+                                        "1.5", "-0", "18446744073709551616", "0x7f"};
         for (size_t i = 0; i < s.size(); ++i)
             if (s[i] >= '0' && s[i] <= '9') {
                 size_t j = i;
@@ -81,11 +130,13 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
     ServerProcess server({"--rate-limit-address", "0", "--rate-limit-ticket", "0"});
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto c = server.client();
-    Reply in = toReply(c->Post("/v1/login", R"({"custom_id": "device-fuzz-00000001", "create_account": true})", "application/json"));
+    Reply in = toReply(c->Post(
+        "/v1/login", R"({"custom_id": "device-fuzz-00000001", "create_account": true})", "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     const std::string ticket = in.body["session_ticket"];
     const std::vector<Seed> seeds = {
-        {"POST", "/v1/login", R"({"custom_id": "device-fuzz-00000001", "create_account": true, "include_profile": true})"},
+        {"POST", "/v1/login",
+         R"({"custom_id": "device-fuzz-00000001", "create_account": true, "include_profile": true})"},
         {"POST", "/v1/display-name", R"({"display_name": "Fuzzy Zoë"})"},
         {"POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 1234}]})"},
         {"GET", "/v1/leaderboard/around?statistic=Velvet-Lark&max=10", ""},
@@ -101,13 +152,16 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
     if (const char* s = std::getenv("TF_FUZZ_SEED")) seed = static_cast<unsigned>(std::stoul(s));
     Mutator m(seed);
     int sent = 0, answered = 0, malformed = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::getenv("TF_FUZZ_TRACE") ? 20 : 3);
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::getenv("TF_FUZZ_TRACE") ? 20 : 3);
     while (sent < (std::getenv("TF_FUZZ_TRACE") ? 20000 : 4000) && std::chrono::steady_clock::now() < until) {
         const Seed& s = seeds[static_cast<size_t>(m.pick(0, static_cast<int>(seeds.size()) - 1))];
         ++sent;
-        if (std::getenv("TF_FUZZ_TRACE") && sent % 500 == 0) std::cout << sent << " rss " << server.rssKiB() << "\n";
+        if (std::getenv("TF_FUZZ_TRACE") && sent % 500 == 0)
+            std::cout << sent << " rss " << server.rssKiB() << "\n";
         if (m.pick(0, 49) == 0) {  // raw bytes, not even HTTP
-            sendRaw(server.port(), m.mutate(s.method + " " + s.path + " HTTP/1.1\r\nHost: x\r\n\r\n" + s.body));
+            sendRaw(server.port(),
+                    m.mutate(s.method + " " + s.path + " HTTP/1.1\r\nHost: x\r\n\r\n" + s.body));
             continue;
         }
         std::string path = m.pick(0, 3) == 0 ? m.mutate(s.path) : s.path;
@@ -116,8 +170,10 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
         httplib::Headers h;
         // httplib refuses to send header values with line breaks; those go out raw instead.
         if (auth.find_first_of("\r\n") == std::string::npos) h.emplace("Authorization", auth);
-        if (path.empty() || path[0] != '/' || path.find_first_of(" \r\n") != std::string::npos) path = "/" + std::to_string(sent);
-        httplib::Result r = s.method == "GET" ? c->Get(path.c_str(), h) : c->Post(path.c_str(), h, body, "application/json");
+        if (path.empty() || path[0] != '/' || path.find_first_of(" \r\n") != std::string::npos)
+            path = "/" + std::to_string(sent);
+        httplib::Result r =
+            s.method == "GET" ? c->Get(path.c_str(), h) : c->Post(path.c_str(), h, body, "application/json");
         if (!r) {
             c = server.client();  // the server may close a connection after a broken request
             continue;
@@ -137,9 +193,10 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
     EXPECT_EQ(toReply(server.client()->Get("/v1/health")).status, 200);
     const long rssEnd = server.rssKiB();
     EXPECT_LT(rssEnd - rssStart, 64 * 1024) << "RSS grew from " << rssStart << " to " << rssEnd << " KiB";
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
-    std::cout << "fuzz: seed=" << seed << " sent=" << sent << " answered=" << answered << " rss_kib=" << rssStart
-              << "->" << rssEnd << "\n";
+    std::cout << "fuzz: seed=" << seed << " sent=" << sent << " answered=" << answered
+              << " rss_kib=" << rssStart << "->" << rssEnd << "\n";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace tf::server::testing {
 namespace {
 
-const std::string kLogin = R"({"custom_id": "device-http-0000000001", "create_account": true, "include_profile": true})";
+const std::string kLogin =
+    R"({"custom_id": "device-http-0000000001", "create_account": true, "include_profile": true})";
 
 void expectJsonError(const Reply& r, int status) {
     EXPECT_EQ(r.status, status) << r.raw;
@@ -25,19 +26,27 @@ TEST(HttpServer, APlayerGoesThroughEveryOperationAndTheLogNamesNoSecret) {
     Reply in = toReply(c->Post("/v1/login", kLogin, "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     std::string ticket = in.body["session_ticket"], player = in.body["player_id"];
-    EXPECT_EQ(toReply(c->Post("/v1/display-name", bearer(ticket), R"({"display_name": "Çağrı"})", "application/json")).status, 200);
-    EXPECT_EQ(toReply(c->Post("/v1/statistics", bearer(ticket), R"({"statistics": [{"name": "Velvet-Lark", "value": 1234}]})",
-                              "application/json")).status, 200);
+    EXPECT_EQ(toReply(c->Post("/v1/display-name", bearer(ticket), R"({"display_name": "Çağrı"})",
+                              "application/json"))
+                  .status,
+              200);
+    EXPECT_EQ(
+        toReply(c->Post("/v1/statistics", bearer(ticket),
+                        R"({"statistics": [{"name": "Velvet-Lark", "value": 1234}]})", "application/json"))
+            .status,
+        200);
     Reply board = toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark&max=10", bearer(ticket)));
     ASSERT_EQ(board.status, 200) << board.raw;
-    EXPECT_EQ(board.body, json::parse(R"({"entries": [{"position": 0, "display_name": "Çağrı", "player_id": ")" + player +
-                                      R"(", "value": 1234}]})"));
+    EXPECT_EQ(board.body,
+              json::parse(R"({"entries": [{"position": 0, "display_name": "Çağrı", "player_id": ")" + player +
+                          R"(", "value": 1234}]})"));
     EXPECT_EQ(toReply(c->Get("/v1/health")).body, json({{"ok", true}}));
     Reply ad = toReply(c->Get("/v1/ads/tilefall-house-fullscreen-1"));
     EXPECT_EQ(ad.status, 200);
     EXPECT_TRUE(ad.body["creative"]["kind"].is_string()) << ad.raw;
     expectJsonError(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark")), 401);
 
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
     std::string log = server.child().output();
     EXPECT_EQ(log.find(ticket), std::string::npos);
@@ -48,19 +57,32 @@ TEST(HttpServer, APlayerGoesThroughEveryOperationAndTheLogNamesNoSecret) {
     for (std::string l; std::getline(ss, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 8u) << log;
     EXPECT_EQ(lines[0], server.firstLine());
-    const std::regex shape(R"((GET|POST) /v1/[a-z/\-0-9]+ \d{3} \d+us)");
-    for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], shape)) << lines[i];
+    // "METHOD /path STATUS 123us"
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::stringstream fields(lines[i]);
+        std::string method, path, status, time, extra;
+        fields >> method >> path >> status >> time;
+        EXPECT_TRUE(method == "GET" || method == "POST") << lines[i];
+        EXPECT_EQ(path.rfind("/v1/", 0), 0u) << lines[i];
+        EXPECT_TRUE(status.size() == 3 && status.find_first_not_of("0123456789") == std::string::npos)
+            << lines[i];
+        EXPECT_TRUE(time.size() > 2 && time.substr(time.size() - 2) == "us" &&
+                    time.find_first_not_of("0123456789") == time.size() - 2)
+            << lines[i];
+        EXPECT_FALSE(fields >> extra) << lines[i];
+    }
     EXPECT_EQ(lines[4].rfind("GET /v1/leaderboard/around 200 ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[7].rfind("GET /v1/leaderboard/around 401 ", 0), 0u) << lines[7];
 }
 
 TEST(HttpServer, SigtermLetsTheRequestInFlightFinishAndExitsZero) {
     RedisServer redis;
-    ServerProcess server({}, redis.spec());
+    ServerProcess server({}, redis.address());
     ASSERT_GT(server.port(), 0) << server.firstLine();
     redis.pause();  // holds the next request inside the service
     Reply slow;
-    std::thread request([&] { slow = toReply(server.client()->Post("/v1/login", kLogin, "application/json")); });
+    std::thread request(
+        [&] { slow = toReply(server.client()->Post("/v1/login", kLogin, "application/json")); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(server.child().pid(), SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -75,10 +97,13 @@ TEST(HttpServer, TheHttpLayersOwnRefusalsKeepTheErrorShape) {
     ServerProcess server({"--ticket-lifetime", "2"});
     auto c = server.client();
     expectJsonError(toReply(c->Post("/v1/login", std::string(16 * 1024 + 1, ' '), "application/json")), 413);
-    EXPECT_EQ(toReply(c->Post("/v1/login", std::string(16 * 1024 - 200, ' ') + kLogin, "application/json")).status, 200);
-    for (const std::string& body : {std::string(R"({"custom_id": "device-http-00)"), std::string("{"), std::string(""),
-                                    std::string("\xff\xfe{}"), std::string(R"({"custom_id": "device-http-\xC3\x28-00001"})"),
-                                    std::string(20000, '[').substr(0, 16000), std::string(R"({"custom_id": 1e999999})")})
+    EXPECT_EQ(
+        toReply(c->Post("/v1/login", std::string(16 * 1024 - 200, ' ') + kLogin, "application/json")).status,
+        200);
+    for (const std::string& body :
+         {std::string(R"({"custom_id": "device-http-00)"), std::string("{"), std::string(""),
+          std::string("\xff\xfe{}"), std::string(R"({"custom_id": "device-http-\xC3\x28-00001"})"),
+          std::string(20000, '[').substr(0, 16000), std::string(R"({"custom_id": 1e999999})")})
         expectJsonError(toReply(c->Post("/v1/login", body, "application/json")), 400);
     expectJsonError(toReply(c->Get("/nothing/here")), 404);
     expectJsonError(toReply(c->Delete("/v1/login")), 405);
@@ -89,6 +114,7 @@ TEST(HttpServer, TheHttpLayersOwnRefusalsKeepTheErrorShape) {
     EXPECT_EQ(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark", bearer(ticket))).status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     expectJsonError(toReply(c->Get("/v1/leaderboard/around?statistic=Velvet-Lark", bearer(ticket))), 401);
+    c.reset();  // an idle keep-alive connection would hold a worker until it times out
     EXPECT_EQ(server.child().stop(SIGTERM), 0);
 }
 
@@ -102,8 +128,10 @@ TEST(HttpServer, ClientAddressesAreRateLimited) {
 TEST(HttpServer, HttpsWithTheGivenCertificate) {
     TempDir dir;
     std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
-                      "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+    std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "openssl could not make a test certificate";
     ServerProcess server({"--tls-cert", cert, "--tls-key", key});
     ASSERT_GT(server.port(), 0) << server.firstLine();
@@ -131,7 +159,9 @@ TEST(HttpServer, RefusedCommandLines) {
         {{"--listen", "127.0.0.1:0", "--store", "mongodb://x"}, 1},
         {{"--listen", "127.0.0.1:0", "--store", "redis://127.0.0.1:1"}, 1},
         {{"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("none/x.sqlite")}, 1},
-        {{"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("a.sqlite"), "--ads-dir", dir.file("none")}, 1},
+        {{"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("a.sqlite"), "--ads-dir",
+          dir.file("none")},
+         1},
     };
     for (const auto& k : cases) {
         std::vector<std::string> argv{TILEFALL_SERVER_BINARY};

@@ -2,8 +2,6 @@
 // A real tilefall-server process on a free loopback port, with its log captured.
 #include <httplib.h>
 
-#include <regex>
-
 #include "service_test_support.h"
 
 namespace tf::server::testing {
@@ -16,8 +14,10 @@ public:
         argv.insert(argv.end(), extra.begin(), extra.end());
         child_ = std::make_unique<Child>(argv);
         firstLine_ = child_->firstLine();
-        std::smatch m;
-        if (std::regex_match(firstLine_, m, std::regex(R"(listening on 127\.0\.0\.1:(\d+))"))) port_ = std::stoi(m[1]);
+        const std::string prefix = "listening on 127.0.0.1:";
+        if (firstLine_.rfind(prefix, 0) == 0 && firstLine_.size() > prefix.size() &&
+            firstLine_.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            port_ = std::stoi(firstLine_.substr(prefix.size()));
     }
     int port() const { return port_; }
     const std::string& firstLine() const { return firstLine_; }
@@ -26,6 +26,8 @@ public:
         auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
         c->set_connection_timeout(5, 0);
         c->set_read_timeout(5, 0);
+        c->set_keep_alive(true);  // one connection: the log lines come in request order
+        c->set_tcp_nodelay(true);
         return c;
     }
     long rssKiB() {

@@ -34,22 +34,27 @@ protected:
     void open(ServiceConfig config) {
         service_.reset();
         config.clock = [this] { return clock_.load(); };
-        if (config.addressRequestsPerSecond == ServiceConfig{}.addressRequestsPerSecond) config.addressRequestsPerSecond = 0;
-        if (config.ticketRequestsPerSecond == ServiceConfig{}.ticketRequestsPerSecond) config.ticketRequestsPerSecond = 0;
+        if (config.addressRequestsPerSecond == ServiceConfig{}.addressRequestsPerSecond)
+            config.addressRequestsPerSecond = 0;
+        if (config.ticketRequestsPerSecond == ServiceConfig{}.ticketRequestsPerSecond)
+            config.ticketRequestsPerSecond = 0;
         if (GetParam() == "redis") {
             if (!redis_) redis_ = std::make_unique<RedisServer>();
-            redis_->command("FLUSHALL");
-            service_ = std::make_unique<Service>(openStorage(redis_->spec()), config);
+            if (!service_opened_) redis_->command("FLUSHALL");
+            service_ = std::make_unique<Service>(openStorage(redis_->address()), config);
         } else {
-            service_ = std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
+            service_ =
+                std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
         }
+        service_opened_ = true;
     }
 
     Reply post(const std::string& path, const json& body, const std::string& ticket = "") {
         return call(*service_, "POST", path, body.dump(), ticket);
     }
     Reply login(int n, bool create = true) {
-        return post("/v1/login", {{"custom_id", customId(n)}, {"create_account", create}, {"include_profile", true}});
+        return post("/v1/login",
+                    {{"custom_id", customId(n)}, {"create_account", create}, {"include_profile", true}});
     }
     Player player(int n) {
         Reply r = login(n);
@@ -57,9 +62,12 @@ protected:
         return {r.body.value("player_id", ""), r.body.value("session_ticket", "")};
     }
     Reply submit(const Player& p, json value, const std::string& stat = kStat) {
-        return post("/v1/statistics", {{"statistics", json::array({{{"name", stat}, {"value", value}}})}}, p.ticket);
+        return post("/v1/statistics", {{"statistics", json::array({{{"name", stat}, {"value", value}}})}},
+                    p.ticket);
     }
-    Reply name(const Player& p, const json& n) { return post("/v1/display-name", {{"display_name", n}}, p.ticket); }
+    Reply name(const Player& p, const json& n) {
+        return post("/v1/display-name", {{"display_name", n}}, p.ticket);
+    }
     Reply around(const Player& p, std::multimap<std::string, std::string> q = {{"statistic", kStat}}) {
         return call(*service_, "GET", "/v1/leaderboard/around", "", p.ticket, std::move(q));
     }
@@ -81,8 +89,12 @@ protected:
 
     static inline std::unique_ptr<RedisServer> redis_;
     TempDir dir_;
-    std::atomic<std::int64_t> clock_{1'800'000'000};
+    // Starts at the real time: Redis tidies sessions away by its own clock (EXPIREAT).
+    std::atomic<std::int64_t> clock_{
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count()};
     std::unique_ptr<Service> service_;
+    bool service_opened_ = false;  // a second open() keeps the store
     std::int64_t firstPosition_ = -1;
 };
 
@@ -127,13 +139,27 @@ TEST_P(ServiceContract, TheNameIsKeptTrimmedAndComesBackWithTheProfileAndTheBoar
     EXPECT_EQ(around(p).body["entries"][0]["display_name"], "Çağrı");
 }
 
+TEST_P(ServiceContract, AStatisticAddedLaterShowsNamesSetBeforeIt) {
+    Player p = player(1);
+    ASSERT_EQ(name(p, "Early Bird").status, 200);
+    ServiceConfig both;
+    both.statistics = {kStat, "Night-Owl"};
+    open(both);  // the same store, a longer list
+    p = player(1);
+    ASSERT_EQ(submit(p, 5, "Night-Owl").status, 200);
+    Reply board = around(p, {{"statistic", "Night-Owl"}});
+    ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
+    EXPECT_EQ(board.body["entries"][0]["display_name"], "Early Bird");
+}
+
 // The whole board order, then every window any player can ask for, checked against it.
 TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnTheCaller) {
     std::vector<Player> p;
     for (int i = 0; i < 9; ++i) p.push_back(player(i));
     // Reach order of the 80s: p1, p2, p4. p4 sending 80 again and p2 sending less change nothing.
-    const std::vector<std::pair<int, int>> sends = {{1, 80}, {0, 50}, {2, 80}, {3, 20}, {4, 70}, {4, 80},
-                                                    {5, 10}, {6, 0},  {4, 80}, {2, 60}, {7, 20}, {8, 2147483647}};
+    const std::vector<std::pair<int, int>> sends = {{1, 80}, {0, 50}, {2, 80}, {3, 20},
+                                                    {4, 70}, {4, 80}, {5, 10}, {6, 0},
+                                                    {4, 80}, {2, 60}, {7, 20}, {8, 2147483647}};
     for (auto [who, value] : sends) ASSERT_EQ(submit(p[static_cast<size_t>(who)], value).status, 200);
     const std::vector<int> board = {8, 1, 2, 4, 0, 3, 7, 5, 6};
 
@@ -142,8 +168,10 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
         for (int max : {1, 2, 3, 4, 9, 10, 100}) {
             auto start = aroundWindowStart(rank, 9, max);
             std::vector<std::string> want;
-            for (auto i = start; i < std::min<std::int64_t>(9, start + max); ++i) want.push_back(p[static_cast<size_t>(board[static_cast<size_t>(i)])].id);
-            EXPECT_EQ(aroundIds(p[static_cast<size_t>(who)], max), want) << "player " << who << " max " << max;
+            for (auto i = start; i < std::min<std::int64_t>(9, start + max); ++i)
+                want.push_back(p[static_cast<size_t>(board[static_cast<size_t>(i)])].id);
+            EXPECT_EQ(aroundIds(p[static_cast<size_t>(who)], max), want)
+                << "player " << who << " max " << max;
             EXPECT_EQ(firstPosition_, start) << "player " << who << " max " << max;
         }
     }
@@ -152,6 +180,18 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
     EXPECT_EQ(aroundIds(p[8], 9)[4], p[3].id);
     Reply top = around(p[8], {{"statistic", kStat}, {"max", "1"}});
     EXPECT_EQ(top.body["entries"][0]["value"], 2147483647);
+}
+
+TEST_P(ServiceContract, WithoutMaxTheWindowHoldsTenCentredOnTheCaller) {
+    std::vector<Player> p;
+    for (int i = 0; i < 14; ++i) {
+        p.push_back(player(i));
+        ASSERT_EQ(submit(p.back(), 1000 - i).status, 200);
+    }
+    Reply r = around(p[7]);
+    ASSERT_EQ(r.body["entries"].size(), 10u) << r.raw;
+    EXPECT_EQ(r.body["entries"][0]["position"], 2);  // 7 - 10 / 2
+    EXPECT_EQ(r.body["entries"][5]["player_id"], p[7].id);
 }
 
 TEST_P(ServiceContract, APlayerWithNoValueSeesTheBottomOfTheBoard) {
@@ -180,7 +220,8 @@ TEST_P(ServiceContract, TicketsThatAreMissingForgedOrUnusedForADayAreRefused) {
         ServiceResponse out = service_->handle(r);
         expectError(toReply(out.status, out.body), 401);
     }
-    ServiceRequest lower{"GET", "/v1/leaderboard/around", {{"statistic", kStat}}, "bearer " + p.ticket, "", "127.0.0.1"};
+    ServiceRequest lower{
+        "GET", "/v1/leaderboard/around", {{"statistic", kStat}}, "bearer " + p.ticket, "", "127.0.0.1"};
     EXPECT_EQ(service_->handle(lower).status, 200);
 
     // Use within the day keeps the ticket alive; a day and a second unused ends it.
@@ -198,14 +239,15 @@ TEST_P(ServiceContract, TicketsThatAreMissingForgedOrUnusedForADayAreRefused) {
 
 TEST_P(ServiceContract, StatisticUpdatesOutsideTheRulesAreRefused) {
     Player p = player(1);
-    for (const char* v : {"-1", "2147483648", "1.5", "5.0", "\"12\"", "null", "true", "[1]", "1e400", "-1e400",
-                          "18446744073709551615", "99999999999999999999999999", "-0.0", "0x10"}) {
+    for (const char* v : {"-1", "2147483648", "1.5", "5.0", "\"12\"", "null", "true", "[1]", "1e400",
+                          "-1e400", "18446744073709551615", "99999999999999999999999999", "-0.0", "0x10"}) {
         std::string body = std::string(R"({"statistics": [{"name": "Velvet-Lark", "value": )") + v + "}]}";
         expectError(call(*service_, "POST", "/v1/statistics", body, p.ticket), 400);
     }
     expectError(submit(p, 5, "Other-Stat"), 400, "unknown_statistic");
-    for (const char* body : {R"({"statistics": []})", R"({"statistics": {}})", R"({"statistics": [{"name": "Velvet-Lark"}]})",
-                             R"({"statistics": [5]})", R"({})", R"([])", R"({"statistics": [{"name": 5, "value": 1}]})"})
+    for (const char* body :
+         {R"({"statistics": []})", R"({"statistics": {}})", R"({"statistics": [{"name": "Velvet-Lark"}]})",
+          R"({"statistics": [5]})", R"({})", R"([])", R"({"statistics": [{"name": 5, "value": 1}]})"})
         expectError(call(*service_, "POST", "/v1/statistics", body, p.ticket), 400);
     EXPECT_EQ(around(p).body["entries"].size(), 0u);
     EXPECT_EQ(submit(p, 0).status, 200);
@@ -218,8 +260,17 @@ TEST_P(ServiceContract, StatisticUpdatesOutsideTheRulesAreRefused) {
 
 TEST_P(ServiceContract, DisplayNamesOutsideTheRulesAreRefusedWithAReadableMessage) {
     Player p = player(1);
-    const std::string refused[] = {"ab", std::string(26, 'x'), "Bob\x01", "Bob\n", "     ", "\xE2\x80\x83\xE2\x80\x83",
-                                   "Bo\xC3", "Bo\xC0\xAFx", "\xED\xA0\x80xyz", std::string(1 << 20, 'n'), ""};
+    const std::string refused[] = {"ab",
+                                   std::string(26, 'x'),
+                                   "Bob\x01",
+                                   "Bob\n",
+                                   "     ",
+                                   "\xE2\x80\x83\xE2\x80\x83",
+                                   "Bo\xC3",
+                                   "Bo\xC0\xAFx",
+                                   "\xED\xA0\x80xyz",
+                                   std::string(1 << 20, 'n'),
+                                   ""};
     for (const auto& n : refused) {
         // Invalid UTF-8 goes in raw, as a client could send it.
         std::string raw = "{\"display_name\":\"";
@@ -259,11 +310,13 @@ TEST_P(ServiceContract, DisplayNamesOutsideTheRulesAreRefusedWithAReadableMessag
 }
 
 TEST_P(ServiceContract, CustomIdsOutsideTheRulesAreRefused) {
-    for (const json& id : {json(std::string(15, 'a')), json(std::string(101, 'a')), json("device id with spaces!"),
-                           json("device-ä-000000000"), json(12345678901234567LL), json(nullptr)})
+    for (const json& id :
+         {json(std::string(15, 'a')), json(std::string(101, 'a')), json("device id with spaces!"),
+          json("device-ä-000000000"), json(12345678901234567LL), json(nullptr)})
         expectError(post("/v1/login", {{"custom_id", id}, {"create_account", true}}), 400);
     expectError(post("/v1/login", {{"custom_id", customId(1)}, {"create_account", "yes"}}), 400);
-    for (const std::string& id : {std::string(16, 'a'), std::string(100, 'Z'), std::string("AZaz09_-AZaz09_-")})
+    for (const std::string& id :
+         {std::string(16, 'a'), std::string(100, 'Z'), std::string("AZaz09_-AZaz09_-")})
         EXPECT_EQ(post("/v1/login", {{"custom_id", id}, {"create_account", true}}).status, 200) << id;
 }
 
@@ -317,8 +370,9 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     RedisServer redis;
     ServiceConfig c;
     c.addressRequestsPerSecond = 0;
-    Service service(openStorage(redis.spec()), c);
-    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down", "create_account": true})");
+    Service service(openStorage(redis.address()), c);
+    Reply in = call(service, "POST", "/v1/login",
+                    R"({"custom_id": "device-0000000000-down", "create_account": true})");
     ASSERT_EQ(in.status, 200);
     std::string ticket = in.body["session_ticket"];
     redis.pause();
@@ -330,7 +384,7 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     redis.kill();
     expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
     expectError(call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-down"})"), 503);
-    EXPECT_THROW(openStorage(redis.spec()), StorageUnavailable);
+    EXPECT_THROW(openStorage(redis.address()), StorageUnavailable);
 }
 
 TEST(RedisEngine, AroundReadsGoToTheReplica) {
@@ -340,10 +394,14 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
     ServiceConfig c;
     c.addressRequestsPerSecond = 0;
     c.ticketRequestsPerSecond = 0;
-    Service service(openStorage(primary.spec() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
-    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-repl", "create_account": true})");
+    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
+    Reply in = call(service, "POST", "/v1/login",
+                    R"({"custom_id": "device-0000000000-repl", "create_account": true})");
     std::string ticket = in.body["session_ticket"];
-    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket).status, 200);
+    ASSERT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket)
+                  .status,
+              200);
     Reply board;
     for (int i = 0; i < 200; ++i) {  // the replica catches up within moments
         board = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
@@ -355,7 +413,10 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
     // With the replica gone the reads fail; writes still reach the primary.
     replica.kill();
     expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
-    EXPECT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket).status, 200);
+    EXPECT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket)
+                  .status,
+              200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceContract, ::testing::Values("sqlite", "redis"),

@@ -3,6 +3,7 @@
 // tilefall-server process, and a small JSON caller for either.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -10,14 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -162,9 +161,9 @@ public:
     explicit RedisServer(std::vector<std::string> extra = {}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = freeLoopbackPort();
-            std::vector<std::string> argv{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                                          "--save", "", "--appendonly", "no", "--protected-mode", "yes",
-                                          "--dir", dir_.file("")};
+            std::vector<std::string> argv{
+                "redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save",     "",
+                "--appendonly", "no",     "--protected-mode",    "yes",    "--dir",     dir_.file("")};
             argv.insert(argv.end(), extra.begin(), extra.end());
             child_ = std::make_unique<Child>(argv);
             if (waitReady()) return;
@@ -176,7 +175,7 @@ public:
         if (child_) child_->stop(SIGTERM, 5);
     }
     int port() const { return port_; }
-    std::string spec() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     void command(const std::string& cmd) {
         redisContext* c = redisConnect("127.0.0.1", port_);
         if (c && !c->err) freeReplyObject(redisCommand(c, cmd.c_str()));
@@ -241,8 +240,9 @@ inline Reply toReply(int status, const std::string& raw) {
 }
 
 // Calls a Service the way both the HTTP server and the game's in-process connection do.
-inline Reply call(Service& s, const std::string& method, const std::string& path, const std::string& body = "",
-                  const std::string& ticket = "", std::multimap<std::string, std::string> query = {},
+inline Reply call(Service& s, const std::string& method, const std::string& path,
+                  const std::string& body = "", const std::string& ticket = "",
+                  std::multimap<std::string, std::string> query = {},
                   const std::string& address = "127.0.0.1") {
     ServiceRequest r{method, path, std::move(query), ticket.empty() ? "" : "Bearer " + ticket, body, address};
     ServiceResponse out = s.handle(r);

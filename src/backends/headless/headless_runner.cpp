@@ -122,6 +122,8 @@ void HeadlessRunner::tap(const GameObject& obj, int id) {
     step();
 }
 
+void HeadlessRunner::dropFile(const std::string& path) { keys_.droppedFiles.push_back(path); }
+
 void HeadlessRunner::typeText(const std::string& utf8, bool enter) {
     keys_.text += utf8;
     keys_.enter = enter;

@@ -56,6 +56,8 @@ public:
     // Taps the centre of a UI object's rectangle, or of a world object's collider.
     void tap(const GameObject& obj, int id = 0);
     void typeText(const std::string& utf8, bool enter = false);
+    // As if the file were dropped on the window: seen in the next frame.
+    void dropFile(const std::string& path);
     bool pointerIsDown(int id = 0) const;
 
     // Paints the current scene into a PNG.

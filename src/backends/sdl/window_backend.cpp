@@ -122,7 +122,21 @@ private:
             case SDL_TEXTINPUT:
                 keys.text += e.text.text;
                 break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    keys.droppedFiles.emplace_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_KEYDOWN:
+                // Pasting is typing the clipboard's first line.
+                if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        std::string line = clip;
+                        SDL_free(clip);
+                        keys.text += line.substr(0, line.find_first_of("\r\n"));
+                    }
+                }
                 if (e.key.keysym.sym == SDLK_BACKSPACE) keys.backspace = true;
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) keys.enter = true;
                 break;

@@ -6,9 +6,8 @@
 // redis-benchmark for the commands one around read costs the store and prints the ratio.
 #include "bench/bench.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -22,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -40,7 +40,7 @@ struct Options {
     std::string engine = "sqlite", store;
     long players = 10000;
     int clients = 64;
-    double seconds = 15;   // per phase
+    double seconds = 15;    // per phase
     long requests = 60000;  // per phase
     std::string statistic = "Velvet-Lark";
 };
@@ -55,7 +55,8 @@ std::string firstFailure;
 void noteFailure(const httplib::Result& r) {
     std::lock_guard lock(reasonMutex);
     if (!firstFailure.empty()) return;
-    firstFailure = r ? "status " + std::to_string(r->status) + " " + r->body.substr(0, 120) : "no answer: " + httplib::to_string(r.error());
+    firstFailure = r ? "status " + std::to_string(r->status) + " " + r->body.substr(0, 120)
+                     : "no answer: " + httplib::to_string(r.error());
 }
 
 struct Summary {
@@ -73,7 +74,11 @@ Summary summarise(std::vector<Latencies>& perThread, size_t op, double wallSecon
     std::sort(all.begin(), all.end());
     s.count = static_cast<long>(all.size());
     s.rps = wallSeconds > 0 ? static_cast<double>(all.size()) / wallSeconds : 0;
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))]; };
+    auto at = [&](double q) {
+        return all.empty()
+                   ? 0.0
+                   : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))];
+    };
     s.p50 = at(0.50);
     s.p99 = at(0.99);
     s.max = all.empty() ? 0 : all.back();
@@ -81,12 +86,13 @@ Summary summarise(std::vector<Latencies>& perThread, size_t op, double wallSecon
 }
 
 void print(const std::string& phase, const std::string& op, const Summary& s) {
-    std::printf("  %-8s %-10s requests=%-7ld rps=%-9.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f failures=%ld\n",
-                phase.c_str(), op.c_str(), s.count, s.rps, s.p50, s.p99, s.max, s.failures);
+    std::printf(
+        "  %-8s %-10s requests=%-7ld rps=%-9.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f failures=%ld\n",
+        phase.c_str(), op.c_str(), s.count, s.rps, s.p50, s.p99, s.max, s.failures);
 }
 
 std::string playerId(long i) {
-    char b[24];
+    char b[32];
     std::snprintf(b, sizeof b, "0000%012ld", i);  // redis-benchmark's __rand_int__ is 12 digits
     return b;
 }
@@ -104,8 +110,9 @@ struct PrivateRedis {
         pid = fork();
         if (pid == 0) {
             freopen("/dev/null", "w", stdout);
-            execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind", "127.0.0.1",
-                   "--save", "", "--appendonly", "no", "--dir", "/tmp", static_cast<char*>(nullptr));
+            execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind",
+                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -131,10 +138,10 @@ int freePort() {
     return port;
 }
 
-std::unique_ptr<Storage> openWithRetry(const std::string& spec) {
+std::unique_ptr<Storage> openWithRetry(const std::string& where) {
     for (int i = 0;; ++i) {
         try {
-            return openStorage(spec);
+            return openStorage(where);
         } catch (const StorageUnavailable&) {
             if (i > 100) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -143,8 +150,9 @@ std::unique_ptr<Storage> openWithRetry(const std::string& spec) {
 }
 
 double redisBenchmarkRps(int port, const Options& o, const std::vector<std::string>& command) {
-    std::string cmd = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " + std::to_string(o.clients) +
-                      " -n " + std::to_string(std::min<long>(o.requests * 2, 200000)) + " -r " +
+    std::string cmd = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
+                      std::to_string(o.clients) + " -n " +
+                      std::to_string(std::min<long>(o.requests * 2, 200000)) + " -r " +
                       std::to_string(o.players) + " --csv";
     for (const auto& a : command) cmd += " '" + a + "'";
     cmd += " 2>/dev/null";
@@ -180,17 +188,27 @@ int runBench(const std::vector<std::string>& args) {
                 if (i + 1 >= args.size()) throw std::invalid_argument(f + " needs a value");
                 return args[++i];
             };
-            if (f == "--bench") continue;
-            else if (f == "--engine") o.engine = value();
-            else if (f == "--store") o.store = value();
-            else if (f == "--players") o.players = std::stol(value());
-            else if (f == "--clients") o.clients = std::stoi(value());
-            else if (f == "--seconds") o.seconds = std::stod(value());
-            else if (f == "--requests") o.requests = std::stol(value());
-            else throw std::invalid_argument("unknown bench option " + f);
+            if (f == "--bench")
+                continue;
+            else if (f == "--engine")
+                o.engine = value();
+            else if (f == "--store")
+                o.store = value();
+            else if (f == "--players")
+                o.players = std::stol(value());
+            else if (f == "--clients")
+                o.clients = std::stoi(value());
+            else if (f == "--seconds")
+                o.seconds = std::stod(value());
+            else if (f == "--requests")
+                o.requests = std::stol(value());
+            else
+                throw std::invalid_argument("unknown bench option " + f);
         }
-        if (o.engine != "sqlite" && o.engine != "redis") throw std::invalid_argument("--engine is sqlite or redis");
-        if (o.players < 1 || o.clients < 1 || o.requests < 1 || o.seconds <= 0) throw std::invalid_argument("counts must be positive");
+        if (o.engine != "sqlite" && o.engine != "redis")
+            throw std::invalid_argument("--engine is sqlite or redis");
+        if (o.players < 1 || o.clients < 1 || o.requests < 1 || o.seconds <= 0)
+            throw std::invalid_argument("counts must be positive");
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --bench: " << e.what() << "\n";
         return 2;
@@ -217,8 +235,10 @@ int runBench(const std::vector<std::string>& args) {
 
     int status = 0;
     try {
-        std::printf("bench leaderboard: engine=%s store=%s players=%ld clients=%d (at most %ld requests or %.0f s a phase)\n",
-                    o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.requests, o.seconds);
+        std::printf(
+            "bench leaderboard: engine=%s store=%s players=%ld clients=%d (at most %ld requests or %.0f s a "
+            "phase)\n",
+            o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.requests, o.seconds);
         auto storage = openWithRetry(o.store);
         auto t0 = Clock::now();
         std::mt19937_64 rng(7);
@@ -227,7 +247,8 @@ int runBench(const std::vector<std::string>& args) {
             std::vector<SeedPlayer> batch;
             for (long i = from; i < std::min(o.players, from + 10000); ++i) {
                 values[static_cast<size_t>(i)] = static_cast<std::int64_t>(rng() % 1000000);
-                batch.push_back({customId(i), playerId(i), "Player " + std::to_string(i), values[static_cast<size_t>(i)]});
+                batch.push_back({customId(i), playerId(i), "Player " + std::to_string(i),
+                                 values[static_cast<size_t>(i)]});
             }
             storage->seed(o.statistic, batch);
         }
@@ -246,8 +267,10 @@ int runBench(const std::vector<std::string>& args) {
 
         const std::string auth = "Authorization";
         auto login = [&](httplib::Client& c, long who, std::string* ticket) {
-            auto r = c.Post("/v1/login", "{\"custom_id\":\"" + customId(who) + "\",\"create_account\":true,\"include_profile\":true}",
-                            "application/json");
+            auto r = c.Post(
+                "/v1/login",
+                "{\"custom_id\":\"" + customId(who) + "\",\"create_account\":true,\"include_profile\":true}",
+                "application/json");
             if (!r || r->status != 200) {
                 noteFailure(r);
                 return false;
@@ -278,8 +301,11 @@ int runBench(const std::vector<std::string>& args) {
                         auto a = Clock::now();
                         bool ok = call();
                         auto& l = lat[static_cast<size_t>(t) * ops + op];
-                        if (ok) l.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-                        else ++l.failures;
+                        if (ok)
+                            l.ms.push_back(
+                                std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                        else
+                            ++l.failures;
                         return ok;
                     };
                     std::string ticket;
@@ -292,19 +318,24 @@ int runBench(const std::vector<std::string>& args) {
                         if (full) {
                             who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
                             if (!timed(0, [&] { return login(c, who, &ticket); })) continue;
-                            std::int64_t v = values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
+                            std::int64_t v =
+                                values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
                             timed(1, [&] {
-                                auto res = c.Post("/v1/statistics", httplib::Headers{{auth, "Bearer " + ticket}},
-                                                  "{\"statistics\":[{\"name\":\"" + o.statistic + "\",\"value\":" + std::to_string(v) + "}]}",
-                                                  "application/json");
+                                auto res =
+                                    c.Post("/v1/statistics", httplib::Headers{{auth, "Bearer " + ticket}},
+                                           "{\"statistics\":[{\"name\":\"" + o.statistic +
+                                               "\",\"value\":" + std::to_string(v) + "}]}",
+                                           "application/json");
                                 if (!res || res->status != 200) noteFailure(res);
                                 return res && res->status == 200;
                             });
                         }
                         timed(full ? 2 : 0, [&] {
-                            auto res = c.Get(aroundPath.c_str(), httplib::Headers{{auth, "Bearer " + ticket}});
+                            auto res =
+                                c.Get(aroundPath.c_str(), httplib::Headers{{auth, "Bearer " + ticket}});
                             if (!res || res->status != 200) noteFailure(res);
-                            return res && res->status == 200 && res->body.find("\"entries\"") != std::string::npos;
+                            return res && res->status == 200 &&
+                                   res->body.find("\"entries\"") != std::string::npos;
                         });
                     }
                 });
@@ -336,28 +367,30 @@ int runBench(const std::vector<std::string>& args) {
             std::string selector;
             for (const auto& s : someSelectors)
                 if (!s.empty()) selector = s;
-            std::vector<std::string> names{"HMGET", "names"};
-            for (int i = 0; i < 10; ++i) names.push_back("0000__rand_int__");
-            double session = redisBenchmarkRps(redisPort, o, {"HMGET", "session:" + selector, "player", "verifier", "expires"});
-            double script = redisBenchmarkRps(redisPort, o, {"EVALSHA", redisAroundScriptSha(), "2", "lb:{" + o.statistic + "}",
-                                                             "lbm:{" + o.statistic + "}", "0000__rand_int__", "10"});
-            double nameRps = redisBenchmarkRps(redisPort, o, names);
-            std::printf("  redis-benchmark rps: session HMGET %.0f, around EVALSHA %.0f, names HMGET %.0f\n", session, script, nameRps);
-            if (session > 0 && script > 0 && nameRps > 0) {
-                double raw = 1.0 / (1.0 / session + 1.0 / script + 1.0 / nameRps);
+            double session = redisBenchmarkRps(
+                redisPort, o, {"HMGET", "session:" + selector, "player", "verifier", "expires"});
+            double script = redisBenchmarkRps(
+                redisPort, o,
+                {"EVALSHA", redisAroundScriptSha(), "3", "lb:{" + o.statistic + "}",
+                 "lbm:{" + o.statistic + "}", "lbn:{" + o.statistic + "}", "0000__rand_int__", "10"});
+            std::printf("  redis-benchmark rps: session HMGET %.0f, around EVALSHA %.0f\n", session, script);
+            if (session > 0 && script > 0) {
+                double raw = 1.0 / (1.0 / session + 1.0 / script);
                 char b[32];
                 std::snprintf(b, sizeof b, "%.3f", around[0].rps / raw);
                 ratio = b;
-                std::printf("  raw redis, the same three commands per read: %.0f reads/s; service: %.0f reads/s\n", raw,
-                            around[0].rps);
+                std::printf(
+                    "  raw redis, the same two commands per read: %.0f reads/s; service: %.0f reads/s\n", raw,
+                    around[0].rps);
             } else {
                 ++failures;
             }
         }
         if (!firstFailure.empty()) std::printf("  first failure: %s\n", firstFailure.c_str());
-        std::printf("bench: name=leaderboard engine=%s players=%ld clients=%d around_p99_ms=%.3f around_rps=%.0f "
-                    "redis_ratio=%s failures=%ld\n",
-                    o.engine.c_str(), o.players, o.clients, around[0].p99, around[0].rps, ratio.c_str(), failures);
+        std::printf(
+            "bench: name=leaderboard engine=%s players=%ld clients=%d around_p99_ms=%.3f around_rps=%.0f "
+            "redis_ratio=%s failures=%ld\n",
+            o.engine.c_str(), o.players, o.clients, around[0].p99, around[0].rps, ratio.c_str(), failures);
         status = failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --bench: " << e.what() << "\n";

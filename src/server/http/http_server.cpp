@@ -1,7 +1,6 @@
 #include "http/http_server.h"
 
 #include <httplib.h>
-
 #include <sys/socket.h>
 
 #include <chrono>
@@ -29,15 +28,24 @@ std::string printable(const std::string& s) {
 
 const char* codeFor(int status) {
     switch (status) {
-        case 400: return "invalid_request";
-        case 401: return "unauthorized";
-        case 404: return "not_found";
-        case 405: return "method_not_allowed";
-        case 413: return "payload_too_large";
-        case 414: return "uri_too_long";
-        case 429: return "rate_limited";
-        case 503: return "store_unavailable";
-        default: return status < 500 ? "invalid_request" : "internal";
+        case 400:
+            return "invalid_request";
+        case 401:
+            return "unauthorized";
+        case 404:
+            return "not_found";
+        case 405:
+            return "method_not_allowed";
+        case 413:
+            return "payload_too_large";
+        case 414:
+            return "uri_too_long";
+        case 429:
+            return "rate_limited";
+        case 503:
+            return "store_unavailable";
+        default:
+            return status < 500 ? "invalid_request" : "internal";
     }
 }
 
@@ -95,14 +103,16 @@ struct HttpServer::Impl {
         }
         // Refusals made by the HTTP layer itself (413 before the body is read, a broken request
         // line) still answer in the service's error shape.
-        server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            std::string body = std::string("{\"error\":{\"code\":\"") + codeFor(res.status) +
-                               "\",\"message\":\"The request could not be handled.\"}}";
-            res.set_content(body, "application/json");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-        server->set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+        server->set_error_handler(
+            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+                std::string body = std::string("{\"error\":{\"code\":\"") + codeFor(res.status) +
+                                   "\",\"message\":\"The request could not be handled.\"}}";
+                res.set_content(body, "application/json");
+                return httplib::Server::HandlerResponse::Handled;
+            }));
+        server->set_logger(
+            [this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
     }
 
     void serve(const httplib::Request& req, httplib::Response& res) {
@@ -121,12 +131,13 @@ struct HttpServer::Impl {
     void log(const httplib::Request& req, const httplib::Response& res) {
         long long us = 0;
         if (requestStart != std::chrono::steady_clock::time_point{})
-            us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - requestStart)
+            us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                       requestStart)
                      .count();
         requestStart = {};
         if (!options.log) return;
-        std::string line = printable(req.method) + " " + printable(req.path) + " " + std::to_string(res.status) + " " +
-                           std::to_string(us) + "us\n";
+        std::string line = printable(req.method) + " " + printable(req.path) + " " +
+                           std::to_string(res.status) + " " + std::to_string(us) + "us\n";
         std::lock_guard lock(logMutex);
         std::fputs(line.c_str(), options.log);
         std::fflush(options.log);

@@ -12,9 +12,9 @@ class Service;
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;        // 0 picks a free one
+    int port = 8080;              // 0 picks a free one
     std::string tlsCert, tlsKey;  // both set: HTTPS
-    int threads = 64;       // each open keep-alive connection holds one while it lasts
+    int threads = 64;             // each open keep-alive connection holds one while it lasts
     std::FILE* log = stdout;
 };
 

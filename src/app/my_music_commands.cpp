@@ -1,0 +1,61 @@
+// The player's own music from the command line: import a song, export or share a melody.
+#include <cstdio>
+
+#include "app/run.h"
+#include "content/tables.h"
+#include "melody/stored_melodies.h"
+#include "midi/melody_code.h"
+#include "midi/melody_midi.h"
+#include "platform/paths.h"
+#include "platform/prefs.h"
+#include "songmenu/my_songs.h"
+
+namespace tf::app {
+
+bool isMyMusicCommand(const Options& o) { return !o.importFile.empty() || o.exportSlot || o.codeSlot; }
+
+int runMyMusicCommand(const Options& o) {
+    auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
+    if (!store->persistent()) {
+        std::fprintf(stderr, "tilefall: the preference store cannot be opened: %s\n",
+                     store->problem().c_str());
+        return 1;
+    }
+    if (!o.importFile.empty()) {
+        try {
+            const auto song = songmenu::importSong(*store, o.importFile);
+            std::printf("imported \"%s\" as song %d (tile speed %.1f)\n", song.title.c_str(), song.song,
+                        double(song.rpm));
+            return 0;
+        } catch (const songmenu::ImportError& e) {
+            std::fprintf(stderr, "tilefall: cannot import %s\n", e.what());
+            return 1;
+        }
+    }
+    const int slot = o.exportSlot ? *o.exportSlot : *o.codeSlot;
+    const auto melody = melody_store::read(*store, slot);
+    const std::string which = slot == 0 ? "the last melody" : "melody slot " + std::to_string(slot);
+    if (melody.empty()) {
+        std::fprintf(stderr, "tilefall: %s is empty\n", which.c_str());
+        return 1;
+    }
+    try {
+        if (o.codeSlot) {
+            std::printf("%s\n", midi::melodyCode(melody).c_str());
+            return 0;
+        }
+        const auto& instruments = content::instruments();
+        if (o.instrument < 0 || o.instrument >= int(instruments.size())) {
+            std::fprintf(stderr, "tilefall: --instrument takes 0 to %d\n", int(instruments.size()) - 1);
+            return 2;
+        }
+        midi::saveMelodyMidi(o.exportFile, melody, instruments[std::size_t(o.instrument)].program);
+        std::printf("wrote %s (%zu notes) to %s\n", which.c_str(), melody.size(), o.exportFile.c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tilefall: %s: %s\n", which.c_str(), e.what());
+        return 1;
+    }
+}
+
+}  // namespace tf::app

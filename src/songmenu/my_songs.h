@@ -1,0 +1,65 @@
+#pragma once
+// The player's own songs: MIDI files imported into the song game. Each gets the next song index
+// after the built-in songs and keeps it; its file is copied into the data folder, its entries sit
+// in the preference store beside the built-in families:
+//
+//   "ozelSarkiSayisi"        int     how many imports were ever made (the next import's number k)
+//   "ozelSarkiDosya" + k     string  file name in <data dir>/my-songs; "" once removed
+//   "ozelSarkiAd" + k        string  title
+//   "ozelSarkiHiz" + k       int     tile speed in hundredths of a world unit per second
+//   "med" + (M + B + 1 + k)  string  its unlock entry, "Acik": the entries after the music
+//                                    buttons' (M songs, B music buttons), so no built-in slot moves
+//
+// Song k plays as song index M + k.
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/audio_clip.h"
+
+namespace tf {
+class Prefs;
+}
+
+namespace tf::songmenu {
+
+inline constexpr int kMaxMySongs = 50;
+
+struct MySong {
+    int number = 0;  // k
+    int song = 0;    // song index, M + k
+    std::string file;
+    std::string title;
+    float rpm = 0;
+};
+
+// "<file name>: <problem>", for the player.
+struct ImportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::filesystem::path mySongsFolder();
+int builtInSongCount();
+int unlockSlotOf(int number);
+
+// The songs not removed, in import order.
+std::vector<MySong> mySongs(const Prefs& prefs);
+std::optional<MySong> mySongAt(const Prefs& prefs, int songIndex);
+
+// Tile speed for a tempo: slow songs fall like the slowest built-in song, fast ones like the fastest.
+float tileSpeedForTempo(double bpm);
+
+// Checks, renders (so a file FluidSynth cannot play is refused too), copies the file into the
+// data folder and writes the store entries in one batch. Throws ImportError; then nothing is left
+// in the store or the folder.
+MySong importSong(Prefs& prefs, const std::filesystem::path& file);
+
+// Clears its entries and deletes its copy. Its number is not given out again.
+void removeMySong(Prefs& prefs, int number);
+
+ClipPtr mySongClip(const MySong& song);
+ClipPtr mySongPreview(const MySong& song);
+
+}  // namespace tf::songmenu
