@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "backends/headless/headless_runner.h"
+#include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/services.h"
@@ -55,6 +56,12 @@ TEST_F(StoreNoticeTest, UnwritableFolderRunsOnMemoryAndEveryScreenSaysSo) {
         tf::GameObject* notice = findNamed(r.engine().scene(), "Store Notice");
         ASSERT_NE(notice, nullptr) << "scene " << scene;
         EXPECT_TRUE(notice->activeInHierarchy()) << "scene " << scene;
+        // The menus carry the advert banner, drawn above every canvas: the notice must sit on it.
+        const bool menu = scene == tf::kSongMenuScene || scene == tf::kMelodyMenuScene;
+        r.step(10);
+        EXPECT_EQ(r.engine().ads().bannerShown(), menu) << "scene " << scene;
+        EXPECT_GE(notice->get<tf::ui::RectTransform>()->rect().y, menu ? tf::ads::kBannerHeight : 0.f)
+            << "scene " << scene;
         // The session still keeps what it writes.
         r.engine().prefs().setInt("EnYuksekSkor", 42);
         EXPECT_EQ(r.engine().prefs().getInt("EnYuksekSkor"), 42);

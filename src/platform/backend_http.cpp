@@ -34,6 +34,8 @@ public:
         client_->set_read_timeout(seconds, micros);
         client_->set_write_timeout(seconds, micros);
         client_->set_keep_alive(true);
+        // Without it a kept-alive POST waits for the delayed ACK, about 40 ms a request.
+        client_->set_tcp_nodelay(true);
         client_->set_follow_location(false);
         client_->enable_server_certificate_verification(true);
         if (!caFile.empty()) client_->set_ca_cert_path(caFile);

@@ -1,6 +1,7 @@
 #include "scenes/widgets.h"
 
 #include "art/catalog.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "progress/loading_controller.h"
@@ -100,12 +101,16 @@ public:
     void update() override {
         const bool losing = Engine::current().prefs().losingProgress();
         if (strip->activeSelf() != losing) strip->setActive(losing);
+        // The advert banner is drawn above every canvas: the notice sits on top of it, never under.
+        const float banner = Engine::current().ads().bannerShown() ? ads::kBannerHeight : 0;
+        strip->get<ui::RectTransform>()->anchoredPosition.y = kBottomY + banner;
     }
+    static constexpr float kBottomY = 26;
     void remap(const CloneMap& m) override { m(strip); }
 };
 
 void storeNotice(Scene& scene, GameObject* canvas) {
-    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, 26}, {520, 40}, "",
+    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, StoreNotice::kBottomY}, {520, 40}, "",
                              Color{0.5f, 0.1f, 0.1f, 0.85f});
     strip.raycastTarget = false;
     text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34},
