@@ -2,6 +2,7 @@
 // folder named by TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='MelodyScreenshots.*'
 #include "art/catalog.h"
+#include "art/paint.h"
 #include "backends/sdl/sdl_backend.h"
 #include "melody/move_control.h"
 #include "melody_test_support.h"
@@ -16,15 +17,18 @@ protected:
         MelodyTest::SetUp();
         withText_ = true;
         dir_ = screenshotDir("melody");
+        before_ = art::activeTextRasterizer();
         art::setTextRasterizer(font_.get());  // the note buttons carry their names
     }
-    void TearDown() override { art::setTextRasterizer(nullptr); }
+    // Later cases in the same process draw their words with the rasterizer they had.
+    void TearDown() override { art::setTextRasterizer(before_); }
     void shot(const std::string& name) {
         runner().step(2);
         saveScreenshot(runner(), dir_, name, 10000);
     }
     std::filesystem::path dir_;
     std::unique_ptr<TextRasterizer> font_ = sdl::makeTextRasterizer();
+    TextRasterizer* before_ = nullptr;
 };
 
 TEST_F(MelodyScreenshots, MenuAndGame) {

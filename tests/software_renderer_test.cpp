@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -311,6 +312,84 @@ TEST_F(SoftwareRendererTest, ChangedPicturesAreSampledAfresh) {
     img->touch();
     paint();
     expectNear(at(3, 3), {0, 128, 0, 255});
+}
+
+// A picture with something in every channel, so that any difference in blending shows.
+std::shared_ptr<Image> gradient(int w, int h, int alpha) {
+    auto img = std::make_shared<Image>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img->set(x, y, rgba(x * 255 / w, y * 255 / h, (x + y) % 256, alpha));
+    img->touch();
+    return img;
+}
+
+class SoftwareBackdropTest : public SoftwareRendererTest {
+protected:
+    void SetUp() override {
+        DrawQuad bg = sprite(*background, 0, 0, 540, 960);
+        DrawQuad shade = sprite(*overlay, 0, 0, 540, 960);
+        shade.tint = Color{1, 1, 1, 0.55f};
+        DrawQuad line = sprite(*overlay, 131.2f, 0, 7.7f, 960);
+        line.tint = Color{1, 0.9f, 0.8f, 0.5f};
+        layers = {bg, shade, line};
+        DrawQuad tile = sprite(*overlay, 100.3f, 200.7f, 124.8f, 230.4f);
+        DrawQuad glow = sprite(*overlay, 300, 500, 105.6f, 52.8f);
+        glow.additive = true;
+        glow.tint = Color{0.5f, 0.95f, 1, 0.85f};
+        DrawQuad turned = sprite(*overlay, 50, 700, 80, 40);
+        turned.rotation = 30;
+        top = {tile, glow, turned, solid(10, 10, 50, 50, Color{0.2f, 0.4f, 0.6f, 0.3f})};
+    }
+    std::vector<std::uint32_t> pixels() const {
+        const Image& t = *renderer.target();
+        return {t.pixels(), t.pixels() + std::size_t(t.width()) * t.height()};
+    }
+    void useBackdrop() {
+        list.backdrop = layers;
+        list.backdropKey = tf::backdropKeyOf(list.clearColor, layers);
+        list.quads = top;
+    }
+
+    std::shared_ptr<Image> background = gradient(540, 960, 255);
+    std::shared_ptr<Image> overlay = gradient(64, 64, 140);
+    std::vector<DrawQuad> layers, top;
+};
+
+// The composed backdrop must give exactly what drawing its layers one by one gives.
+TEST_F(SoftwareBackdropTest, ComposedLayersPaintTheSamePixelsAsLayersDrawnOneByOne) {
+    list.quads = layers;
+    list.quads.insert(list.quads.end(), top.begin(), top.end());
+    paint();
+    const auto oneByOne = pixels();
+    useBackdrop();
+    paint();
+    EXPECT_TRUE(pixels() == oneByOne);
+    paint();  // from the kept picture now
+    EXPECT_TRUE(pixels() == oneByOne);
+}
+
+TEST_F(SoftwareBackdropTest, AChangedLayerChangesTheKeyAndThePicture) {
+    useBackdrop();
+    paint();
+    const auto first = pixels();
+    const std::uint64_t firstKey = list.backdropKey;
+    layers[0].tint = Color{0.7f, 0.8f, 1, 1};  // the background tinted, as the score windows do
+    useBackdrop();
+    EXPECT_NE(list.backdropKey, firstKey);
+    paint();
+    EXPECT_FALSE(pixels() == first);
+    layers[0].tint = Color{1, 1, 1, 1};
+    useBackdrop();
+    EXPECT_EQ(list.backdropKey, firstKey);
+    paint();
+    EXPECT_TRUE(pixels() == first);
+    // New pixels in a layer's picture are a new look too.
+    background->set(5, 5, rgba(255, 255, 255));
+    background->touch();
+    useBackdrop();
+    EXPECT_NE(list.backdropKey, firstKey);
+    paint();
+    EXPECT_NE(pixels()[5 * 540 + 5], first[5 * 540 + 5]);
 }
 
 }  // namespace

@@ -13,7 +13,25 @@ constexpr float kReachTop = 0.5f;
 constexpr float kReachBottom = -4.2f;
 }  // namespace
 
+namespace {
+class RunnerHands final : public BotHands {
+public:
+    explicit RunnerHands(HeadlessRunner& r) : runner_(r) {}
+    Engine& engine() override { return runner_.engine(); }
+    void pointerDown(Vec2 world, int id) override { runner_.pointerDown(world, id); }
+    void pointerUp(int id) override { runner_.pointerUp(id); }
+
+private:
+    HeadlessRunner& runner_;
+};
+}  // namespace
+
 void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
+    RunnerHands hands(runner);
+    beforeFrame(hands);
+}
+
+void AutoplayBot::beforeFrame(BotHands& runner) {
     Engine& e = runner.engine();
     for (int id : taps_) runner.pointerUp(id);
     taps_.clear();
@@ -48,6 +66,7 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
         const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};
         runner.pointerDown(at, id);
         lastTouchFrame_ = frame + 1;
+        ++touches_;
         if (taps) {
             taps_.insert(id);
         } else {

@@ -10,11 +10,23 @@
 
 namespace tf::app {
 
+// Where the bot's fingers go: the headless runner's scripted pointers, or a window's input.
+class BotHands {
+public:
+    virtual ~BotHands() = default;
+    virtual Engine& engine() = 0;
+    virtual void pointerDown(Vec2 world, int id) = 0;
+    virtual void pointerUp(int id) = 0;
+};
+
 class AutoplayBot {
 public:
     AutoplayBot(float accuracy, std::uint32_t seed) : accuracy_(accuracy), random_(seed ^ 0xb07u) {}
     // Looks at the scene and queues this frame's pointer events on the runner.
     void beforeFrame(HeadlessRunner& runner);
+    void beforeFrame(BotHands& hands);
+    // Fingers put down on tiles so far.
+    long long touches() const { return touches_; }
     // The frame in which the bot last put a finger down on a tile (for latency measurements).
     long long lastTouchFrame() const { return lastTouchFrame_; }
 
@@ -30,6 +42,7 @@ private:
     std::set<int> taps_;                   // pointers to lift next frame
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;
+    long long touches_ = 0;
 };
 
 }  // namespace tf::app

@@ -1,13 +1,22 @@
+// The headless benchmarks: frame rate, software-rendering cost, touch-to-sound latency and the
+// store's booking cost. Each counts what went wrong instead of leaving it out, and ends with
+// one "bench:" line.
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "app/autoplay.h"
+#include "app/bench_support.h"
 #include "app/run.h"
 #include "backends/headless/headless_runner.h"
 #include "melody/move_control.h"
@@ -15,27 +24,62 @@
 #include "melody/on_click_create_note.h"
 #include "melody/spawn_note.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/services.h"
 #include "progress/gold_controller.h"
 #include "progress/keys.h"
+#include "scenes/game_field.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "tiles/object_pooler.h"
 
 namespace tf::app {
 
-namespace {
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
-double now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double secondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat is the start time in clock ticks after boot; the command name
+    // in field 2 may hold spaces, so fields are counted from its closing parenthesis.
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    const double started = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec) - started;
+}
+
+std::string ownExecutable() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("tilefall") : "'" + path.string() + "'";
+}
+
+void songGameLikeTheMenu(Engine& engine) {
+    ReadyMusicGameController::isReadyGame = true;
+    engine.prefs().setInt(keys::ReadyTutorials, 1);
+    engine.prefs().setInt(keys::EnYuksekSkor, 1000000);
 }
 
 void songGameLikeTheMenu(HeadlessRunner& r) {
-    ReadyMusicGameController::isReadyGame = true;
-    r.engine().prefs().setInt(keys::ReadyTutorials, 1);
-    r.engine().prefs().setInt(keys::EnYuksekSkor, 1000000);
+    songGameLikeTheMenu(r.engine());
     r.loadScene(kSongGameScene);
 }
 
@@ -49,114 +93,238 @@ void melodyGameLikeTheMenu(HeadlessRunner& r) {
     r.loadScene(kFreeMelodyScene);
 }
 
-// Plays with the bot and reports simulated frames per wall-clock second.
+BenchLine& BenchLine::add(const std::string& key, double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    fields_.emplace_back(key, text);
+    return *this;
+}
+
+BenchLine& BenchLine::add(const std::string& key, long long value) {
+    fields_.emplace_back(key, std::to_string(value));
+    return *this;
+}
+
+void BenchLine::print() const {
+    std::printf("bench: name=%s", name_.c_str());
+    for (const auto& [k, v] : fields_) std::printf(" %s=%s", k.c_str(), v.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+namespace {
+
+// Plays with the bot and reports simulated frames per wall-clock second, once with draw lists
+// off and once with them on, as a window builds them.
 int fps(const Options& o, bool melody) {
-    HeadlessOptions ho;
-    ho.seed = o.seed;
-    ho.mixAudio = o.mixAudio;
-    ho.text = false;
-    HeadlessRunner r(ho);
-    melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
-    // The bot touches every tile, so the run is played to the end rather than frozen at game over.
-    AutoplayBot bot(1.0f, o.seed);
+    const char* name = melody ? "melody-fps" : "fps";
     const long long frames = std::llround(o.seconds * 60);
-    long long frozen = 0;
-    const double t0 = now();
-    for (long long f = 0; f < frames; ++f) {
-        bot.beforeFrame(r);
-        r.step();
-        if (r.engine().timeScale() == 0) ++frozen;
+    double rate[2] = {0, 0};
+    long long frozen[2] = {0, 0};
+    for (int withLists = 0; withLists < 2; ++withLists) {
+        HeadlessOptions ho;
+        ho.seed = o.seed;
+        ho.mixAudio = o.mixAudio;
+        ho.render = withLists == 1;
+        ho.text = withLists == 1;
+        HeadlessRunner r(ho);
+        melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
+        // The bot touches every tile, so the run is played to the end rather than frozen at game over.
+        AutoplayBot bot(1.0f, o.seed);
+        const double t0 = now();
+        for (long long f = 0; f < frames; ++f) {
+            bot.beforeFrame(r);
+            r.step();
+            if (r.engine().timeScale() == 0) ++frozen[withLists];
+        }
+        const double wall = now() - t0;
+        rate[withLists] = double(frames) / wall;
+        std::printf("bench %s: draw lists %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f "
+                    "frames/s (audio %s)\n",
+                    name, withLists ? "on" : "off", frames, o.seconds, frozen[withLists], wall, rate[withLists],
+                    o.mixAudio ? "mixed" : "off");
     }
-    const double wall = now() - t0;
-    std::printf(
-        "bench %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f frames/s (rendering "
-        "off, "
-        "audio %s)\n",
-        melody ? "melody-fps" : "fps", frames, o.seconds, frozen, wall, double(frames) / wall,
-        o.mixAudio ? "mixed" : "off");
+    // A frozen frame is one where the game stood still: it costs less than play and says nothing.
+    BenchLine(name)
+        .add("frames_per_s", rate[1], 0)
+        .add("frames_per_s_no_draw_lists", rate[0], 0)
+        .add("frames", frames)
+        .add("failures", frozen[0] + frozen[1])
+        .print();
     return 0;
 }
 
-// CPU per frame with the software renderer painting every frame.
+// Columns (0 to 3) that show at least one tile somewhere on screen.
+int busyColumns(Engine& e) {
+    std::array<bool, game_field::kColumns> busy{};
+    for (BoxCollider* c : e.physics().colliders()) {
+        if (!c || !c->live()) continue;
+        const GameObject& o = c->gameObject();
+        if (o.tag != "ShortTile" && o.tag != "PianoTile") continue;
+        const Rect r = c->worldRect();
+        if (r.y > Camera::orthographicSize || r.y + r.h < -Camera::orthographicSize) continue;
+        const int column = int(std::floor((r.center().x + game_field::kFieldWidth / 2) / game_field::kColumnWidth));
+        if (column >= 0 && column < game_field::kColumns) busy[std::size_t(column)] = true;
+    }
+    return int(std::count(busy.begin(), busy.end(), true));
+}
+
+// CPU per frame with the software renderer painting every frame. Frames in play count, and are
+// told apart by how many columns hold tiles (all four is rare: the spawners space tiles out);
+// frames where time stood still cost little and say nothing, so they are failures.
 int cpu(const Options& o) {
     HeadlessOptions ho;
     ho.seed = o.seed;
     HeadlessRunner r(ho);
     songGameLikeTheMenu(r);
-    AutoplayBot bot(o.accuracy, o.seed);
-    r.stepSeconds(3);  // let every column fill
+    AutoplayBot bot(1.0f, o.seed);
+    // Three seconds of play, painted as a window paints them, before the frames that count.
+    for (int f = 0; f < 180; ++f) {
+        bot.beforeFrame(r);
+        r.step();
+        r.paint();
+    }
     const long long frames = std::llround(std::min(o.seconds, 20.0) * 60);
-    double simulate = 0, paint = 0, worst = 0;
+    double simulate = 0, paint = 0, worst = 0, worstSimulate = 0;
+    long long counted = 0, fourColumns = 0, stood = 0, worstFrame = -1;
+    double fourColumnsTime = 0;
+    long long byBusy[game_field::kColumns + 1] = {};
     for (long long f = 0; f < frames; ++f) {
         bot.beforeFrame(r);
+        const double gameTime = r.engine().gameTime();
         const double t0 = now();
         r.step();
         const double t1 = now();
         r.paint();
         const double t2 = now();
+        if (r.engine().timeScale() == 0 || r.engine().gameTime() == gameTime) {
+            ++stood;
+            continue;
+        }
+        const int busy = busyColumns(r.engine());
+        ++byBusy[busy];
+        ++counted;
         simulate += t1 - t0;
         paint += t2 - t1;
-        worst = std::max(worst, t2 - t0);
+        if (busy == game_field::kColumns) {
+            ++fourColumns;
+            fourColumnsTime += t2 - t0;
+        }
+        if (t2 - t0 > worst) {
+            worst = t2 - t0;
+            worstSimulate = t1 - t0;
+            worstFrame = f;
+        }
     }
-    std::printf(
-        "bench cpu: %lld frames, mean %.3f ms per frame (simulate %.3f ms + draw list and software paint "
-        "%.3f "
-        "ms), worst %.3f ms\n",
-        frames, 1e3 * (simulate + paint) / frames, 1e3 * simulate / frames, 1e3 * paint / frames,
-        1e3 * worst);
+    const double mean = counted ? (simulate + paint) / double(counted) : 0;
+    std::printf("bench cpu: frames by columns holding tiles: 0: %lld, 1: %lld, 2: %lld, 3: %lld, 4: %lld\n", byBusy[0],
+                byBusy[1], byBusy[2], byBusy[3], byBusy[4]);
+    std::printf("bench cpu: %lld of %lld frames in play counted (%lld with time standing still are failures); "
+                "mean %.3f ms per frame (simulate %.3f ms + draw list and software paint %.3f ms), worst %.3f ms "
+                "(frame %lld, simulate %.3f ms); with tiles in all four columns (%lld frames) mean %.3f ms\n",
+                counted, frames, stood, 1e3 * mean, counted ? 1e3 * simulate / double(counted) : 0,
+                counted ? 1e3 * paint / double(counted) : 0, 1e3 * worst, worstFrame, 1e3 * worstSimulate,
+                fourColumns, fourColumns ? 1e3 * fourColumnsTime / double(fourColumns) : 0);
+    if (fourColumns == 0) std::printf("bench cpu: no counted frame had tiles in all four columns\n");
+    BenchLine("cpu")
+        .add("mean_ms", 1e3 * mean)
+        .add("worst_ms", 1e3 * worst)
+        .add("frames", counted)
+        .add("four_column_frames", fourColumns)
+        .add("four_column_mean_ms", fourColumns ? 1e3 * fourColumnsTime / double(fourColumns) : 0)
+        .add("failures", stood + (counted == 0 ? 1 : 0))
+        .print();
     return 0;
 }
 
-// Audio frames from the start of the first block mixed after the frame that handled a touch to
-// the first audible sample of the sound it started. Looping music is muted so only the touch's
-// own sound is heard.
+// Where a clip's own sound begins: its first sample above the threshold of hearing used here.
+long long attackFrames(const AudioClip& clip) {
+    for (int i = 0; i < clip.frames(); ++i)
+        if (std::fabs(clip.samples[2 * std::size_t(i)]) >= 1e-4f ||
+            std::fabs(clip.samples[2 * std::size_t(i) + 1]) >= 1e-4f)
+            return i;
+    return clip.frames();
+}
+
+// From the start of the first block mixed after the frame that handled a touch to the first
+// audible sample of the sound it started, with the music playing and other sounds about. A touch
+// whose sound does not start within 100 ms is a failure.
 int latency(const Options& o, bool melody) {
+    const char* name = melody ? "melody-latency" : "latency";
     HeadlessOptions ho;
     ho.seed = o.seed;
-    ho.captureAudio = true;
     ho.text = false;
     HeadlessRunner r(ho);
+    struct Start {
+        long long frame, end;
+        long long attack;
+    };
+    std::vector<Start> oneShots;  // every sound that is not a loop, in the order they began
+    bool musicSounding = false;
+    r.engine().mixer().setVoiceStartListener([&](const Mixer::VoiceStart& v) {
+        if (!v.loop) {
+            oneShots.push_back({v.frame, v.frame + v.clip->frames(), attackFrames(*v.clip)});
+        } else {
+            musicSounding = true;
+        }
+    });
     melody ? melodyGameLikeTheMenu(r) : songGameLikeTheMenu(r);
     r.step();
-    r.engine().scene().forEach([](GameObject& obj) {
-        for (AudioSource* s : obj.getAll<AudioSource>())
-            if (s->loop) s->setVolume(0);
-    });
     AutoplayBot bot(1.0f, o.seed);
     const long long frames = std::llround(o.seconds * 60);
-    long long measured = 0, sum = 0, worst = 0, inFirstBlock = 0;
-    const float threshold = 1e-4f;
+    constexpr long long kGiveUp = kAudioRate / 10;
+    struct Touch {
+        long long blockStart;
+        bool duringMusic, duringOther;
+    };
+    std::deque<Touch> waiting;
+    std::size_t nextStart = 0;
+    long long touches = 0, heard = 0, failures = 0, inFirstBlock = 0, duringMusic = 0, duringOther = 0;
+    double sum = 0, worst = 0;
     for (long long f = 0; f < frames; ++f) {
+        const long long before = bot.touches();
         bot.beforeFrame(r);
-        const bool touching = bot.lastTouchFrame() == r.engine().frameCount() + 1;
         const long long start = r.audioFramesMixed();
+        bool otherSounding = false;
+        for (std::size_t i = nextStart; i-- > 0 && !otherSounding;) otherSounding = oneShots[i].end > start;
+        for (long long t = before; t < bot.touches(); ++t) waiting.push_back({start, musicSounding, otherSounding});
         r.step();
-        if (!touching) continue;
-        const auto& a = r.audio();
-        // Only touches that start from silence tell where their own sound begins.
-        bool quietBefore = true;
-        for (long long i = std::max(0LL, start - 512); i < start && quietBefore; ++i)
-            quietBefore = std::fabs(a[2 * i]) < threshold && std::fabs(a[2 * i + 1]) < threshold;
-        if (!quietBefore) continue;
-        r.step(3);
-        const long long end = std::min<long long>(r.audioFramesMixed(), start + 4096);
-        for (long long i = start; i < end; ++i)
-            if (std::fabs(a[2 * i]) >= threshold || std::fabs(a[2 * i + 1]) >= threshold) {
-                const long long d = i - start;
-                ++measured;
-                sum += d;
-                worst = std::max(worst, d);
-                if (d < Mixer::kBlockFrames) ++inFirstBlock;
-                break;
+        // Each touch takes the next sound that began after it.
+        while (!waiting.empty()) {
+            const Touch& t = waiting.front();
+            while (nextStart < oneShots.size() && oneShots[nextStart].frame < t.blockStart) ++nextStart;
+            if (nextStart < oneShots.size() && oneShots[nextStart].frame < t.blockStart + kGiveUp) {
+                const Start& s = oneShots[nextStart++];
+                const double ms = 1e3 * double(s.frame - t.blockStart + s.attack) / kAudioRate;
+                ++heard;
+                sum += ms;
+                worst = std::max(worst, ms);
+                inFirstBlock += s.frame - t.blockStart < Mixer::kBlockFrames;
+            } else if (r.audioFramesMixed() >= t.blockStart + kGiveUp) {
+                ++failures;
+            } else {
+                break;  // its sound may still come
             }
-        f += 3;
+            ++touches;
+            duringMusic += t.duringMusic;
+            duringOther += t.duringOther;
+            waiting.pop_front();
+        }
     }
-    std::printf(
-        "bench %s: %lld touches from silence, touch-to-sound mean %.1f audio frames, worst %lld frames; %lld "
-        "of "
-        "%lld began in the first %d-frame block mixed after the touch frame\n",
-        melody ? "melody-latency" : "latency", measured, measured ? double(sum) / measured : 0.0, worst,
-        inFirstBlock, measured, Mixer::kBlockFrames);
+    std::printf("bench %s: %lld touches (%lld while music played, %lld while another sound played), %lld heard, "
+                "%lld never heard; touch to first audible sample mean %.2f ms, worst %.2f ms; %lld began in the "
+                "first %d-frame block mixed after the touch frame\n",
+                name, touches, duringMusic, duringOther, heard, failures, heard ? sum / double(heard) : 0.0, worst,
+                inFirstBlock, Mixer::kBlockFrames);
+    BenchLine(name)
+        .add("touches", touches)
+        .add("mean_ms", heard ? sum / double(heard) : 0.0)
+        .add("worst_ms", worst)
+        .add("in_first_block", inFirstBlock)
+        .add("during_music", duringMusic)
+        .add("during_other_sounds", duringOther)
+        .add("failures", failures + (touches == 0 ? 1 : 0))
+        .print();
     return 0;
 }
 
@@ -360,15 +528,27 @@ int store(const Options& o) {
 
 }  // namespace
 
+int fpsBench(const Options& o, bool melody) { return fps(o, melody); }
+int cpuBench(const Options& o) { return cpu(o); }
+int latencyBench(const Options& o, bool melody) { return latency(o, melody); }
+
 int runBenchmark(const Options& o) {
     if (o.bench == "fps") return fps(o, false);
     if (o.bench == "melody-fps") return fps(o, true);
     if (o.bench == "cpu") return cpu(o);
     if (o.bench == "latency") return latency(o, false);
     if (o.bench == "melody-latency") return latency(o, true);
+    if (o.bench == "device-latency") return deviceLatencyBench(o);
+    if (o.bench == "window") return windowBench(o);
+    if (o.bench == "scenes") return scenesBench(o);
+    if (o.bench == "scene-visits") return sceneVisits(o);
+    if (o.bench == "startup") return startupBench(o);
+    if (o.bench == "startup-game" || o.bench == "startup-floor") return startupProbe(o);
     if (o.bench == "store") return store(o);
     if (o.bench == "melody-soak") return melodySoak(o);
-    std::fprintf(stderr, "unknown benchmark %s (fps, cpu, latency, store, melody-fps, melody-latency, melody-soak)\n",
+    std::fprintf(stderr,
+                 "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, store, "
+                 "melody-fps, melody-latency, melody-soak)\n",
                  o.bench.c_str());
     return 2;
 }

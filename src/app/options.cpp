@@ -28,7 +28,9 @@ const char* usage() {
            "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, store, melody-fps, melody-latency, melody-soak\n";
+           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes,\n"
+           "                        startup, store, melody-fps, melody-latency, melody-soak\n"
+           "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -82,6 +84,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.scene = int(n);
+        } else if (a == "--runs") {
+            if (!number("a count", n)) return std::nullopt;
+            if (n < 1 || n > 1000) {
+                error = "--runs takes 1 to 1000";
+                return std::nullopt;
+            }
+            o.runs = int(n);
         } else if (a == "--audio-buffer") {
             if (!number("a number of frames", n)) return std::nullopt;
             o.audioBufferFrames = int(n);

@@ -20,8 +20,10 @@ struct Options {
     std::string dataDir, cacheDir;
     std::string backend;  // URL of the game-backend service; "" for the in-process one
     std::string bench;  // name of a benchmark to run
+    int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;
+    bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
     std::optional<int> song;         // --song: the song --autoplay plays
     std::string importFile;          // --import: a MIDI file to add as a song
     std::optional<int> exportSlot;   // --export-melody SLOT FILE

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <thread>
 
 #include "app/autoplay.h"
+#include "app/bench_support.h"
 #include "art/catalog.h"
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
@@ -71,11 +74,44 @@ bool chooseSong(Engine& engine, int song) {
 }  // namespace
 
 int runWindow(const Options& o) {
+    // Opening the window, its renderer and the audio device takes a few hundred milliseconds,
+    // mostly spent waiting on the display and the sound system; the first scene is built
+    // meanwhile on a thread of its own, with a text rasterizer of its own (fonts need no display).
+    auto text = sdl::makeTextRasterizer();
+    art::setTextRasterizer(text.get());
+    std::unique_ptr<Engine> engine;
+    std::exception_ptr failed;
+    auto build = [&] {
+        try {
+            auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
+            engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
+            engine->setBackendConnection(backendFor(o));
+            // Opening the song game directly starts it as the song menu would, so hits score.
+            if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
+            engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
+            // Its first frame too, so that the window shows it as soon as it opens.
+            engine->frame(1.0 / 60);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    // With no display named the demo runs instead, and the player's store must stay untouched.
+    std::thread builder;
+    if (sdl::displayNamed()) builder = std::thread(build);
     std::string why;
     sdl::SdlOptions so;
     so.audioBufferFrames = o.audioBufferFrames;
     auto backend = sdl::createWindowBackend(so, &why);
+    if (builder.joinable()) builder.join();
+    if (backend && !engine && !failed) build();
+    if (failed) {
+        engine.reset();
+        art::setTextRasterizer(nullptr);
+        std::rethrow_exception(failed);
+    }
     if (!backend) {
+        engine.reset();
+        art::setTextRasterizer(nullptr);
         std::printf("No display available (%s): running the headless autoplay demo instead.\n", why.c_str());
         Options demo = o;
         demo.headless = demo.autoplay = true;
@@ -83,20 +119,20 @@ int runWindow(const Options& o) {
         if (demo.seconds > 20) demo.seconds = 20;
         return runHeadless(demo);
     }
-    art::setTextRasterizer(&backend->text());
-    auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
-    Engine engine(EngineOptions{o.seed, true}, std::move(store), &backend->text());
-    if (!engine.prefs().persistent())
-        Log::error("Progress will not be saved this session: " + engine.prefs().problem());
-    engine.setBackendConnection(backendFor(o));
-    // Opening the song game directly starts it as the song menu would, so hits score.
-    if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
-    engine.loader().loadNow(engine, o.scene.value_or(kMainMenuScene));
-    backend->startAudio(engine.mixer());
+    if (!engine->prefs().persistent())
+        Log::error("Progress will not be saved this session: " + engine->prefs().problem());
+    backend->startAudio(engine->mixer());
+    backend->present(engine->drawList());
+    if (o.stopAfterFirstFrame) {
+        std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
+    } else {
+        // The menu is on screen: the pictures of the other scenes are drawn while the player looks.
+        art::drawAheadInBackground();
+    }
     std::vector<PointerInput> pointers;
     KeyInput keys;
     double last = backend->seconds();
-    while (true) {
+    while (!o.stopAfterFirstFrame) {
         // Input gathers until a frame uses it, so nothing polled between frames is lost.
         if (!backend->pollEvents(pointers, keys)) break;
         const double now = backend->seconds();
@@ -107,14 +143,17 @@ int runWindow(const Options& o) {
             continue;
         }
         last = now;
-        engine.frame(dt, pointers, keys);
+        engine->frame(dt, pointers, keys);
         pointers.clear();
         keys = {};
-        backend->present(engine.drawList());
+        backend->present(engine->drawList());
     }
     backend->stopAudio();
-    engine.prefs().checkpoint();
+    engine->prefs().checkpoint();
+    engine.reset();
+    art::stopDrawingAhead();
     art::setTextRasterizer(nullptr);
+    backend.reset();
     return 0;
 }
 

@@ -3,7 +3,9 @@
 #include "art/catalog.h"
 
 #include <map>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 
 #include "art/registry.h"
@@ -43,6 +45,7 @@ struct Entry {
     detail::Drawer draw;
     std::shared_ptr<Sprite> cached;
     bool usesText = false;
+    std::mutex drawing;  // held while this picture is drawn, so it is drawn once
 };
 
 class Catalogue {
@@ -62,19 +65,31 @@ public:
         detail::addSheetArt(r);
         for (auto& [name, drawer] : r.entries) {
             order_.push_back(name);
-            entries_[name] = Entry{std::move(drawer), nullptr, false};
+            entries_[name].draw = std::move(drawer);
         }
     }
 
+    // The catalogue's lock is not held while a picture is drawn, so different pictures may be
+    // drawn on different threads at once; a second request for the same one waits for it.
     SpritePtr get(std::string_view name) {
-        std::lock_guard lock(mutex_);
-        Entry& e = find(name);
-        if (!e.cached) {
-            detail::Picture pic = e.draw();
-            e.usesText = pic.usesText;
-            e.cached = toSprite(name, std::move(pic));
+        Entry* e = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            e = &find(name);
+            if (e->cached) return e->cached;
         }
-        return e.cached;
+        std::lock_guard drawing(e->drawing);
+        {
+            std::lock_guard lock(mutex_);
+            if (e->cached) return e->cached;
+        }
+        detail::Picture pic = e->draw();
+        const bool usesText = pic.usesText;
+        auto sprite = toSprite(name, std::move(pic));
+        std::lock_guard lock(mutex_);
+        e->usesText = usesText;
+        e->cached = sprite;
+        return sprite;
     }
 
     SpritePtr fresh(std::string_view name) {
@@ -128,7 +143,59 @@ Catalogue& catalogue() {
     return c;
 }
 
+// One picture at a time; the game's own requests wait at most for the picture being drawn, and
+// only when they ask for that very one.
+class DrawAhead {
+public:
+    ~DrawAhead() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void start() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) return;
+        Catalogue& c = catalogue();
+        thread_ = std::thread([this, &c] {
+            for (const std::string& name : c.names()) {
+                if (stop_) break;
+                c.get(name);
+            }
+        });
+    }
+    void wait() {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        stop_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+DrawAhead& drawAhead() {
+    catalogue();  // made first, so it is gone only after the thread has stopped
+    static DrawAhead d;
+    return d;
+}
+
 }  // namespace
+
+void drawAheadInBackground() { drawAhead().start(); }
+
+void drawTogether(std::initializer_list<std::string_view> names) {
+    std::vector<std::thread> threads;
+    for (std::string_view name : names) threads.emplace_back([name] { catalogue().get(name); });
+    for (std::thread& t : threads) t.join();
+}
+void waitForDrawingAhead() { drawAhead().wait(); }
+void stopDrawingAhead() { drawAhead().stop(); }
 
 SpritePtr sprite(std::string_view name) { return catalogue().get(name); }
 std::vector<std::string> spriteNames() { return catalogue().names(); }

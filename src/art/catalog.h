@@ -5,6 +5,7 @@
 // world unit: the camera shows 10 units on the 960-pixel canvas, so they are drawn 1:1. Interface
 // sprites use 1 pixel per unit (one canvas pixel each); panels and buttons carry a nine-slice
 // border.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ SpritePtr softDot();  // a white dot fading to its rim: particles
 // pictures are drawn without their words. Pictures with words that were already drawn are
 // redrawn in place (same image, new version). Pass nullptr before destroying the rasterizer.
 void setTextRasterizer(TextRasterizer* text);
+
+// Draws every picture not yet drawn, on a thread of its own, so that a scene visited for the first
+// time finds its pictures ready. A picture asked for meanwhile is drawn by whoever asks first.
+// Starting it again while it runs does nothing; the thread stops when the process ends.
+void drawAheadInBackground();
+// Draws the named pictures side by side on threads of their own and returns when all are drawn:
+// for the large pictures of the first scene, which nothing could draw ahead.
+void drawTogether(std::initializer_list<std::string_view> names);
+// Waits until drawing ahead has finished (for benchmarks and tests).
+void waitForDrawingAhead();
+// Stops drawing ahead after the picture being drawn; needed before its text rasterizer goes.
+void stopDrawingAhead();
 
 // Every sprite on one sheet with its name, for looking at the art.
 ImagePtr contactSheet();

@@ -2,6 +2,7 @@
 // Audio: sources on objects play clips through one mixer. Each source has its own volume and
 // playback rate; a negative rate plays backwards, from the end of the clip.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,6 +51,21 @@ public:
 
     // Mixes the next `frames` frames. Called by the audio device, or by the headless runner.
     void mix(float* out, int frames) override;
+
+    // For measurements: hears each voice as it first sounds, on the thread that mixes, with the
+    // mixer locked (so it must not call back into the mixer). `frame` counts from the first
+    // frame ever mixed; the voice's first sample is there.
+    struct VoiceStart {
+        const SourceParams* source;
+        const AudioClip* clip;
+        long long frame;
+        bool oneShot;
+        bool loop;
+    };
+    void setVoiceStartListener(std::function<void(const VoiceStart&)> listener) {
+        std::lock_guard lock(mutex_);
+        onVoiceStart_ = std::move(listener);
+    }
     long long framesMixed() const { return framesMixed_; }
     int voiceCount() const;
     // Holds every voice where it stands (a full-screen advert is up) but those of sources that
@@ -75,6 +91,7 @@ private:
     float limiterGain_ = 1;  // the master bus's gain: 1 but while a loud sum is turned down
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
+    std::function<void(const VoiceStart&)> onVoiceStart_;
     std::atomic<bool> held_{false};
 };
 

@@ -1,8 +1,8 @@
 #include "platform/draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,29 +173,58 @@ void collectUi(Scene& scene, std::vector<UiItem>& items) {
     std::vector<std::pair<ui::Canvas*, GameObject*>> canvases;
     scene.forEach([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (auto* c = o.get<ui::Canvas>(); c && c->enabled()) {
+        if (auto* c = o.getByRole<ui::Canvas>(DrawRole::Canvas); c && c->enabled()) {
             // Nested canvases draw with their parents.
             for (GameObject* p = o.parent(); p; p = p->parent())
-                if (p->get<ui::Canvas>()) return;
+                if (p->getByRole<ui::Canvas>(DrawRole::Canvas)) return;
             canvases.push_back({c, &o});
         }
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
     const Rect screen{0, 0, float(kCanvasWidth), float(kCanvasHeight)};
-    std::function<void(GameObject&, Rect)> walk = [&](GameObject& o, Rect clip) {
-        if (!o.activeInHierarchy()) return;
-        Rect r = screen;
-        if (auto* rt = o.get<ui::RectTransform>()) r = rt->rect();
-        r = scaledAboutCentre(r, o.transform.localScale);
-        items.push_back({&o, r, clip});
-        if (o.get<ui::Mask>()) clip = intersect(clip, r);
-        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), clip);
+    struct Walk {
+        std::vector<UiItem>& items;
+        const Rect& screen;
+        void operator()(GameObject& o, Rect clip) const {
+            if (!o.activeInHierarchy()) return;
+            Rect r = screen;
+            if (auto* rt = o.getByRole<ui::RectTransform>(DrawRole::RectTransform)) r = rt->rect();
+            r = scaledAboutCentre(r, o.transform.localScale);
+            items.push_back({&o, r, clip});
+            if (o.getByRole<ui::Mask>(DrawRole::Mask)) clip = intersect(clip, r);
+            for (int i = 0; i < o.childCount(); ++i) (*this)(*o.child(i), clip);
+        }
     };
+    const Walk walk{items, screen};
     for (auto& [c, o] : canvases) walk(*o, screen);
 }
 
 }  // namespace
+
+std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers) {
+    // A word at a time (multiply and fold, as in FNV but per word): asked every frame.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    auto mixFloat = [&](float f) { mix(std::bit_cast<std::uint32_t>(f)); };
+    auto mixColour = [&](Color c) {
+        mixFloat(c.r), mixFloat(c.g), mixFloat(c.b), mixFloat(c.a);
+    };
+    mixColour(clear);
+    for (const DrawQuad& q : layers) {
+        mix(q.image ? q.image->id() : 0);
+        mix(q.image ? q.image->version() : 0);
+        for (float f : {q.sx, q.sy, q.sw, q.sh, q.dx, q.dy, q.dw, q.dh, q.rotation}) mixFloat(f);
+        mixColour(q.tint);
+        mix(q.additive);
+        mix(std::uint64_t(std::uint32_t(q.clip.x)) << 32 | std::uint32_t(q.clip.y));
+        mix(std::uint64_t(std::uint32_t(q.clip.w)) << 32 | std::uint32_t(q.clip.h));
+    }
+    return h == 0 ? 1 : h;
+}
 
 void paintScene(Scene& scene, DrawList& out, TextCache& text) {
     text.nextFrame();
@@ -206,22 +235,32 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
         SpriteRenderer* sprite;
         ParticleSystem* particles;
     };
-    std::vector<WorldItem> world;
+    // Kept between frames so that a frame allocates nothing.
+    thread_local std::vector<WorldItem> world;
+    world.clear();
     int seq = 0;
     scene.forEach([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
             if (!c->enabled()) continue;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()); s && s->sprite)
-                world.push_back({s->sortingOrder, seq++, s, nullptr});
-            else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !p->particles().empty())
-                world.push_back({p->sortingOrder, seq++, nullptr, p});
+            const DrawRole role = c->drawRole();
+            if (role == DrawRole::Sprite) {
+                auto* s = static_cast<SpriteRenderer*>(c.get());
+                if (s->sprite) world.push_back({s->sortingOrder, seq++, s, nullptr});
+            } else if (role == DrawRole::Particles) {
+                auto* p = static_cast<ParticleSystem*>(c.get());
+                if (!p->particles().empty()) world.push_back({p->sortingOrder, seq++, nullptr, p});
+            }
         }
     });
     std::sort(world.begin(), world.end(),
               [](auto& a, auto& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
     const float ppu = Camera::pixelsPerUnit;
+    // Backdrop layers go to the backdrop only while nothing else has been drawn beneath them.
+    bool underEverything = true;
     for (auto& w : world) {
+        underEverything = underEverything && w.sprite && w.sprite->backdropLayer;
+        std::vector<DrawQuad>& dest = underEverything ? out.backdrop : out.quads;
         if (w.sprite) {
             const SpriteRenderer& s = *w.sprite;
             const Image* img = s.sprite->image.get();
@@ -237,7 +276,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
                 q.sx = 0, q.sy = 0, q.sw = float(img->width()), q.sh = float(img->height());
                 q.dw = size.x * ppu, q.dh = size.y * ppu;
                 q.dx = c.x - q.dw / 2, q.dy = c.y - q.dh / 2;
-                out.quads.push_back(q);
+                dest.push_back(q);
             } else {
                 // Tiled: repeat the picture at its own size from the bottom up, cutting the last row.
                 const Vec2 tile = s.sprite->worldSize() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
@@ -254,7 +293,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
                         q.dw = tw * ppu;
                         q.dh = th * ppu;
                         q.dy = bottom - (y + th) * ppu;
-                        out.quads.push_back(q);
+                        dest.push_back(q);
                     }
                 }
             }
@@ -276,19 +315,21 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
         }
     }
 
+    if (!out.backdrop.empty()) out.backdropKey = backdropKeyOf(out.clearColor, out.backdrop);
+
     paintOverlay(scene, out, text);
 }
 
 void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
-    std::vector<UiItem> items;
+    std::vector<UiItem> items;  // its own: overlays may be painted from inside another paint
     collectUi(scene, items);
     for (auto& it : items) {
         for (auto& c : it.obj->components()) {
             if (!c->enabled()) continue;
-            if (auto* im = dynamic_cast<ui::Image*>(c.get()))
-                paintImage(out, *im, it.rect, it.clip);
-            else if (auto* t = dynamic_cast<ui::Text*>(c.get()))
-                paintText(out, text, *t, it.rect, it.clip);
+            if (c->drawRole() == DrawRole::UiImage)
+                paintImage(out, static_cast<ui::Image&>(*c), it.rect, it.clip);
+            else if (c->drawRole() == DrawRole::UiText)
+                paintText(out, text, static_cast<ui::Text&>(*c), it.rect, it.clip);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The draw list: what one frame shows, in canvas pixels, built by the engine and painted by a
 // backend renderer (the GPU one in a window, the software one for screenshots).
+#include <cstdint>
 #include <vector>
 
 #include "platform/image.h"
@@ -32,9 +33,22 @@ struct DrawQuad {
 
 struct DrawList {
     Color clearColor{0, 0, 0, 1};
+    // The layers that never move (a backdrop picture, its shade, field lines), under every quad.
+    // A renderer paints them over the clear colour once into one opaque picture and then only
+    // copies that, blending off, for as long as `backdropKey` stays the same. The key covers
+    // everything the picture is made of, clear colour included; 0 when there are no layers.
+    std::vector<DrawQuad> backdrop;
+    std::uint64_t backdropKey = 0;
     std::vector<DrawQuad> quads;
-    void clear() { quads.clear(); }
+    void clear() {
+        quads.clear();
+        backdrop.clear();
+        backdropKey = 0;
+    }
 };
+
+// The backdrop key of a list of layers over a clear colour.
+std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers);
 
 // Paints a draw list. The software renderer paints into an Image; the GPU renderer into a window.
 class Renderer {

@@ -64,9 +64,14 @@ enum PointerEventKind : unsigned {
     kPointerDrag = 32,
 };
 
+// What the draw-list builder looks for in a component. Asked every frame of every object, so it
+// is a virtual answer rather than a dynamic_cast, which costs a string compare per type.
+enum class DrawRole : std::uint8_t { None, Sprite, Particles, UiImage, UiText, Canvas, RectTransform, Mask };
+
 class Component {
 public:
     virtual ~Component() = default;
+    virtual DrawRole drawRole() const { return DrawRole::None; }
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
@@ -173,6 +178,13 @@ public:
     T* get() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    // The first live component that plays `role` (see DrawRole), cast to the class that plays it.
+    template <class T>
+    T* getByRole(DrawRole role) const {
+        for (auto& c : components_)
+            if (c->drawRole() == role && !c->destroyed_) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>

@@ -12,12 +12,16 @@ namespace tf {
 class SpriteRenderer : public ComponentOf<SpriteRenderer> {
 public:
     enum class DrawMode { Simple, Tiled };
+    DrawRole drawRole() const override { return DrawRole::Sprite; }
 
     SpritePtr sprite;
     Color color;
     DrawMode drawMode = DrawMode::Simple;
     int sortingOrder = 0;
     bool additive = false;
+    // Part of the scene's backdrop: a layer that stays put under everything else (a background,
+    // its shade, field lines). Renderers compose such layers once into one opaque picture.
+    bool backdropLayer = false;
 
     // Drawn size in local units. A simple sprite is drawn at its own size unless one is set.
     Vec2 size() const;
@@ -34,6 +38,7 @@ private:
 // Sparks and glows that follow an emitter. Simulated in game time, drawn additively.
 class ParticleSystem : public ComponentOf<ParticleSystem> {
 public:
+    DrawRole drawRole() const override { return DrawRole::Particles; }
     SpritePtr sprite;
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};

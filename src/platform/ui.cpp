@@ -12,20 +12,20 @@ namespace tf::ui {
 
 RectTransform* RectTransform::parentRect() const {
     GameObject* p = gameObject().parent();
-    return p ? p->get<RectTransform>() : nullptr;
+    return p ? p->getByRole<RectTransform>(DrawRole::RectTransform) : nullptr;
 }
 
 Rect RectTransform::rect() const {
     Rect parent{0, 0, float(kCanvasWidth), float(kCanvasHeight)};
     GameObject* p = gameObject().parent();
-    if (auto* c = gameObject().get<Canvas>(); c && c->worldSpace) {
+    if (auto* c = gameObject().getByRole<Canvas>(DrawRole::Canvas); c && c->worldSpace) {
         const Vec2 at = Camera::worldToCanvas(transform().position());
         return Rect::centered({at.x, kCanvasHeight - at.y}, c->worldSize);
     }
     if (p) {
-        if (auto* prt = p->get<RectTransform>())
+        if (auto* prt = p->getByRole<RectTransform>(DrawRole::RectTransform))
             parent = prt->rect();
-        else if (auto* pc = p->get<Canvas>(); pc && pc->worldSpace) {
+        else if (auto* pc = p->getByRole<Canvas>(DrawRole::Canvas); pc && pc->worldSpace) {
             const Vec2 at = Camera::worldToCanvas(p->transform.position());
             parent = Rect::centered({at.x, kCanvasHeight - at.y}, pc->worldSize);
         }

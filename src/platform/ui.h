@@ -18,6 +18,7 @@ namespace tf::ui {
 // a size, as designers know it.
 class RectTransform : public ComponentOf<RectTransform> {
 public:
+    DrawRole drawRole() const override { return DrawRole::RectTransform; }
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vec2 anchoredPosition;
     Vec2 sizeDelta{100, 100};
@@ -48,13 +49,17 @@ public:
 // object's world position (for labels that follow tiles).
 class Canvas : public ComponentOf<Canvas> {
 public:
+    DrawRole drawRole() const override { return DrawRole::Canvas; }
     int sortingOrder = 0;
     bool worldSpace = false;
     Vec2 worldSize{100, 100};  // canvas pixels, for world-space canvases
 };
 
 // Clips the drawing and the pointer hits of its children to its rectangle.
-class Mask : public ComponentOf<Mask> {};
+class Mask : public ComponentOf<Mask> {
+public:
+    DrawRole drawRole() const override { return DrawRole::Mask; }
+};
 
 class Graphic : public Component {
 public:
@@ -72,6 +77,7 @@ public:
 
 class Image : public GraphicOf<Image> {
 public:
+    DrawRole drawRole() const override { return DrawRole::UiImage; }
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical };
     SpritePtr sprite;
@@ -83,6 +89,7 @@ public:
 
 class Text : public GraphicOf<Text> {
 public:
+    DrawRole drawRole() const override { return DrawRole::UiText; }
     enum class Align { Left, Center, Right };
     std::string text;
     int fontSize = 28;

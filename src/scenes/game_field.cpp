@@ -24,8 +24,9 @@ void columnLines(Scene& scene, int sortingOrder, float opacity) {
     for (int i = 1; i < kColumns; ++i) {
         GameObject& line = scene.create("Column Line " + std::to_string(i));
         line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
-        worldSprite(line, "field.column.line", sortingOrder, {0.08f, 2 * Camera::orthographicSize}).color =
-            Color{1, 1, 1, opacity};
+        auto& sprite = worldSprite(line, "field.column.line", sortingOrder, {0.08f, 2 * Camera::orthographicSize});
+        sprite.color = Color{1, 1, 1, opacity};
+        sprite.backdropLayer = true;
     }
 }
 

@@ -1,5 +1,6 @@
 // Scene 0, the main menu: the logo, the two ways to play, the balances with the balance button,
 // the leaderboard, the first-launch tutorial and the loading screen.
+#include "art/catalog.h"
 #include "art/palette.h"
 #include "platform/services.h"
 #include "progress/keys.h"
@@ -56,6 +57,9 @@ GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
 }  // namespace
 
 void buildMainMenuScene(Scene& scene) {
+    // The first scene of a session, which no picture is drawn ahead of: its three large pictures
+    // are drawn side by side.
+    art::drawTogether({"ui.bg.menu", "ui.logo", "ui.loading"});
     GameObject& canvas = widgets::overlayCanvas(scene, "Menu Canvas", 0);
     widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
 

@@ -52,6 +52,7 @@ void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
     const float fitY = 0.6293f;
     auto& picture = worldSprite(bg, "bg.melody.game." + std::to_string(in ? in->art : 0), kBackgroundOrder,
                                 {kFieldWidth / fitX, 2 * Camera::orthographicSize / fitY});
+    picture.backdropLayer = true;
     if (in) {
         auto& fit = bg.add<SetBackgroundSize>();
         fit.mainBG = &picture;
@@ -63,7 +64,7 @@ void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
     game_field::columnLines(scene, kFieldOrder, 0.35f);
     GameObject& missLine = scene.create("Miss Line");
     missLine.transform.localPosition = {0, kMissLineY};
-    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});
+    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f}).backdropLayer = true;
 }
 
 // The note tile: root (tag "Nota": sound, the tile's collider, body, touch and fall), child 0 the

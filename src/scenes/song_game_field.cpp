@@ -61,13 +61,16 @@ void buildBackdrop(Scene& scene, Field& field, const Look& look) {
     GameObject& bg = scene.create("Background");
     field.background = &worldSprite(bg, "bg.song." + std::to_string(look.theme), kBackgroundOrder,
                                     {kFieldWidth, 2 * Camera::orthographicSize});
+    field.background->backdropLayer = true;
     GameObject& shade = scene.create("Vignette");
-    worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize})
-        .color = Color{1, 1, 1, 0.55f};
+    auto& vignette =
+        worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize});
+    vignette.color = Color{1, 1, 1, 0.55f};
+    vignette.backdropLayer = true;
     game_field::columnLines(scene, kFieldOrder, 0.5f);
     GameObject& missLine = scene.create("Miss Line");
     missLine.transform.localPosition = {0, -Camera::orthographicSize + 0.25f};
-    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f});
+    worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f}).backdropLayer = true;
 }
 
 GameObject& shortTile(Scene& scene, GameObject& column, const Look& look) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "art/catalog.h"
+#include "art/paint.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/software/png_writer.h"
 #include "backends/software/software_renderer.h"
@@ -21,13 +22,12 @@ namespace tf {
 
 namespace {
 // One rasterizer for the whole process: fonts open once, and pictures with baked words are drawn
-// once. It stays until the process ends, as the art catalogue keeps using it.
+// once. It stays until the process ends, as the art catalogue keeps using it. A runner with text
+// hands it back to the catalogue if something else took its place (pictures drawn meanwhile
+// without words get their words again).
 TextRasterizer* sharedText() {
-    static TextRasterizer* raster = [] {
-        TextRasterizer* r = sdl::makeTextRasterizer().release();
-        art::setTextRasterizer(r);
-        return r;
-    }();
+    static TextRasterizer* raster = sdl::makeTextRasterizer().release();
+    if (art::activeTextRasterizer() != raster) art::setTextRasterizer(raster);
     return raster;
 }
 }  // namespace

@@ -95,13 +95,85 @@ struct QuadPainter::State {
         std::vector<int> indices;
     } batch;
 
+    // Composed backdrops, a few looks at a time, each at the size the canvas has in the window.
+    struct Backdrop {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t key = 0;
+        int width = 0, height = 0;
+        double lastUsed = 0;
+    };
+    std::vector<Backdrop> backdrops;
+    bool targetsWork = true;
+
     explicit State(SDL_Renderer* r) : renderer(r), textures(r) {
+        targetsWork = SDL_RenderTargetSupported(r) == SDL_TRUE;
         white = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
         const std::uint32_t px = 0xffffffffu;
         if (white) SDL_UpdateTexture(white, nullptr, &px, 4);
     }
     ~State() {
+        for (Backdrop& b : backdrops) SDL_DestroyTexture(b.texture);
         if (white) SDL_DestroyTexture(white);
+    }
+
+    // Quads as the window shows them; `clipArea` keeps them out of the letterbox bars.
+    void addAll(const std::vector<DrawQuad>& quads, const Letterbox& box, const SDL_Rect& clipArea, double now) {
+        for (const DrawQuad& q : quads) {
+            SDL_Texture* texture = white;
+            if (q.image) {
+                if (q.image->width() <= 0 || q.image->height() <= 0) continue;
+                texture = textures.get(*q.image, now);
+            }
+            if (!texture) continue;
+            // Clip rects are in canvas pixels; nothing may spill into the bars.
+            const Vec2 c0 = canvasToWindow(box, {float(q.clip.x), float(q.clip.y)});
+            const Vec2 c1 = canvasToWindow(box, {float(q.clip.x + q.clip.w), float(q.clip.y + q.clip.h)});
+            const float clip[4] = {std::max(c0.x, float(clipArea.x)), std::max(c0.y, float(clipArea.y)),
+                                   std::min(c1.x, float(clipArea.x + clipArea.w)),
+                                   std::min(c1.y, float(clipArea.y + clipArea.h))};
+            if (clip[0] >= clip[2] || clip[1] >= clip[3]) continue;
+            add(q, texture, clip, box);
+        }
+        flush();
+    }
+
+    // The backdrop of `list` composed into a texture of the canvas' size in the window, made on
+    // first use of its look. Null when the renderer cannot draw into textures.
+    SDL_Texture* backdrop(const DrawList& list, const Letterbox& box, const SDL_Rect& area, double now) {
+        constexpr std::size_t kBackdropsKept = 4;
+        if (!targetsWork || area.w <= 0 || area.h <= 0) return nullptr;
+        for (Backdrop& b : backdrops)
+            if (b.key == list.backdropKey && b.width == area.w && b.height == area.h) {
+                b.lastUsed = now;
+                return b.texture;
+            }
+        if (backdrops.size() >= kBackdropsKept) {
+            auto oldest = std::min_element(backdrops.begin(), backdrops.end(),
+                                           [](auto& x, auto& y) { return x.lastUsed < y.lastUsed; });
+            SDL_DestroyTexture(oldest->texture);
+            backdrops.erase(oldest);
+        }
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+        if (!t || SDL_SetRenderTarget(renderer, t) != 0) {
+            Log::info(std::string("render: backdrops drawn layer by layer (") + SDL_GetError() + ")");
+            if (t) SDL_DestroyTexture(t);
+            targetsWork = false;
+            return nullptr;
+        }
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        const Color& bg = list.clearColor;
+        SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+        SDL_RenderClear(renderer);
+        const Letterbox inside{box.x - float(area.x), box.y - float(area.y), box.scale};
+        addAll(list.backdrop, inside, SDL_Rect{0, 0, area.w, area.h}, now);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        // Copied pixel for pixel: nearest sampling gives the same picture and lets software GL take
+        // its plain-copy path.
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        backdrops.push_back({t, list.backdropKey, area.w, area.h, now});
+        return t;
     }
 
     void flush() {
@@ -171,27 +243,17 @@ void QuadPainter::paint(const DrawList& list, int outputWidth, int outputHeight,
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    const Color& bg = list.clearColor;
-    SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    SDL_RenderFillRect(r, &area);
-
-    for (const DrawQuad& q : list.quads) {
-        SDL_Texture* texture = state_->white;
-        if (q.image) {
-            if (q.image->width() <= 0 || q.image->height() <= 0) continue;
-            texture = state_->textures.get(*q.image, now);
-        }
-        if (!texture) continue;
-        // Clip rects are in canvas pixels; nothing may spill into the bars.
-        const Vec2 c0 = canvasToWindow(box, {float(q.clip.x), float(q.clip.y)});
-        const Vec2 c1 = canvasToWindow(box, {float(q.clip.x + q.clip.w), float(q.clip.y + q.clip.h)});
-        const float clip[4] = {std::max(c0.x, float(area.x)), std::max(c0.y, float(area.y)),
-                               std::min(c1.x, float(area.x + area.w)),
-                               std::min(c1.y, float(area.y + area.h))};
-        if (clip[0] >= clip[2] || clip[1] >= clip[3]) continue;
-        state_->add(q, texture, clip, box);
+    // The layers that never move are one opaque picture, copied with blending off.
+    SDL_Texture* backdrop = list.backdropKey ? state_->backdrop(list, box, area, now) : nullptr;
+    if (backdrop) {
+        SDL_RenderCopy(r, backdrop, nullptr, &area);
+    } else {
+        const Color& bg = list.clearColor;
+        SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+        SDL_RenderFillRect(r, &area);
+        state_->addAll(list.backdrop, box, area, now);
     }
-    state_->flush();
+    state_->addAll(list.quads, box, area, now);
     state_->textures.evictUnused(now);
 }
 

@@ -20,9 +20,18 @@ struct SdlOptions {
 // folder). Needs no display: only SDL_ttf is initialised.
 std::unique_ptr<TextRasterizer> makeTextRasterizer();
 
+// Whether the environment names a display to open a window on (X11, Wayland, or a video driver
+// asked for by name). Cheap; createWindowBackend still has the last word.
+bool displayNamed();
+
 // Opens the window, renderer and audio device. Returns nullptr and says why when there is no
 // display to open a window on, so the caller can fall back to running headless.
 std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot);
+
+// Puts a touch into the window's event queue as the touch screen would (canvas pixels in, SDL
+// finger events with their own timestamps out), for benchmarks that measure from the event.
+// False for any other backend.
+bool pushTouch(Backend& backend, const PointerInput& touch);
 
 // Paints `list` on a backend made by createWindowBackend, reads the window's pixels back, then
 // presents. Returns nullptr for any other backend. For tests only: reading back stalls the GPU.

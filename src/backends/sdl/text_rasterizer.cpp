@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -47,8 +48,10 @@ public:
         if (ready_) TTF_Quit();
     }
 
+    // Pictures may be drawn ahead on another thread while the game writes its labels.
     ImagePtr render(std::string_view utf8, int pixelSize, bool bold) override {
         if (utf8.empty()) return blankImage();
+        std::lock_guard lock(mutex_);
         TTF_Font* font = fontFor(std::max(pixelSize, 1), bold);
         if (!font) return blankImage();
         const std::string text(utf8);  // SDL_ttf wants a terminated string
@@ -88,6 +91,7 @@ private:
         return font;
     }
 
+    std::mutex mutex_;
     bool ready_ = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
 };

@@ -2,6 +2,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,21 @@ public:
     }
 
     TextRasterizer& text() override { return *text_; }
+
+    bool pushTouch(const PointerInput& touch) {
+        if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
+        const Vec2 at = canvasToWindow(Letterbox::fit(windowWidth_, windowHeight_), touch.pos);
+        SDL_Event e{};
+        e.type = touch.phase == PointerInput::Phase::Down ? SDL_FINGERDOWN
+                 : touch.phase == PointerInput::Phase::Up ? SDL_FINGERUP
+                                                          : SDL_FINGERMOTION;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = touch.id;
+        e.tfinger.x = at.x / float(std::max(1, windowWidth_));
+        e.tfinger.y = at.y / float(std::max(1, windowHeight_));
+        e.tfinger.pressure = 1;
+        return SDL_PushEvent(&e) == 1;
+    }
 
     ImagePtr paintAndReadBack(const DrawList& list) {
         paint(list);
@@ -206,6 +222,17 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     SDL_GetRendererInfo(renderer, &info);
     Log::info(std::string("render: ") + info.name + " renderer");
     return std::make_unique<WindowBackend>(window, renderer, options);
+}
+
+bool displayNamed() {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = SDL_getenv(name); v && *v) return true;
+    return false;
+}
+
+bool pushTouch(Backend& backend, const PointerInput& touch) {
+    auto* window = dynamic_cast<WindowBackend*>(&backend);
+    return window && window->pushTouch(touch);
 }
 
 ImagePtr readBackForTest(Backend& backend, const DrawList& list) {

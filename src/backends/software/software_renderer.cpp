@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "art/pixel.h"
 
@@ -58,17 +59,53 @@ Tint makeTint(Color c) {
     return make(channel(r(s), r(d)), channel(g(s), g(d)), channel(b(s), b(d)), oa);
 }
 
-[[gnu::always_inline]] inline std::uint32_t add(std::uint32_t d, std::uint32_t s) {
-    return make(std::min(255u, r(d) + r(s)), std::min(255u, g(d) + g(s)), std::min(255u, b(d) + b(s)),
-                std::min(255u, a(d) + a(s)));
+// x / 255 rounded, for two 8-bit products held in the 16-bit halves of a word.
+[[gnu::always_inline]] inline std::uint32_t div255Pair(std::uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
-template <bool Additive>
-[[gnu::always_inline]] inline void blend(std::uint32_t& d, std::uint32_t s) {
-    if constexpr (Additive) {
-        d = add(d, s);
+// Ways of putting a premultiplied source pixel onto the target.
+struct Over {
+    static std::uint32_t apply(std::uint32_t d, std::uint32_t s) { return over(d, s); }
+};
+// "Over" onto a target known to be opaque everywhere (a frame that starts from an opaque clear
+// stays opaque): every channel at once with no branches, so the row loops vectorise. Gives the
+// same bytes as `over` does for an opaque destination.
+struct OverOpaque {
+    [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
+        // Most pixels of a sprite are either solid or empty.
+        const std::uint32_t sa = a(s);
+        if (sa == 255u) return s;
+        if (sa == 0u) return d;
+        const std::uint32_t inv = 255u - sa;
+        const std::uint32_t rb = div255Pair((d & 0x00FF00FFu) * inv);
+        const std::uint32_t ga = div255Pair(((d >> 8) & 0x00FF00FFu) * inv);
+        return s + (rb | (ga << 8));
+    }
+};
+// Light added channel by channel, each held at 255: the same bytes as `add`, all channels at once.
+struct Add {
+    [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
+        auto saturated = [](std::uint32_t sum) {
+            const std::uint32_t carry = sum & 0x01000100u;
+            return (sum | (carry - (carry >> 8))) & 0x00FF00FFu;
+        };
+        const std::uint32_t rb = saturated((d & 0x00FF00FFu) + (s & 0x00FF00FFu));
+        const std::uint32_t ga = saturated(((d >> 8) & 0x00FF00FFu) + ((s >> 8) & 0x00FF00FFu));
+        return rb | (ga << 8);
+    }
+};
+
+// Calls `draw` with the blend a quad needs.
+template <class F>
+void withBlend(bool additive, bool opaqueTarget, F&& draw) {
+    if (additive) {
+        draw(Add{});
+    } else if (opaqueTarget) {
+        draw(OverOpaque{});
     } else {
-        d = over(d, s);
+        draw(Over{});
     }
 }
 
@@ -117,21 +154,21 @@ inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
     end = int(std::ceil(std::clamp(hi, -1.f, limit) - 0.5f));
 }
 
-template <bool Additive>
+template <class Blend>
 void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
-    const bool opaqueCover = !Additive && a(colour) == 255u;
+    const bool opaqueCover = !std::is_same_v<Blend, Add> && a(colour) == 255u;
     for (int y = box.y0; y < box.y1; ++y) {
         std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
         if (opaqueCover) {
             std::fill(row + box.x0, row + box.x1, colour);
         } else {
-            for (int x = box.x0; x < box.x1; ++x) blend<Additive>(row[x], colour);
+            for (int x = box.x0; x < box.x1; ++x) row[x] = Blend::apply(row[x], colour);
         }
     }
 }
 
 // Unscaled sprite: every target pixel takes one texel.
-template <bool Additive>
+template <class Blend>
 void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int offX, int offY, int dirX,
                   int dirY, const Tint& tint) {
     const int n = box.x1 - box.x0;
@@ -141,63 +178,98 @@ void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int off
         std::uint32_t* row = target.pixels() + std::size_t(y) * target.width() + box.x0;
         const int ty = std::clamp(offY + dirY * y, tex.minY, tex.maxY);
         const std::uint32_t* src = tex.px + std::size_t(ty) * tex.stride;
-        if (inside && dirX == 1 && tint.identity) {
+        if (inside && dirX == 1) {
             const std::uint32_t* s = src + first;
-            for (int i = 0; i < n; ++i) blend<Additive>(row[i], s[i]);
+            if (tint.identity) {
+                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], s[i]);
+            } else {
+                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], tinted(s[i], tint));
+            }
             continue;
         }
         for (int i = 0; i < n; ++i) {
             std::uint32_t s = src[std::clamp(first + dirX * i, tex.minX, tex.maxX)];
             if (!tint.identity) s = tinted(s, tint);
-            blend<Additive>(row[i], s);
+            row[i] = Blend::apply(row[i], s);
         }
     }
 }
 
 // Scaled sprite: texel coordinates step by a constant per pixel.
-template <bool Additive, bool Bilinear>
+template <class Blend, bool Bilinear>
 void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0, double du, double v0,
                 double dv, const Tint& tint) {
     constexpr double kFixed = 65536.0;
     const auto stepU = std::int32_t(std::lround(du * kFixed));
-    for (int y = box.y0; y < box.y1; ++y) {
-        std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
-        const double v = v0 + dv * (y + 0.5);
-        auto u = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
-        if constexpr (Bilinear) {
-            // The row pair and its weight are fixed along a target row; only x varies.
+    const auto uFirst = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
+    const int n = box.x1 - box.x0;
+    if constexpr (Bilinear) {
+        // The texel columns and their weights are the same on every row, so they are worked out
+        // once; each row then blends the texel rows it needs down once per column and mixes
+        // neighbouring columns per pixel, with no branches in the pixel loop.
+        thread_local std::vector<std::int32_t> left, right;
+        thread_local std::vector<std::uint32_t> weight, columns;
+        left.resize(std::size_t(n));
+        right.resize(std::size_t(n));
+        weight.resize(std::size_t(n));
+        const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
+        std::int32_t u = uFirst - (1 << 15);
+        int first = tex.maxX, last = tex.minX;
+        for (int i = 0; i < n; ++i, u += stepU) {
+            const std::int32_t uc = std::clamp(u, lo, hi);
+            const int x0 = uc >> 16;
+            left[std::size_t(i)] = x0;
+            right[std::size_t(i)] = x0 + (x0 < tex.maxX);
+            weight[std::size_t(i)] = (std::uint32_t(uc) >> 8) & 255u;
+            first = std::min(first, x0);
+            last = std::max(last, right[std::size_t(i)]);
+        }
+        // Shrinking a lot touches many more columns than pixels: then sample per pixel.
+        const bool byColumn = last - first + 1 <= 2 * n;
+        if (byColumn) {
+            columns.resize(std::size_t(last - first + 1));
+            for (int i = 0; i < n; ++i) {
+                left[std::size_t(i)] -= first;
+                right[std::size_t(i)] -= first;
+            }
+        }
+        for (int y = box.y0; y < box.y1; ++y) {
+            std::uint32_t* row = target.pixels() + std::size_t(y) * target.width() + box.x0;
+            const double v = v0 + dv * (y + 0.5);
             const auto vf =
                 std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
             const int ty0 = vf >> 16, ty1 = ty0 + (ty0 < tex.maxY);
             const std::uint32_t fy = (std::uint32_t(vf) >> 8) & 255u;
             const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
             const std::uint32_t* r1 = tex.px + std::size_t(ty1) * tex.stride;
-            const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
-            u -= 1 << 15;
-            // When enlarging, neighbouring pixels share their texel columns: blend each column
-            // pair down the rows once and reuse it.
-            int column = -1;
-            std::uint32_t left = 0, right = 0;
-            for (int x = box.x0; x < box.x1; ++x, u += stepU) {
-                const std::int32_t uc = std::clamp(u, lo, hi);
-                const int x0 = uc >> 16;
-                if (x0 != column) {
-                    const int x1 = x0 + (x0 < tex.maxX);
-                    left = lerpPixel(r0[x0], r1[x0], fy);
-                    right = lerpPixel(r0[x1], r1[x1], fy);
-                    column = x0;
+            if (byColumn) {
+                std::uint32_t* c = columns.data();
+                for (int x = first; x <= last; ++x) c[x - first] = lerpPixel(r0[x], r1[x], fy);
+                for (int i = 0; i < n; ++i) {
+                    std::uint32_t s = lerpPixel(c[left[std::size_t(i)]], c[right[std::size_t(i)]],
+                                                weight[std::size_t(i)]);
+                    if (!tint.identity) s = tinted(s, tint);
+                    row[i] = Blend::apply(row[i], s);
                 }
-                const std::uint32_t fx = (std::uint32_t(uc) >> 8) & 255u;
-                std::uint32_t s = lerpPixel(left, right, fx);
-                if (!tint.identity) s = tinted(s, tint);
-                blend<Additive>(row[x], s);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const int x0 = left[std::size_t(i)], x1 = right[std::size_t(i)];
+                    std::uint32_t s = lerpPixel(lerpPixel(r0[x0], r1[x0], fy), lerpPixel(r0[x1], r1[x1], fy),
+                                                weight[std::size_t(i)]);
+                    if (!tint.identity) s = tinted(s, tint);
+                    row[i] = Blend::apply(row[i], s);
+                }
             }
-        } else {
-            const int ty = int(std::floor(v));
+        }
+    } else {
+        for (int y = box.y0; y < box.y1; ++y) {
+            std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
+            const int ty = int(std::floor(v0 + dv * (y + 0.5)));
+            std::int32_t u = uFirst;
             for (int x = box.x0; x < box.x1; ++x, u += stepU) {
                 std::uint32_t s = tex.nearest(u >> 16, ty);
                 if (!tint.identity) s = tinted(s, tint);
-                blend<Additive>(row[x], s);
+                row[x] = Blend::apply(row[x], s);
             }
         }
     }
@@ -205,7 +277,7 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
 
 // Rotated quad: each pixel is mapped back into the quad's own frame; edges are anti-aliased by
 // the pixel's distance to them.
-template <bool Additive>
+template <class Blend>
 void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float scale, const Texels* tex,
                  std::uint32_t solid, const Tint& tint, bool bilinear) {
     const float x0 = q.dx * scale, x1 = (q.dx + q.dw) * scale;
@@ -244,7 +316,7 @@ void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float s
                 if (!tint.identity) s = tinted(s, tint);
             }
             if (cov < 1) s = scaleCoverage(s, std::uint32_t(cov * 256.f));
-            blend<Additive>(row[x], s);
+            row[x] = Blend::apply(row[x], s);
         }
     }
 }
@@ -260,12 +332,41 @@ SoftwareRenderer::SoftwareRenderer(float scale)
 
 void SoftwareRenderer::render(const DrawList& list) {
     ++frame_;
-    Color clear = list.clearColor;
-    std::fill(target_->pixels(), target_->pixels() + std::size_t(target_->width()) * target_->height(),
-              Image::pack(clear));
-    for (const DrawQuad& quad : list.quads) drawQuad(quad);
+    std::uint32_t* px = target_->pixels();
+    const std::size_t count = std::size_t(target_->width()) * target_->height();
+    const std::uint32_t clear = Image::pack(list.clearColor);
+    // Nothing drawn over an opaque pixel makes it see-through again.
+    const bool opaque = a(clear) == 255u;
+    if (list.backdropKey != 0 && opaque) {
+        const Image& backdrop = backdropPicture(list);
+        std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
+    } else {
+        std::fill(px, px + count, clear);
+        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque);
+    }
+    for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque);
     target_->touch();
     forgetUnusedPictures();
+}
+
+// A few looks are kept: a scene that switches between two tints of its background composes each
+// once.
+const Image& SoftwareRenderer::backdropPicture(const DrawList& list) {
+    constexpr std::size_t kBackdropsKept = 4;
+    for (Backdrop& b : backdrops_)
+        if (b.key == list.backdropKey) {
+            b.lastFrame = frame_;
+            return *b.picture;
+        }
+    if (backdrops_.size() >= kBackdropsKept)
+        backdrops_.erase(std::min_element(backdrops_.begin(), backdrops_.end(),
+                                          [](auto& x, auto& y) { return x.lastFrame < y.lastFrame; }));
+    auto picture = std::make_shared<Image>(target_->width(), target_->height());
+    std::fill(picture->pixels(), picture->pixels() + std::size_t(picture->width()) * picture->height(),
+              Image::pack(list.clearColor));
+    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true);
+    backdrops_.push_back({list.backdropKey, frame_, std::move(picture)});
+    return *backdrops_.back().picture;
 }
 
 const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
@@ -289,8 +390,8 @@ void SoftwareRenderer::forgetUnusedPictures() {
     });
 }
 
-void SoftwareRenderer::drawQuad(const DrawQuad& q) {
-    const int tw = target_->width(), th = target_->height();
+void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget) {
+    const int tw = target.width(), th = target.height();
     PixelBox clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
                   int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
                   int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
@@ -316,13 +417,10 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q) {
         make(tint.r * 255u >> 8, tint.g * 255u >> 8, tint.b * 255u >> 8, tint.a * 255u >> 8);
 
     if (isTurned(q.rotation)) {
-        if (q.additive) {
-            drawRotated<true>(*target_, clip, q, scale_, img ? &tex : nullptr, solid, tint,
-                              sampling_ == Sampling::Bilinear);
-        } else {
-            drawRotated<false>(*target_, clip, q, scale_, img ? &tex : nullptr, solid, tint,
-                               sampling_ == Sampling::Bilinear);
-        }
+        const bool bilinear = sampling_ == Sampling::Bilinear;
+        withBlend(q.additive, opaqueTarget, [&](auto blend) {
+            drawRotated<decltype(blend)>(target, clip, q, scale_, img ? &tex : nullptr, solid, tint, bilinear);
+        });
         return;
     }
 
@@ -336,11 +434,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q) {
     if (box.empty()) return;
 
     if (!img) {
-        if (q.additive) {
-            fillSolid<true>(*target_, box, solid);
-        } else {
-            fillSolid<false>(*target_, box, solid);
-        }
+        withBlend(q.additive, opaqueTarget,
+                  [&](auto blend) { fillSolid<decltype(blend)>(target, box, solid); });
         return;
     }
 
@@ -348,27 +443,18 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q) {
     const double du = double(q.sw) / (double(x1) - x0), dv = double(q.sh) / (double(y1) - y0);
     const double u0 = q.sx - x0 * du, v0 = q.sy - y0 * dv;
     const bool unscaled = std::abs(std::abs(du) - 1) < 1e-4 && std::abs(std::abs(dv) - 1) < 1e-4;
-    if (unscaled) {
-        const int dirX = du > 0 ? 1 : -1, dirY = dv > 0 ? 1 : -1;
-        const int offX = int(std::floor(u0 + 0.5 * dirX)), offY = int(std::floor(v0 + 0.5 * dirY));
-        if (q.additive) {
-            blitUnscaled<true>(*target_, box, tex, offX, offY, dirX, dirY, tint);
+    withBlend(q.additive, opaqueTarget, [&](auto blend) {
+        using Blend = decltype(blend);
+        if (unscaled) {
+            const int dirX = du > 0 ? 1 : -1, dirY = dv > 0 ? 1 : -1;
+            const int offX = int(std::floor(u0 + 0.5 * dirX)), offY = int(std::floor(v0 + 0.5 * dirY));
+            blitUnscaled<Blend>(target, box, tex, offX, offY, dirX, dirY, tint);
+        } else if (sampling_ == Sampling::Bilinear) {
+            blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
         } else {
-            blitUnscaled<false>(*target_, box, tex, offX, offY, dirX, dirY, tint);
+            blitScaled<Blend, false>(target, box, tex, u0, du, v0, dv, tint);
         }
-    } else if (sampling_ == Sampling::Bilinear) {
-        if (q.additive) {
-            blitScaled<true, true>(*target_, box, tex, u0, du, v0, dv, tint);
-        } else {
-            blitScaled<false, true>(*target_, box, tex, u0, du, v0, dv, tint);
-        }
-    } else {
-        if (q.additive) {
-            blitScaled<true, false>(*target_, box, tex, u0, du, v0, dv, tint);
-        } else {
-            blitScaled<false, false>(*target_, box, tex, u0, du, v0, dv, tint);
-        }
-    }
+    });
 }
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #pragma once
 // Paints a draw list into a picture on the CPU: headless screenshots, tests and the software
-// rendering benchmark. Straight-alpha "over" blending, additive glow, tint, clip and rotation.
+// rendering benchmark. Straight-alpha "over" blending, additive glow, tint, clip and rotation;
+// the backdrop layers are composed once per look and then copied.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -35,13 +36,20 @@ private:
     };
     const std::uint32_t* premultiplied(const Image& image);
     void forgetUnusedPictures();
-    void drawQuad(const DrawQuad& quad);
+    void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget);
+    const Image& backdropPicture(const DrawList& list);
 
     float scale_;
     Sampling sampling_ = Sampling::Bilinear;
     ImagePtr target_;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, Premultiplied> premultipliedById_;
+    struct Backdrop {
+        std::uint64_t key = 0;
+        std::uint64_t lastFrame = 0;
+        ImagePtr picture;
+    };
+    std::vector<Backdrop> backdrops_;
 };
 
 }  // namespace tf

@@ -1,0 +1,62 @@
+#pragma once
+// Shared by the benchmarks: clocks, the scenes started as their menus start them, and the one
+// result line every benchmark ends with.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/engine.h"
+
+namespace tf {
+class HeadlessRunner;
+}
+
+namespace tf::app {
+
+inline double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds used so far by the whole process, and by the calling thread alone.
+double processCpuSeconds();
+double threadCpuSeconds();
+// Seconds since this process started, by the kernel's own start time for it.
+double secondsSinceProcessStart();
+
+// This program's own file, for benchmarks that start fresh copies of it.
+std::string ownExecutable();
+
+// The song game with the first song, as the song menu starts it.
+void songGameLikeTheMenu(Engine& engine);
+void songGameLikeTheMenu(HeadlessRunner& r);
+// The free melody game with a seven-note melody, as the melody menu starts it.
+void melodyGameLikeTheMenu(HeadlessRunner& r);
+
+// "bench: name=NAME key=value ...", the last line of every benchmark.
+class BenchLine {
+public:
+    explicit BenchLine(std::string name) : name_(std::move(name)) {}
+    BenchLine& add(const std::string& key, double value, int decimals = 3);
+    BenchLine& add(const std::string& key, long long value);
+    void print() const;
+
+private:
+    std::string name_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+int fpsBench(const Options& o, bool melody);
+int cpuBench(const Options& o);
+int latencyBench(const Options& o, bool melody);
+int scenesBench(const Options& o);
+int sceneVisits(const Options& o);  // one fresh process's visits, for scenesBench
+int windowBench(const Options& o);
+int deviceLatencyBench(const Options& o);
+int startupBench(const Options& o);
+int startupProbe(const Options& o);  // one fresh process's start, for startupBench
+
+}  // namespace tf::app

@@ -1,0 +1,343 @@
+// Benchmarks in a real window: CPU per frame against an empty window's floor, touch to sound
+// through the SDL event queue and the audio device, and the time from process start to the first
+// frame on screen.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/autoplay.h"
+#include "app/bench_support.h"
+#include "app/run.h"
+#include "art/catalog.h"
+#include "backends/sdl/sdl_backend.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "scenes/scenes.h"
+
+namespace tf::app {
+namespace {
+
+// The bot's fingers as a window's input: handed straight to the next frame, or put through the
+// SDL event queue like a touch screen's.
+class WindowHands final : public BotHands {
+public:
+    WindowHands(Engine& e, Backend& b, bool throughEvents) : engine_(e), backend_(b), throughEvents_(throughEvents) {}
+    Engine& engine() override { return engine_; }
+    void pointerDown(Vec2 world, int id) override {
+        const Vec2 at = Camera::worldToCanvas(world);
+        held_[id] = at;
+        send({id, PointerInput::Phase::Down, at});
+        if (onDown) onDown();
+    }
+    void pointerUp(int id) override {
+        auto it = held_.find(id);
+        if (it == held_.end()) return;
+        send({id, PointerInput::Phase::Up, it->second});
+        held_.erase(it);
+    }
+    std::vector<PointerInput> direct;
+    std::function<void()> onDown;
+
+private:
+    void send(const PointerInput& p) {
+        if (throughEvents_)
+            sdl::pushTouch(backend_, p);
+        else
+            direct.push_back(p);
+    }
+    Engine& engine_;
+    Backend& backend_;
+    bool throughEvents_;
+    std::map<int, Vec2> held_;
+};
+
+struct Window {
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Engine> engine;
+};
+
+// The window and the song game in it, as the song menu starts it.
+bool openSongGame(const Options& o, Window& w) {
+    std::string why;
+    sdl::SdlOptions so;
+    so.audioBufferFrames = o.audioBufferFrames;
+    w.backend = sdl::createWindowBackend(so, &why);
+    if (!w.backend) {
+        std::printf("no window: %s\n", why.c_str());
+        return false;
+    }
+    art::setTextRasterizer(&w.backend->text());
+    w.engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, Prefs::inMemory(), &w.backend->text());
+    songGameLikeTheMenu(*w.engine);
+    w.engine->loader().loadNow(*w.engine, kSongGameScene);
+    return true;
+}
+
+void closeWindow(Window& w) {
+    if (!w.backend) return;
+    w.backend->stopAudio();
+    w.engine.reset();
+    art::setTextRasterizer(nullptr);
+    w.backend.reset();
+}
+
+// The window's frame loop, paced as the game paces it; `frame` runs one frame. Frames shown.
+template <class Frame>
+long long runFrames(Backend& backend, double seconds, Frame&& frame) {
+    std::vector<PointerInput> pointers;
+    KeyInput keys;
+    long long frames = 0;
+    const double end = backend.seconds() + seconds;
+    double last = backend.seconds();
+    while (backend.seconds() < end) {
+        if (!backend.pollEvents(pointers, keys)) break;
+        const double t = backend.seconds();
+        if (t - last < 1.0 / 240) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 240 - (t - last)));
+            continue;
+        }
+        frame(t - last, pointers);
+        last = t;
+        pointers.clear();
+        keys = {};
+        ++frames;
+    }
+    return frames;
+}
+
+struct Cost {
+    long long frames = 0;
+    double process = 0, thread = 0;  // CPU seconds
+    double perFrame(double s) const { return frames ? 1e3 * s / double(frames) : 0; }
+};
+
+}  // namespace
+
+// The song game with the bot against an empty window, round by round in the same window.
+int windowBench(const Options& o) {
+    Window w;
+    if (!openSongGame(o, w)) {
+        BenchLine("window").add("failures", 1LL).print();
+        return 1;
+    }
+    AutoplayBot bot(1.0f, o.seed);
+    WindowHands hands(*w.engine, *w.backend, false);
+    DrawList empty;
+    empty.clearColor = w.engine->drawList().clearColor;
+    Cost game, floor;
+    const double round = std::max(1.0, o.seconds / o.runs);
+    long long stood = 0;
+    for (int r = 0; r < o.runs; ++r) {
+        w.backend->startAudio(w.engine->mixer());
+        double p0 = processCpuSeconds(), t0 = threadCpuSeconds();
+        game.frames += runFrames(*w.backend, round, [&](double dt, std::vector<PointerInput>& pointers) {
+            bot.beforeFrame(hands);
+            pointers.insert(pointers.end(), hands.direct.begin(), hands.direct.end());
+            hands.direct.clear();
+            w.engine->frame(dt, pointers);
+            if (w.engine->timeScale() == 0) ++stood;
+            w.backend->present(w.engine->drawList());
+        });
+        game.process += processCpuSeconds() - p0;
+        game.thread += threadCpuSeconds() - t0;
+        w.backend->stopAudio();
+        p0 = processCpuSeconds(), t0 = threadCpuSeconds();
+        floor.frames += runFrames(*w.backend, round,
+                                  [&](double, std::vector<PointerInput>&) { w.backend->present(empty); });
+        floor.process += processCpuSeconds() - p0;
+        floor.thread += threadCpuSeconds() - t0;
+    }
+    closeWindow(w);
+    const double ratio = game.perFrame(game.process) / std::max(1e-9, floor.perFrame(floor.process));
+    const double threadRatio = game.perFrame(game.thread) / std::max(1e-9, floor.perFrame(floor.thread));
+    std::printf("bench window: song game %lld frames, process CPU %.3f ms a frame, game thread %.3f ms a frame; "
+                "empty window %lld frames, process %.3f ms, thread %.3f ms; %d rounds of %.1f s each\n",
+                game.frames, game.perFrame(game.process), game.perFrame(game.thread), floor.frames,
+                floor.perFrame(floor.process), floor.perFrame(floor.thread), o.runs, round);
+    BenchLine("window")
+        .add("ratio", ratio, 2)
+        .add("thread_ratio", threadRatio, 2)
+        .add("process_ms", game.perFrame(game.process))
+        .add("thread_ms", game.perFrame(game.thread))
+        .add("floor_process_ms", floor.perFrame(floor.process))
+        .add("floor_thread_ms", floor.perFrame(floor.thread))
+        .add("frames", game.frames)
+        .add("floor_frames", floor.frames)
+        .add("failures", stood + (game.frames == 0 || floor.frames == 0 ? 1 : 0))
+        .print();
+    return 0;
+}
+
+// From a touch's SDL event to the block that holds the first audible sample of its sound, as the
+// audio device takes it. Uses SDL's dummy audio driver unless SDL_AUDIODRIVER names another, so
+// it runs where there is no sound card; the dummy driver asks for blocks at the real rate.
+int deviceLatencyBench(const Options& o) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Window w;
+    if (!openSongGame(o, w)) {
+        BenchLine("device-latency").add("failures", 1LL).print();
+        return 1;
+    }
+    struct Heard {
+        double at;  // when the block holding the sound's first sample was mixed for the device
+        long long attack;
+    };
+    std::mutex mutex;
+    std::deque<Heard> heard;  // one-shot sounds, as the device took them
+    w.engine->mixer().setVoiceStartListener([&](const Mixer::VoiceStart& v) {
+        if (v.loop) return;
+        long long attack = 0;
+        while (attack < v.clip->frames() && std::fabs(v.clip->samples[2 * std::size_t(attack)]) < 1e-4f &&
+               std::fabs(v.clip->samples[2 * std::size_t(attack) + 1]) < 1e-4f)
+            ++attack;
+        std::lock_guard lock(mutex);
+        heard.push_back({now(), attack});
+    });
+    AutoplayBot bot(1.0f, o.seed);
+    WindowHands hands(*w.engine, *w.backend, true);
+    std::deque<double> touches;  // when each touch's event went into the queue
+    hands.onDown = [&] { touches.push_back(now()); };
+    long long counted = 0, failures = 0;
+    double sum = 0, worst = 0;
+    auto settle = [&](double t, bool last) {
+        std::lock_guard lock(mutex);
+        while (!touches.empty()) {
+            const double touched = touches.front();
+            while (!heard.empty() && heard.front().at < touched) heard.pop_front();
+            if (!heard.empty() && heard.front().at < touched + 0.2) {
+                // The sound's first audible sample is `attack` frames into the device's stream.
+                const double ms = 1e3 * (heard.front().at - touched + double(heard.front().attack) / kAudioRate);
+                heard.pop_front();
+                ++counted;
+                sum += ms;
+                worst = std::max(worst, ms);
+            } else if (last || t > touched + 0.2) {
+                ++failures;
+            } else {
+                break;
+            }
+            touches.pop_front();
+        }
+    };
+    w.backend->startAudio(w.engine->mixer());
+    runFrames(*w.backend, o.seconds, [&](double dt, std::vector<PointerInput>& pointers) {
+        bot.beforeFrame(hands);
+        w.engine->frame(dt, pointers);
+        w.backend->present(w.engine->drawList());
+        settle(now(), false);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    settle(now(), true);
+    w.engine->mixer().setVoiceStartListener(nullptr);
+    closeWindow(w);
+    std::printf("bench device-latency: %lld touches heard, %lld never heard; SDL touch event to the device's "
+                "block with the first audible sample: mean %.2f ms, worst %.2f ms (buffer %d frames)\n",
+                counted, failures, counted ? sum / double(counted) : 0.0, worst, o.audioBufferFrames);
+    BenchLine("device-latency")
+        .add("touches", counted + failures)
+        .add("mean_ms", counted ? sum / double(counted) : 0.0)
+        .add("worst_ms", worst)
+        .add("failures", failures + (counted + failures == 0 ? 1 : 0))
+        .print();
+    return 0;
+}
+
+// One fresh process: the game to its first frame, or the floor (a window and an audio device
+// that show one empty frame).
+int startupProbe(const Options& o) {
+    if (o.bench == "startup-game") {
+        Options game = o;
+        game.bench.clear();
+        game.stopAfterFirstFrame = true;
+        return runWindow(game);
+    }
+    std::string why;
+    sdl::SdlOptions so;
+    so.audioBufferFrames = o.audioBufferFrames;
+    auto backend = sdl::createWindowBackend(so, &why);
+    if (!backend) {
+        std::printf("no window: %s\n", why.c_str());
+        return 1;
+    }
+    struct Silence final : AudioSink {
+        void mix(float* out, int frames) override { std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames)); }
+    } silence;
+    backend->startAudio(silence);
+    DrawList empty;
+    empty.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
+    std::vector<PointerInput> pointers;
+    KeyInput keys;
+    backend->pollEvents(pointers, keys);
+    backend->present(empty);
+    std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
+    backend->stopAudio();
+    return 0;
+}
+
+// Process start to the first frame on screen: the game against the floor, alternating, each a
+// fresh process; medians of each.
+int startupBench(const Options& o) {
+    std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
+    if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
+    // The game keeps a store; a benchmark must not write into a player's.
+    const std::string data = o.dataDir.empty() ? "/tmp/tilefall-startup-" + std::to_string(getpid()) : o.dataDir;
+    common += " --data-dir '" + data + "'";
+    auto probe = [&](const char* which) -> double {
+        const std::string command = ownExecutable() + " --bench " + std::string(which) + common + " 2>/dev/null";
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) return -1;
+        double ms = -1;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, child))
+            if (std::sscanf(buffer, "first frame shown %lf ms", &ms) == 1) {
+            }
+        if (pclose(child) != 0) return -1;
+        return ms;
+    };
+    std::vector<double> game, floor;
+    int failures = 0;
+    probe("startup-game");  // the first run may fill the sound cache and warm the disk
+    for (int r = 0; r < o.runs; ++r) {
+        for (const char* which : {"startup-floor", "startup-game"}) {
+            const double ms = probe(which);
+            if (ms < 0) {
+                ++failures;
+                continue;
+            }
+            (std::strcmp(which, "startup-game") == 0 ? game : floor).push_back(ms);
+        }
+    }
+    if (o.dataDir.empty()) std::system(("rm -rf '" + data + "'").c_str());
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double g = median(game), f = median(floor);
+    std::printf("bench startup: process start to first frame, median of %zu: game %.1f ms, window and audio device "
+                "alone %.1f ms (process start times are in %ld ms steps)\n",
+                game.size(), g, f, 1000 / sysconf(_SC_CLK_TCK));
+    BenchLine("startup")
+        .add("ratio", f > 0 ? g / f : 0.0, 2)
+        .add("game_ms", g, 1)
+        .add("floor_ms", f, 1)
+        .add("runs", (long long)o.runs)
+        .add("failures", (long long)failures)
+        .print();
+    return 0;
+}
+
+}  // namespace tf::app
