@@ -47,6 +47,9 @@ TEST(MenuFirstLaunchChild, DISABLED_EnterOneMenuThenDie) {
     r.tap(*findNamed(r.engine().scene(), childArgs.substr(bar + 1)));
     r.step(6);
     if (r.engine().scene().buildIndex() == kMainMenuScene) _exit(3);  // never reached the menu
+    // Six frames in a window take 100 ms, long enough for the store's writer to commit what the menu
+    // wrote; headless ones take microseconds.
+    r.engine().prefs().flush();
     raise(SIGKILL);
 }
 

@@ -12,8 +12,11 @@ namespace {
 
 class PrefsBatch : public ::testing::Test {
 protected:
-    // What another process would read from the file right now.
-    std::unique_ptr<Prefs> readFile() { return Prefs::open(file); }
+    // What another process would read from the file once the writer has committed what it was given.
+    std::unique_ptr<Prefs> readFile() {
+        prefs->flush();
+        return Prefs::open(file);
+    }
 
     test::PrefsTempDir dir;
     std::filesystem::path file = dir / "prefs.sqlite";

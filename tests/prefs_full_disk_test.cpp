@@ -116,6 +116,7 @@ TEST_F(PrefsFullDisk, AFullDiskKeepsPlayInMemoryAndSavesItAllOnceSpaceIsBack) {
         EXPECT_GT(onScreen, shown) << "the score on screen went back or froze at hit " << i;
         shown = onScreen;
     }
+    game.prefs().flush();  // the writer has met the full disk
     game.runner().step();
     EXPECT_TRUE(game.prefs().losingProgress());
     EXPECT_TRUE(game.object("Store Notice").activeInHierarchy()) << "the player is not told";

@@ -21,7 +21,10 @@ protected:
             prefs->setInt("EnYuksekSkor", prefs->getInt("EnYuksekSkor") + 1);
         }
     }
-    std::uintmax_t journalBytes() const { return std::filesystem::file_size(dir / "prefs.sqlite-wal"); }
+    std::uintmax_t journalBytes() const {
+        prefs->flush();
+        return std::filesystem::file_size(dir / "prefs.sqlite-wal");
+    }
 
     test::PrefsTempDir dir;
     std::unique_ptr<Prefs> prefs = Prefs::open(dir / "prefs.sqlite");

@@ -152,6 +152,7 @@ TEST_F(PrefsDamagedFile, ItsJournalIsKeptAsideWithIt) {
     {
         auto prefs = Prefs::open(file);
         prefs->setString("med5", "changed");
+        prefs->flush();
         journal = test::readFileBytes(dir / "prefs.sqlite-wal");
         ASSERT_FALSE(journal.empty());
     }
@@ -187,6 +188,7 @@ TEST_F(PrefsDamagedFile, AJournalThatStillFitsTheDamagedFileIsKeptAsFound) {
     {
         auto prefs = Prefs::open(file);
         prefs->setString("med5", "changed");
+        prefs->flush();
         journal = test::readFileBytes(dir / "prefs.sqlite-wal");
         ASSERT_FALSE(journal.empty());
     }
@@ -214,6 +216,7 @@ TEST_F(PrefsDamagedFile, AnEmptyFileBesideAJournalIsDamageNotAFreshInstall) {
         {
             auto prefs = Prefs::open(caseFile);
             prefs->setInt("EnYuksekSkor", 1526);
+            prefs->flush();
             journal = test::readFileBytes(caseDir / "prefs.sqlite-wal");
             ASSERT_FALSE(journal.empty());
         }

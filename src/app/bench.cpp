@@ -417,12 +417,15 @@ int melodySoak(const Options& o) {
     return 0;
 }
 
-// The store's cost of booking one hit: AddScore and AddDiaReadyGame with their transactions.
+// The store's cost of booking one hit: AddScore and AddDiaReadyGame with their transactions. Each
+// paced booking is timed beside an empty timed stretch of the same loop, the noise floor: what this
+// machine's scheduler and clock alone cost the worst moment of a run this long.
 int store(const Options& o) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tilefall-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    double worstBooking = 0;
+    double worstPaced = 0, worstBackToBack = 0, noiseFloor = 0;
+    int failures = 0;
     {
         HeadlessOptions ho;
         ho.seed = o.seed;
@@ -440,7 +443,7 @@ int store(const Options& o) {
         // player's pace and leaves the store's journal folding a moment to catch up, as play does.
         for (const auto& [name, count, pauseMs] :
              {std::tuple{"back to back", 20000, 0}, std::tuple{"one a ms", 5000, 1}}) {
-            double sum = 0, worst = 0;
+            double sum = 0, worst = 0, floor = 0;
             int over1ms = 0;
             for (int i = 0; i < count; ++i) {
                 if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -448,17 +451,34 @@ int store(const Options& o) {
                 bank->AddScore();
                 bank->AddDiaReadyGame();
                 const double d = now() - t0;
+                const double e0 = now();
+                const double empty = now() - e0;
                 sum += d;
                 worst = std::max(worst, d);
+                floor = std::max(floor, empty);
                 if (d >= 1e-3) ++over1ms;
             }
             std::printf(
                 "bench store (%s): %d booked hits on a file store, mean %.1f us, worst %.1f us per AddScore "
-                "+ "
-                "AddDiaReadyGame, %d of them 1 ms or more\n",
-                name, count, 1e6 * sum / count, 1e6 * worst, over1ms);
-            worstBooking = std::max(worstBooking, worst);
+                "+ AddDiaReadyGame, %d of them 1 ms or more; noise floor (worst empty stretch) %.1f us\n",
+                name, count, 1e6 * sum / count, 1e6 * worst, over1ms, 1e6 * floor);
+            if (pauseMs) {
+                worstPaced = worst;
+                noiseFloor = floor;
+            } else {
+                worstBackToBack = worst;
+            }
         }
+        // Every booking must be in the file once the writer has caught up.
+        Prefs& prefs = r.engine().prefs();
+        prefs.flush();
+        auto onFile = Prefs::open(ho.prefsFile);
+        for (const char* key : {keys::Skor, keys::EnYuksekSkor, keys::diaSkor, keys::diaSkorEksiltme})
+            if (onFile->getInt(key) != prefs.getInt(key)) {
+                std::printf("bench store: %s is %d in the file, %d in play\n", key, onFile->getInt(key),
+                            prefs.getInt(key));
+                ++failures;
+            }
     }
     // Play in real time: the bot books hits while the store's worker syncs the journal every two
     // seconds and at a pause. A frame that waited for a sync would last as long as the sync.
@@ -497,11 +517,13 @@ int store(const Options& o) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::printf(
-        "bench: name=store worst_booking_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu "
-        "longest_sync_ms=%.2f\n",
-        1e6 * worstBooking, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
-        1e3 * syncs.longestSyncSeconds);
-    return 0;
+        "bench: name=store worst_booking_us=%.1f noise_floor_us=%.1f beyond_floor_us=%.1f "
+        "back_to_back_worst_us=%.1f worst_frame_ms=%.2f journal_syncs=%llu longest_sync_ms=%.2f "
+        "failures=%d\n",
+        1e6 * worstPaced, 1e6 * noiseFloor, 1e6 * std::max(0.0, worstPaced - noiseFloor),
+        1e6 * worstBackToBack, 1e3 * worstFrame, static_cast<unsigned long long>(syncs.syncs),
+        1e3 * syncs.longestSyncSeconds, failures);
+    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/prefs_aside.h"
 #include "platform/prefs_database.h"
+#include "platform/prefs_writer.h"
 
 namespace tf {
 
@@ -84,40 +85,40 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
     if (opened.outcome != PrefsDatabase::Outcome::Ready)
         return inMemoryAfterProblem("cannot keep preferences in " + file.string() + ": " + opened.reason,
                                     std::move(opened.rows));
-    return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), std::move(opened.rows), true, {}));
+    return std::unique_ptr<Prefs>(
+        new Prefs(std::make_unique<PrefsWriter>(std::move(opened.db)), std::move(opened.rows), true, {}));
 }
 
-std::unique_ptr<Prefs> Prefs::inMemory() {
-    PrefsDatabase::Opened opened = PrefsDatabase::openInMemory();
-    return std::unique_ptr<Prefs>(new Prefs(std::move(opened.db), {}, false, {}));
-}
+std::unique_ptr<Prefs> Prefs::inMemory() { return std::unique_ptr<Prefs>(new Prefs(nullptr, {}, false, {})); }
 
 std::unique_ptr<Prefs> Prefs::inMemoryAfterProblem(std::string problem, std::vector<PrefsRow> rows) {
     Log::error("Preference store: " + problem + ". Keeping preferences in memory: nothing changed in this " +
                "session will be there next time");
-    PrefsDatabase::Opened opened = PrefsDatabase::openInMemory();
-    return std::unique_ptr<Prefs>(
-        new Prefs(std::move(opened.db), std::move(rows), false, std::move(problem)));
+    return std::unique_ptr<Prefs>(new Prefs(nullptr, std::move(rows), false, std::move(problem)));
 }
 
-// Without a database (SQLite could not even open one in memory) the store still works from its
-// in-memory copy alone; every use of db_ below allows for that.
-Prefs::Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent,
+// A store in memory has no writer; its copy in memory is all there is.
+Prefs::Prefs(std::unique_ptr<PrefsWriter> writer, std::vector<PrefsRow> rows, bool persistent,
              std::string problem)
-    : db_(std::move(db)), persistent_(persistent), problem_(std::move(problem)) {
+    : writer_(std::move(writer)), persistent_(persistent), problem_(std::move(problem)) {
     values_.reserve(rows.size());
     for (PrefsRow& row : rows) values_.insert_or_assign(std::move(row.first), std::move(row.second));
 }
 
 Prefs::~Prefs() {
-    if (!levels_.empty()) {
+    // An open batch never reached the writer: dropping it is all there is to do.
+    if (!levels_.empty())
         Log::error("Preference store closed with a batch still open; that batch is dropped");
-        if (db_) db_->rollback();
-        return;
-    }
-    if (!saveUnsaved())
+    if (!writer_) return;
+    const bool saved = writer_->retry();
+    logNotes();
+    if (!saved)
         Log::error("Preference store closed while the disk takes no writes: " +
-                   std::to_string(unsaved_.size()) + " changed values of this session are lost");
+                   std::to_string(writer_->setAside()) + " changed values of this session are lost");
+}
+
+bool Prefs::losingProgress() const {
+    return (writer_ && writer_->refusing()) || (!persistent_ && !problem_.empty());
 }
 
 const PrefsValue* Prefs::find(std::string_view key) const {
@@ -176,74 +177,35 @@ void Prefs::deleteKey(std::string_view key) {
 }
 
 void Prefs::deleteAll() {
-    if (!levels_.empty())
-        for (const auto& entry : values_) rememberBeforeWrite(entry.first);
-    values_.clear();
-    if (!db_) return;
-    if (!fileBehind() && db_->eraseAll()) return;
-    // Whatever was waiting is gone with everything else.
-    unsaved_.clear();
-    eraseAllUnsaved_ = true;
-    if (!batchBroken_) fileRefused();
-}
-
-// Puts the key as memory has it (a value, or none) into the file; or, while the file is behind,
-// leaves it for the next flush, which writes it with all the others.
-void Prefs::save(std::string_view key) {
-    if (!db_) return;
-    if (!fileBehind()) {
-        const PrefsValue* value = find(key);
-        if (value ? db_->put(key, *value) : db_->erase(key)) return;
-    }
-    unsaved_.emplace(key);
-    if (!batchBroken_) fileRefused();
-}
-
-// The file did not take a write. Inside a batch, its transaction is gone with everything the batch
-// wrote so far, so all of that waits for the flush at the batch's end; outside one, the flush runs
-// now.
-void Prefs::fileRefused() {
     if (!levels_.empty()) {
-        batchBroken_ = true;
-        for (const BatchLevel& level : levels_)
-            for (const auto& entry : level.previous) unsaved_.emplace(entry.first);
-        db_->rollback();
-        return;
+        for (const auto& entry : values_) rememberBeforeWrite(entry.first);
+        levels_.back().erasesAll = true;
     }
-    if (!writingFails_) saveUnsaved();
+    values_.clear();
+    if (writer_ && levels_.empty()) {
+        writer_->submit({{}, true});
+        logNotes();
+    }
 }
 
-// Writes every key that did not reach the file, in one transaction; on failure cuts the journal to
-// give its disk space back and tries once more. True when the file is up to date.
-bool Prefs::saveUnsaved() {
-    if (!db_ || !levels_.empty()) return !fileBehind();
-    if (unsaved_.empty() && !eraseAllUnsaved_) return true;
-    std::vector<std::pair<std::string, std::optional<PrefsValue>>> entries;
-    entries.reserve(unsaved_.size());
-    for (const std::string& key : unsaved_) {
-        const PrefsValue* value = find(key);
-        entries.emplace_back(key, value ? std::optional<PrefsValue>(*value) : std::nullopt);
+void Prefs::save(std::string_view key) {
+    if (!writer_ || !levels_.empty()) return;
+    const PrefsValue* value = find(key);
+    PrefsWriter::Unit unit;
+    unit.entries.emplace_back(std::string(key), value ? std::optional<PrefsValue>(*value) : std::nullopt);
+    writer_->submit(std::move(unit));
+    logNotes();
+}
+
+void Prefs::logNotes() {
+    if (!writer_ || !writer_->hasNotes()) return;
+    for (PrefsWriter::Note& note : writer_->takeNotes()) {
+        if (note.error) {
+            Log::error(note.text);
+        } else {
+            Log::info(note.text);
+        }
     }
-    bool saved = db_->writeAll(entries, eraseAllUnsaved_);
-    const bool cut = !saved;
-    if (cut) {
-        db_->truncateJournal();
-        saved = db_->writeAll(entries, eraseAllUnsaved_);
-    }
-    if (!saved) {
-        if (!writingFails_)
-            Log::error(
-                "Preference store: the disk takes no writes; progress is kept in memory and saved "
-                "as soon as it does");
-        writingFails_ = true;
-        return false;
-    }
-    unsaved_.clear();
-    eraseAllUnsaved_ = false;
-    writingFails_ = false;
-    Log::info("Preference store: writing works again; " + std::to_string(entries.size()) + " values saved" +
-              (cut ? " after cutting the journal to make room" : ""));
-    return true;
 }
 
 void Prefs::rememberBeforeWrite(std::string_view key) {
@@ -266,19 +228,7 @@ void Prefs::restore(BatchLevel& level) {
 }
 
 Prefs::Batch Prefs::batch() {
-    BatchLevel level;
-    if (db_ && !fileBehind()) {
-        level.inFile = levels_.empty() ? db_->begin() : db_->savepoint();
-        // Writing on without the transaction would put half a batch in the file if the process died.
-        if (!level.inFile) {
-            batchBroken_ = true;
-            db_->rollback();
-        }
-    } else if (db_ && levels_.empty()) {
-        // The file is behind: the batch's writes wait in memory and go with the next flush.
-        batchBroken_ = true;
-    }
-    levels_.push_back(std::move(level));
+    levels_.emplace_back();
     return Batch(*this, levels_.size());
 }
 
@@ -289,53 +239,55 @@ void Prefs::endBatch(std::size_t depth, bool succeeded) {
         while (levels_.size() > depth) endBatch(levels_.size(), succeeded);
     }
     BatchLevel& level = levels_.back();
-    const bool outermost = levels_.size() == 1;
     if (!succeeded) {
         restore(level);
-        if (level.inFile && !batchBroken_) {
-            if (outermost) {
-                db_->rollback();
-            } else {
-                db_->rollbackToSavepoint();
+    } else if (levels_.size() == 1) {
+        // The whole batch goes to the writer as one unit: one transaction in the file.
+        if (writer_ && (level.erasesAll || !level.previous.empty())) {
+            PrefsWriter::Unit unit;
+            unit.eraseAllFirst = level.erasesAll;
+            unit.entries.reserve(level.previous.size());
+            for (auto& entry : level.previous) {
+                const PrefsValue* value = find(entry.first);
+                unit.entries.emplace_back(std::move(entry.first),
+                                          value ? std::optional<PrefsValue>(*value) : std::nullopt);
             }
-        }
-    } else if (outermost) {
-        if (level.inFile && !batchBroken_ && !db_->commit()) {
-            // Nothing of the batch is in the file now; memory keeps it, and the flush below writes it.
-            for (const auto& entry : level.previous) unsaved_.emplace(entry.first);
-            db_->rollback();
+            levels_.pop_back();
+            writer_->submit(std::move(unit));
+            logNotes();
+            return;
         }
     } else {
-        if (level.inFile && !batchBroken_ && !db_->release()) fileRefused();
         // The enclosing batch must be able to undo these writes too; where it overwrote a key itself
         // first, its own older value is the one to keep.
-        auto& parent = levels_[levels_.size() - 2].previous;
-        for (auto& [key, value] : level.previous) parent.try_emplace(key, std::move(value));
+        BatchLevel& parent = levels_[levels_.size() - 2];
+        for (auto& [key, value] : level.previous) parent.previous.try_emplace(key, std::move(value));
+        parent.erasesAll = parent.erasesAll || level.erasesAll;
     }
     levels_.pop_back();
-    if (levels_.empty()) {
-        batchBroken_ = false;
-        // A failure met in this batch gets its retry now; a disk that was already refusing waits
-        // for a quiet moment.
-        if (fileBehind() && !writingFails_) saveUnsaved();
-    }
+}
+
+void Prefs::flush() {
+    if (!writer_) return;
+    writer_->flush();
+    logNotes();
 }
 
 void Prefs::checkpoint() {
-    if (!db_ || !levels_.empty()) return;
-    saveUnsaved();
-    db_->checkpoint();
+    if (!writer_ || !levels_.empty()) return;
+    writer_->checkpoint();
+    logNotes();
 }
 
 void Prefs::quietMoment() {
-    if (!db_ || !levels_.empty()) return;
-    if (writingFails_) saveUnsaved();
-    db_->syncSoon();
+    if (!writer_ || !levels_.empty()) return;
+    writer_->quietMoment();
+    logNotes();
 }
 
 Prefs::SyncStats Prefs::syncStats() const {
-    if (!db_) return {};
-    const PrefsCheckpointer::Stats s = db_->workerStats();
+    if (!writer_) return {};
+    const PrefsCheckpointer::Stats s = writer_->syncStats();
     return {s.syncs, s.longestSyncSeconds};
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The preference store: everything the game remembers between launches, as int or string values by
-// key. Reads come from a copy held in memory, so the game may read many keys every frame; every write
-// goes straight through to an SQLite file, so a value written is safe once the call returns (inside a
-// batch, once the batch ends), even if the process is killed a moment later.
+// key. Reads come from a copy held in memory, so the game may read many keys every frame. A write
+// changes that copy at once and goes to an SQLite file on the store's writer thread, one transaction
+// per write (per batch, inside one), in the order they were made: the game never waits for the file.
+// A write is safe against a crash or a kill once the writer has committed it, a fraction of a
+// millisecond later; flush() waits for that. A kill costs at most the writes of the last moments
+// (PrefsWriter::kMostWaiting units at the very most), never part of a batch.
 //
 // The copy in memory never goes back for the file's sake. When the disk refuses a write (it is full,
 // it fails), the journal is folded and cut to give its space back and the write is tried again; if it
@@ -26,7 +29,7 @@
 
 namespace tf {
 
-class PrefsDatabase;
+class PrefsWriter;
 
 class Prefs {
 public:
@@ -57,10 +60,10 @@ public:
     void deleteAll();
 
     // Groups writes into one transaction: either all of them reach the file or none do, even if the
-    // process dies halfway. Batches nest; only the outermost one commits. While a batch is open, reads
-    // see its writes at once.
+    // process dies halfway. Batches nest; only the outermost one goes to the file, as it ends. While a
+    // batch is open, reads see its writes at once.
     //
-    // A batch left by an exception rolls back its own writes (in memory and on file) and leaves
+    // A batch left by an exception rolls back its own writes (nothing of it has reached the file) and leaves
     // everything written before it in place, including the writes of an enclosing batch, which still
     // commits normally if its own scope ends without an exception. A booking that failed halfway must
     // not leave one balance credited and the other not.
@@ -83,15 +86,19 @@ public:
     };
     [[nodiscard]] Batch batch();
 
-    // Folds the journal back into the main file now and waits for it (a few milliseconds): call it at
-    // a quiet moment, such as a scene change. The store folds by itself on a thread of its own, so
-    // play does not wait for the disk; but a fold can only catch up while nothing is written, and
-    // after this call everything written so far would survive even a power cut. Writes that the disk
-    // refused are tried again first. Does nothing while a batch is open.
+    // Waits until every write made so far (outside an open batch) is committed to the file, or kept
+    // in memory because the disk refuses it. Usually a few microseconds: the writer keeps up with play.
+    void flush();
+    // Flushes, then folds the journal back into the main file now and waits for it (a few
+    // milliseconds): call it at a quiet moment, such as a scene change. The store folds by itself on
+    // a thread of its own, so play does not wait for the disk; but a fold can only catch up while
+    // nothing is written, and after this call everything written so far would survive even a power
+    // cut. Writes that the disk refused are tried again first. Does nothing while a batch is open.
     void checkpoint();
-    // A short quiet moment (a pause, a game over, the window losing focus): asks the store's worker to
-    // sync the journal to the disk, and returns at once. Writes that the disk refused are tried again
-    // (that one waits on the disk, but only while the disk is refusing). Does nothing in a batch.
+    // A short quiet moment (a pause, a game over, the window losing focus): flushes, and asks the
+    // store's worker to sync the journal to the disk without waiting for that. Writes that the disk
+    // refused are tried again (that one waits on the disk, but only while the disk is refusing).
+    // Does nothing in a batch.
     void quietMoment();
 
     // False when the store runs in memory only (for this session, or made by inMemory()).
@@ -100,7 +107,7 @@ public:
     const std::string& problem() const { return problem_; }
     // True while something the game wrote may not be there next time: the store fell back to memory
     // for this session, or the disk is refusing writes. Not for a store made by inMemory().
-    bool losingProgress() const { return writingFails_ || (!persistent_ && !problem_.empty()); }
+    bool losingProgress() const;
     // How often the worker synced the journal, and its longest sync; for benchmarks.
     struct SyncStats {
         std::uint64_t syncs = 0;
@@ -117,14 +124,15 @@ private:
     using KeyMap = std::unordered_map<std::string, V, KeyHash, std::equal_to<>>;
     using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
-    // Values a batch level overwrote, by key: what to put back if the level rolls back. Only the first
-    // overwrite of a key in a level is remembered.
+    // Values a batch level overwrote, by key: what to put back if the level rolls back, and the keys
+    // the batch hands to the file when the outermost level ends. Only the first overwrite of a key in
+    // a level is remembered.
     struct BatchLevel {
         KeyMap<std::optional<PrefsValue>> previous;
-        bool inFile = false;  // a transaction or savepoint was opened for this level
+        bool erasesAll = false;  // deleteAll() was called in this level
     };
 
-    Prefs(std::unique_ptr<PrefsDatabase> db, std::vector<PrefsRow> rows, bool persistent,
+    Prefs(std::unique_ptr<PrefsWriter> writer, std::vector<PrefsRow> rows, bool persistent,
           std::string problem);
     static std::unique_ptr<Prefs> inMemoryAfterProblem(std::string problem, std::vector<PrefsRow> rows = {});
 
@@ -132,27 +140,18 @@ private:
     void reportWrongType(std::string_view key, const char* stored, const char* asked) const;
     void write(std::string_view key, PrefsValue value);
     void rememberBeforeWrite(std::string_view key);
+    // Hands the key as memory has it (a value, or none) to the writer, unless a batch is open.
     void save(std::string_view key);
-    void fileRefused();
-    bool fileBehind() const { return batchBroken_ || eraseAllUnsaved_ || !unsaved_.empty(); }
-    bool saveUnsaved();
     void restore(BatchLevel& level);
     void endBatch(std::size_t depth, bool succeeded);
+    // Logs what the writer's thread had to say.
+    void logNotes();
 
-    std::unique_ptr<PrefsDatabase> db_;
+    // Null for a store in memory.
+    std::unique_ptr<PrefsWriter> writer_;
     KeyMap<PrefsValue> values_;
     mutable KeySet wrongTypeReported_;
     std::vector<BatchLevel> levels_;
-    // The file's transaction broke inside the open batch (a write or the transaction itself failed):
-    // the batch can no longer reach the file whole, so it is undone in memory as it ends.
-    bool batchBroken_ = false;
-    // Keys whose value in memory (or absence) has not reached the file, and whether a deleteAll()
-    // has not: what the next flush writes, in one transaction.
-    KeySet unsaved_;
-    bool eraseAllUnsaved_ = false;
-    // The disk refused a write even after the journal was cut: writes stay in memory until a quiet
-    // moment finds it writable again.
-    bool writingFails_ = false;
     bool persistent_;
     std::string problem_;
 };

@@ -3,10 +3,10 @@
 // committed survive a power cut, on a thread of its own.
 //
 // A commit only appends to the journal; now and then its pages must be copied into the main file,
-// with an fsync before and after. Done on the game's thread, that pause (several milliseconds, more
-// on a slow disk) would land in the middle of play. Here the game's connection only signals, and a
-// second connection to the same file does the copying while the game goes on writing: the journal
-// lets one connection append while another folds it.
+// with an fsync before and after. Done on the committing thread (the store's writer), that pause
+// (several milliseconds, more on a slow disk) would hold up every commit behind it. Here the
+// committing connection only signals, and a second connection to the same file does the copying
+// while the writer goes on committing: the journal lets one connection append while another folds it.
 //
 // Between folds the journal sits in the operating system's cache, which a crash of the game does
 // not touch but a power cut does. So the worker also syncs the journal to the disk: within
@@ -46,8 +46,8 @@ public:
     void committed();
     // Asks for a sync of everything committed so far; returns at once.
     void syncSoon();
-    // The SQLite error of the last fold that failed, or SQLITE_OK. The game's thread, which owns the
-    // log, tells it.
+    // The SQLite error of the last fold that failed, or SQLITE_OK. The committing thread passes it on
+    // to the game's log.
     int takeFailure() { return failure_.exchange(SQLITE_OK); }
 
     struct Stats {

@@ -158,9 +158,6 @@ bool PrefsDatabase::prepareStatements() {
              {&begin_, "BEGIN IMMEDIATE"},
              {&commit_, "COMMIT"},
              {&rollback_, "ROLLBACK"},
-             {&savepoint_, "SAVEPOINT batch"},
-             {&release_, "RELEASE batch"},
-             {&rollbackToSavepoint_, "ROLLBACK TO batch"},
          }) {
         if (sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.statement, nullptr) != SQLITE_OK)
             return false;
@@ -171,8 +168,7 @@ bool PrefsDatabase::prepareStatements() {
 PrefsDatabase::~PrefsDatabase() {
     // Its connection goes first, so that ours is the last one and folds the whole journal on closing.
     checkpointer_.reset();
-    for (sqlite3_stmt* statement :
-         {put_, erase_, eraseAll_, begin_, commit_, rollback_, savepoint_, release_, rollbackToSavepoint_})
+    for (sqlite3_stmt* statement : {put_, erase_, eraseAll_, begin_, commit_, rollback_})
         sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
 }
@@ -180,8 +176,6 @@ PrefsDatabase::~PrefsDatabase() {
 PrefsDatabase::Opened PrefsDatabase::openFile(const std::filesystem::path& file) {
     return open(file.string(), false);
 }
-
-PrefsDatabase::Opened PrefsDatabase::openInMemory() { return open(":memory:", true); }
 
 PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory) {
     sqlite3* raw = nullptr;
@@ -293,7 +287,7 @@ bool PrefsDatabase::run(sqlite3_stmt* statement, const char* what) {
         return false;
     }
     // Only a commit shows that writing works again: a rollback succeeds on a full disk too.
-    if (statement != rollback_ && statement != rollbackToSavepoint_ && !inTransaction()) failing_ = false;
+    if (statement != rollback_ && !inTransaction()) failing_ = false;
     return true;
 }
 
@@ -303,8 +297,8 @@ void PrefsDatabase::reportFailure(const char* what, const std::string& detail) {
     if (failing_) return;
     failing_ = true;
     if (++failureReports_ > kMaxFailureReports) return;
-    Log::error(std::string("Preference store: ") + what + " failed: " + detail +
-               (failureReports_ == kMaxFailureReports ? "; further failures are not logged" : ""));
+    notes_.push_back(std::string("Preference store: ") + what + " failed: " + detail +
+                     (failureReports_ == kMaxFailureReports ? "; further failures are not logged" : ""));
 }
 
 bool PrefsDatabase::put(std::string_view key, const PrefsValue& value) {
@@ -333,11 +327,6 @@ bool PrefsDatabase::commit() { return run(commit_, "committing a batch"); }
 void PrefsDatabase::rollback() {
     if (inTransaction()) run(rollback_, "rolling back a batch");
 }
-bool PrefsDatabase::savepoint() { return run(savepoint_, "starting a nested batch"); }
-bool PrefsDatabase::release() { return run(release_, "ending a nested batch"); }
-void PrefsDatabase::rollbackToSavepoint() {
-    if (run(rollbackToSavepoint_, "rolling back a nested batch")) run(release_, "ending a nested batch");
-}
 bool PrefsDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames) {
@@ -350,11 +339,11 @@ int PrefsDatabase::onCommit(void* self, sqlite3*, const char*, int journalFrames
     } else if (journalFrames >= db->foldAfterFrames_) {
         db->checkpointer_->request();
     }
-    // The checkpointer's thread may not log; its failures are told from here.
+    // The checkpointer's thread may not log; its failures are noted from here.
     if (int rc = db->checkpointer_->takeFailure();
         rc != SQLITE_OK && ++db->failureReports_ <= kMaxFailureReports)
-        Log::error(std::string("Preference store: folding the journal into the file failed: ") +
-                   sqlite3_errstr(rc));
+        db->notes_.push_back(std::string("Preference store: folding the journal into the file failed: ") +
+                             sqlite3_errstr(rc));
     return SQLITE_OK;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The preference store's SQLite file: one connection, set up for many tiny transactions, with the few
 // statements the store runs prepared once. Knows nothing of the in-memory copy kept by Prefs.
+//
+// Opened on the game's thread, then used by the store's writer thread alone. The log belongs to the
+// game's thread, so what goes wrong while writing is kept as notes for the writer to pass on.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/prefs_checkpointer.h"
@@ -30,26 +34,10 @@ public:
         std::string reason;                 // why, when not Ready
     };
     static Opened openFile(const std::filesystem::path& file);
-    static Opened openInMemory();
 
     ~PrefsDatabase();
     PrefsDatabase(const PrefsDatabase&) = delete;
     PrefsDatabase& operator=(const PrefsDatabase&) = delete;
-
-    // Each returns false when the statement failed; the failure is logged (once, not for every write
-    // while the disk keeps failing).
-    bool put(std::string_view key, const PrefsValue& value);
-    bool erase(std::string_view key);
-    bool eraseAll();
-
-    bool begin();
-    bool commit();
-    void rollback();
-    bool savepoint();
-    bool release();
-    void rollbackToSavepoint();
-    // True while a transaction is open; SQLite ends one by itself after some errors (a full disk).
-    bool inTransaction() const;
 
     // Folds the journal into the main file now, and waits for it.
     void checkpoint();
@@ -60,11 +48,24 @@ public:
     PrefsCheckpointer::Stats workerStats() const;
 
     // One transaction that puts each entry (or deletes its key, without a value), after deleting
-    // every key if asked. False, and nothing written, when any step failed.
+    // every key if asked. False, and nothing written, when any step failed; the failure is noted
+    // (once, not for every write while the disk keeps failing).
     bool writeAll(const std::vector<std::pair<std::string, std::optional<PrefsValue>>>& entries,
                   bool eraseEverythingFirst);
 
+    // Errors met since the last call, for the game's log.
+    std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
+
 private:
+    bool put(std::string_view key, const PrefsValue& value);
+    bool erase(std::string_view key);
+    bool eraseAll();
+    bool begin();
+    bool commit();
+    void rollback();
+    // True while a transaction is open; SQLite ends one by itself after some errors (a full disk).
+    bool inTransaction() const;
+
     explicit PrefsDatabase(sqlite3* db);
     static Opened open(const std::string& name, bool inMemory);
     bool prepareStatements();
@@ -83,9 +84,6 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    sqlite3_stmt* savepoint_ = nullptr;
-    sqlite3_stmt* release_ = nullptr;
-    sqlite3_stmt* rollbackToSavepoint_ = nullptr;
     std::filesystem::path folder_;  // of a journaled file
     std::string fileName_;
     int foldAfterFrames_ = 1000;
@@ -93,6 +91,7 @@ private:
     int mustFoldAfterFrames_ = 8000;
     bool failing_ = false;  // the last statement failed
     int failureReports_ = 0;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace tf
