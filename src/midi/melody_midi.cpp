@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/atomic_file.h"
+
 namespace tf::midi {
 namespace {
 
@@ -107,20 +109,9 @@ void saveMelodyMidi(const std::filesystem::path& file, const std::vector<int>& m
     if (smf_track_add_eot_pulses(track, int(melody.size()) * kExportPpqn + half) != 0)
         throw std::runtime_error("libsmf cannot end the track");
 
-    static std::atomic<int> counter{0};
-    auto tmp = file;
-    tmp += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    if (smf_save(smf.get(), tmp.c_str()) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("cannot write " + file.string());
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("cannot write " + file.string() + ": " + ec.message());
-    }
+    const std::string problem = replaceFileAtomically(
+        file, [&](const std::filesystem::path& tmp) { return smf_save(smf.get(), tmp.c_str()) == 0; });
+    if (!problem.empty()) throw std::runtime_error(problem);
 }
 
 }  // namespace tf::midi

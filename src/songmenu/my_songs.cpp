@@ -11,6 +11,7 @@
 #include "content/tables.h"
 #include "midi/midi_file.h"
 #include "midi/text_clean.h"
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
@@ -55,26 +56,8 @@ std::string bytesOf(const MySong& song) {
 
 // The copy appears under its name only once complete.
 void copyIn(const std::filesystem::path& dest, const std::string& bytes) {
-    static std::atomic<int> counter{0};
-    std::error_code ec;
-    std::filesystem::create_directories(dest.parent_path(), ec);
-    auto tmp = dest;
-    tmp += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(tmp, ec);
-            throw std::runtime_error("the data folder is full or cannot be written");
-        }
-    }
-    std::filesystem::rename(tmp, dest, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw std::runtime_error("it cannot be copied into the data folder: " + ec.message());
-    }
+    if (const std::string problem = writeFileAtomically(dest, bytes); !problem.empty())
+        throw std::runtime_error("the data folder is full or cannot be written (" + problem + ")");
 }
 
 }  // namespace

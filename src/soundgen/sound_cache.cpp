@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "soundgen/soundgen.h"
@@ -34,30 +35,6 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::string bytes(size, '\0');
     if (!in.read(bytes.data(), std::streamsize(size))) return std::nullopt;
     return bytes;
-}
-
-// A reader never sees a half-written file: the file appears under its name only once complete.
-void writeAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    static std::atomic<int> counter{0};
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    auto tmp = path;
-    tmp += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            Log::error("cannot write sound cache file " + tmp.string());
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        Log::error("cannot store sound cache file " + path.string() + ": " + ec.message());
-    }
 }
 
 ClipPtr makeClip(const std::string& name, std::vector<float> samples) {
@@ -102,7 +79,8 @@ ClipPtr cachedClip(const std::string& key, const std::string& name,
     }
     if (!clip) {
         auto pcm = quantize(render());
-        writeAtomically(path, encodeWav(pcm));
+        if (const std::string problem = writeFileAtomically(path, encodeWav(pcm)); !problem.empty())
+            Log::error("cannot store sound cache file: " + problem);
         clip = makeClip(name, dequantize(pcm));
         std::lock_guard lock(cacheMutex);
         ++stats.renders;
