@@ -41,3 +41,15 @@ inline std::string listemizCountOf(int slot) { return "listemiz" + std::to_strin
 inline std::string sonKayit(int i) { return "sonKayit" + std::to_string(i); }
 
 }  // namespace tf::keys
+
+// The player's settings. A dot in the name keeps them apart from every key family above (a stem and
+// digits) and from anything the game stores. Absent means the default of `Settings` (settings.h).
+namespace tf::keys::settings {
+inline constexpr const char* masterVolume = "settings.masterVolume";    // int, percent 0..100
+inline constexpr const char* musicVolume = "settings.musicVolume";      // int, percent 0..100
+inline constexpr const char* effectsVolume = "settings.effectsVolume";  // int, percent 0..100
+inline constexpr const char* fullscreen = "settings.fullscreen";        // int 0|1
+inline constexpr const char* countIn = "settings.countIn";              // int 0|1: 3-2-1 before a resume
+inline constexpr const char* columnKeys = "settings.columnKeys";  // string: key names, left column first, space-separated
+inline constexpr const char* window = "settings.window";          // string "X Y W H": the window's last place
+}  // namespace tf::keys::settings
