@@ -20,12 +20,31 @@ struct PointerInput {
     Vec2 pos;
 };
 
-// Keyboard text for the focused text input.
+// A key going down or up. Names are SDL's key names ("D", "Escape", "F11", "Return", "Left Alt"),
+// which the player also sees when binding keys; a backend without SDL uses the same names.
+struct KeyEvent {
+    std::string name;
+    bool down = true;
+    bool repeat = false;  // the key is held and the system repeats it
+};
+
+// The mouse wheel turned over a canvas point; lines > 0 scrolls up (content moves down).
+struct WheelInput {
+    Vec2 pos;  // canvas pixels, y down
+    float lines = 0;
+};
+
+// Keyboard and window events since the last frame.
 struct KeyInput {
-    std::string text;  // UTF-8 typed since the last frame
+    std::string text;  // UTF-8 typed since the last frame, for the focused text input
     bool backspace = false;
     bool enter = false;
-    bool focusLost = false;  // the window lost focus since the last frame (a quiet moment)
+    bool focusLost = false;    // the window lost focus since the last frame (a quiet moment)
+    bool focusGained = false;  // it got focus back
+    bool minimised = false;    // the window was minimised
+    bool restored = false;     // it came back from being minimised
+    std::vector<KeyEvent> keyEvents;  // in the order they happened
+    std::vector<WheelInput> wheel;
     std::vector<std::string> droppedFiles;  // paths of files dropped on the window
 };
 

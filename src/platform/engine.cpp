@@ -246,6 +246,7 @@ void Engine::setTimeScale(float s) {
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
     if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
+    keyInput_ = keys;
 
     ++frameCount_;
     unscaledDeltaTime_ = float(realDt);
@@ -274,6 +275,7 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     runUpdates();
     droppedFiles_.clear();
     runTimers();
+    keyInput_ = {};
     pruneComponents();
     scene_->purgeDestroyed();
     if (options_.render) buildDrawList();

@@ -59,6 +59,11 @@ public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     long long frameCount() const { return frameCount_; }
+    // Keyboard and window events of the frame being run.
+    const KeyInput& keyInput() const { return keyInput_; }
+    // Desktop window mode: the game states its wish, the window backend follows it between frames.
+    void requestFullscreen(bool on) { fullscreenWanted_ = on; }
+    bool fullscreenWanted() const { return fullscreenWanted_; }
     // Files dropped on the window during the frame being run.
     const std::vector<std::string>& droppedFiles() const { return droppedFiles_; }
     static constexpr float kFixedStep = 0.02f;
@@ -124,6 +129,8 @@ private:
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     long long frameCount_ = 0;
     std::vector<std::string> droppedFiles_;
+    KeyInput keyInput_;
+    bool fullscreenWanted_ = false;
 
     std::vector<Component*> components_;
     bool componentsDirty_ = false;

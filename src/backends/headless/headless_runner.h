@@ -56,6 +56,14 @@ public:
     // Taps the centre of a UI object's rectangle, or of a world object's collider.
     void tap(const GameObject& obj, int id = 0);
     void typeText(const std::string& utf8, bool enter = false);
+    // Keys and window events, as the window would report them: seen in the next frame.
+    void keyDown(const std::string& name, bool repeat = false) { keys_.keyEvents.push_back({name, true, repeat}); }
+    void keyUp(const std::string& name) { keys_.keyEvents.push_back({name, false, false}); }
+    void loseFocus() { keys_.focusLost = true; }
+    void gainFocus() { keys_.focusGained = true; }
+    void minimise() { keys_.minimised = true; }
+    void restore() { keys_.restored = true; }
+    void wheel(Vec2 canvas, float lines) { keys_.wheel.push_back({canvas, lines}); }
     // As if the file were dropped on the window: seen in the next frame.
     void dropFile(const std::string& path);
     bool pointerIsDown(int id = 0) const;
