@@ -134,7 +134,7 @@ int runWindow(const Options& o) {
     double last = backend->seconds();
     while (!o.stopAfterFirstFrame) {
         // Input gathers until a frame uses it, so nothing polled between frames is lost.
-        if (!backend->pollEvents(pointers, keys)) break;
+        if (!backend->pollEvents(pointers, keys) || engine->quitRequested()) break;
         const double now = backend->seconds();
         const double dt = now - last;
         // Without vsync (a virtual display), don't spin faster than the screen could show.

@@ -64,6 +64,9 @@ public:
     // Desktop window mode: the game states its wish, the window backend follows it between frames.
     void requestFullscreen(bool on) { fullscreenWanted_ = on; }
     bool fullscreenWanted() const { return fullscreenWanted_; }
+    // The player chose to quit; the frame loop ends after this frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
     // Files dropped on the window during the frame being run.
     const std::vector<std::string>& droppedFiles() const { return droppedFiles_; }
     static constexpr float kFixedStep = 0.02f;
@@ -131,6 +134,7 @@ private:
     std::vector<std::string> droppedFiles_;
     KeyInput keyInput_;
     bool fullscreenWanted_ = false;
+    bool quitRequested_ = false;
 
     std::vector<Component*> components_;
     bool componentsDirty_ = false;

@@ -41,6 +41,10 @@ public:
     static GameObject* load(const std::string& name);
 };
 
+struct Application {
+    static void quit() { Engine::current().requestQuit(); }
+};
+
 // Files the player dropped on the window, seen by update() in the frame they arrive.
 struct FileDrops {
     static const std::vector<std::string>& thisFrame() { return Engine::current().droppedFiles(); }
