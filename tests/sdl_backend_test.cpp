@@ -10,6 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <thread>
 
@@ -216,6 +220,124 @@ TEST_F(SdlWindow, DroppedFilesArriveAsPathsAndCtrlVTypesTheClipboardsFirstLine) 
     keys = {};
     EXPECT_TRUE(backend->pollEvents(pointers, keys));
     EXPECT_EQ(keys.text, "TF1-0MG7-C01F-SW");
+}
+
+
+// Keys, window events and the wheel as SDL reports them, put into SDL's own queue.
+class SdlWindowEvents : public SdlWindow {
+protected:
+    static void key(SDL_Keycode sym, bool down, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&e);
+    }
+    static void window(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = Uint8(what);
+        SDL_PushEvent(&e);
+    }
+    KeyInput poll() {
+        std::vector<PointerInput> pointers;
+        KeyInput keys;
+        EXPECT_TRUE(backend->pollEvents(pointers, keys));
+        return keys;
+    }
+    static std::vector<std::string> described(const KeyInput& k) {
+        std::vector<std::string> out;
+        for (const KeyEvent& e : k.keyEvents)
+            out.push_back(std::string(e.down ? "down " : "up ") + e.name + (e.repeat ? " (repeat)" : ""));
+        return out;
+    }
+};
+
+TEST_F(SdlWindowEvents, KeysArriveByTheirSdlNamesInOrderWithTheirRepeats) {
+    key(SDLK_d, true);
+    key(SDLK_f, true);
+    key(SDLK_d, true, true);
+    key(SDLK_d, false);
+    key(SDLK_F11, true);
+    key(SDLK_LALT, true);
+    key(SDLK_RETURN, true);
+    key(SDLK_ESCAPE, true);
+    key(SDLK_k, false);  // down before the window had the keyboard: nobody asked for its release
+    const KeyInput keys = poll();
+    EXPECT_EQ(described(keys), (std::vector<std::string>{"down D", "down F", "down D (repeat)", "up D", "down F11",
+                                                         "down Left Alt", "down Return", "down Escape"}));
+    EXPECT_TRUE(keys.enter) << "Return still ends text entry";
+}
+
+TEST_F(SdlWindowEvents, LosingFocusOrMinimisingReleasesWhatIsHeldAndSaysSo) {
+    key(SDLK_j, true);
+    key(SDLK_k, true);
+    key(SDLK_k, false);
+    poll();
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    KeyInput keys = poll();
+    EXPECT_TRUE(keys.focusLost);
+    EXPECT_FALSE(keys.focusGained || keys.minimised || keys.restored);
+    EXPECT_EQ(described(keys), (std::vector<std::string>{"up J"})) << "only the key still held";
+
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    keys = poll();
+    EXPECT_TRUE(keys.focusGained);
+    EXPECT_FALSE(keys.focusLost);
+
+    // Un-maximising also reads "restored" in SDL; only a window that was minimised comes back.
+    window(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(poll().restored);
+    key(SDLK_f, true);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    keys = poll();
+    EXPECT_TRUE(keys.minimised);
+    EXPECT_EQ(described(keys), (std::vector<std::string>{"down F", "up F"}));
+    window(SDL_WINDOWEVENT_RESTORED);
+    keys = poll();
+    EXPECT_TRUE(keys.restored);
+    EXPECT_FALSE(keys.minimised);
+}
+
+TEST_F(SdlWindowEvents, TheWheelArrivesAtTheMouseInCanvasPixelsWithItsDirection) {
+    const Letterbox box = Letterbox::fit(800, 600);  // the fixture's window
+    struct Turn {
+        Vec2 canvas;
+        int y;
+        float precise;
+        bool flipped;
+        float lines;
+    } turns[] = {
+        {{270, 480}, 1, 1, false, 1},         // one notch away from the player: up
+        {{100, 900}, -2, -2, false, -2},      // two towards the player
+        {{500, 40}, 1, 1, true, -1},          // "natural" scrolling reports the finger's way
+        {{270, 300}, 0, 0.25f, false, 0.25f}, // a touchpad's fraction of a line
+    };
+    for (const Turn& t : turns) {
+        const Vec2 at = canvasToWindow(box, t.canvas);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = t.y;
+        e.wheel.preciseY = t.precise;
+        e.wheel.direction = t.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        e.wheel.mouseX = int(std::lround(at.x));
+        e.wheel.mouseY = int(std::lround(at.y));
+        SDL_PushEvent(&e);
+    }
+    SDL_Event sideways{};
+    sideways.type = SDL_MOUSEWHEEL;
+    sideways.wheel.x = 1;
+    sideways.wheel.preciseX = 1;
+    SDL_PushEvent(&sideways);
+    const KeyInput keys = poll();
+    ASSERT_EQ(keys.wheel.size(), std::size(turns)) << "a sideways turn scrolls nothing";
+    for (std::size_t i = 0; i < std::size(turns); ++i) {
+        EXPECT_NEAR(keys.wheel[i].pos.x, turns[i].canvas.x, 1.5f / box.scale) << i;
+        EXPECT_NEAR(keys.wheel[i].pos.y, turns[i].canvas.y, 1.5f / box.scale) << i;
+        EXPECT_FLOAT_EQ(keys.wheel[i].lines, turns[i].lines) << i;
+    }
 }
 
 }  // namespace

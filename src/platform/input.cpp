@@ -49,6 +49,9 @@ void sendPointer(GameObject* target, PointerEventKind kind, const PointerEvent& 
             case kPointerDrag:
                 c->onPointerDrag(e);
                 break;
+            case kPointerScroll:
+                c->onPointerScroll(e);
+                break;
         }
     }
 }
@@ -157,6 +160,16 @@ void PointerInputSystem::process(Engine& engine, const std::vector<PointerInput>
         }
     }
     for (auto& [id, p] : pointers_) refreshHover(engine, id, p);
+
+    // The wheel scrolls whatever list lies under the mouse, as a drag would; the mouse need not
+    // be pressed, so it is no pointer of its own.
+    for (const WheelInput& w : keys.wheel) {
+        Pointer at;
+        at.pos = w.pos;
+        PointerEvent e = eventFor(-1, at);
+        e.scrollLines = w.lines;
+        sendPointer(pointerHandler(hitTest(engine.scene(), w.pos), kPointerScroll), kPointerScroll, e);
+    }
 
     if (focus_ && (!keys.text.empty() || keys.backspace || keys.enter))
         if (auto* f = focus_->get<ui::InputField>(); f && f->focused())

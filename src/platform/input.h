@@ -19,6 +19,7 @@ struct PointerEvent {
     Vec2 uiPos;      // canvas pixels, y up (the UI's layout space)
     Vec2 worldPos;
     Vec2 delta;  // canvas pixels moved since the last event, y up
+    float scrollLines = 0;  // the mouse wheel's turn; > 0 scrolls up (towards the first rows)
 };
 
 class PointerInputSystem {

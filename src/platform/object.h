@@ -62,6 +62,7 @@ enum PointerEventKind : unsigned {
     kPointerLeave = 8,
     kPointerClick = 16,
     kPointerDrag = 32,
+    kPointerScroll = 64,  // the mouse wheel over the object
 };
 
 // What the draw-list builder looks for in a component. Asked every frame of every object, so it
@@ -100,6 +101,7 @@ public:
     virtual void onPointerLeave(const PointerEvent&) {}
     virtual void onPointerClick(const PointerEvent&) {}
     virtual void onPointerDrag(const PointerEvent&) {}
+    virtual void onPointerScroll(const PointerEvent&) {}
 
     // Routines run until their first wait right here, then from the engine's frame loop.
     void startRoutine(Routine routine);

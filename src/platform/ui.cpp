@@ -134,7 +134,7 @@ void Slider::layout() {
 
 // ---- scroll bar -------------------------------------------------------------------------------
 
-unsigned Scrollbar::pointerEvents() const { return kPointerDown | kPointerDrag; }
+unsigned Scrollbar::pointerEvents() const { return kPointerDown | kPointerDrag | kPointerScroll; }
 
 void Scrollbar::setValueWithoutNotify(float v) { value_ = std::clamp(v, 0.f, 1.f); }
 
@@ -146,6 +146,11 @@ void Scrollbar::setValue(float v) {
 }
 
 void Scrollbar::onPointerDown(const PointerEvent& e) { onPointerDrag(e); }
+
+// The bar does not know how long its list is; a line of the wheel is a quarter of what shows.
+void Scrollbar::onPointerScroll(const PointerEvent& e) {
+    setValue(value_ + e.scrollLines * std::clamp(size, 0.05f, 1.f) / 4);
+}
 
 void Scrollbar::onPointerDrag(const PointerEvent& e) {
     auto* rt = gameObject().get<RectTransform>();
@@ -167,7 +172,7 @@ void Scrollbar::layout() {
 
 // ---- scroll view ------------------------------------------------------------------------------
 
-unsigned ScrollRect::pointerEvents() const { return kPointerDrag; }
+unsigned ScrollRect::pointerEvents() const { return kPointerDrag | kPointerScroll; }
 
 float ScrollRect::overflow() const {
     if (!content || !viewport) return 0;
@@ -190,6 +195,10 @@ void ScrollRect::start() {
 
 void ScrollRect::onPointerDrag(const PointerEvent& e) {
     offset_ = std::clamp(offset_ + e.delta.y, 0.f, overflow());
+}
+
+void ScrollRect::onPointerScroll(const PointerEvent& e) {
+    offset_ = std::clamp(offset_ - e.scrollLines * kPixelsPerWheelLine, 0.f, overflow());
 }
 
 // The content hangs from the top of the viewport and moves up as the view scrolls down.

@@ -201,6 +201,7 @@ public:
     unsigned pointerEvents() const override;
     void onPointerDown(const PointerEvent& e) override;
     void onPointerDrag(const PointerEvent& e) override;
+    void onPointerScroll(const PointerEvent& e) override;
     void update() override { layout(); }
     void remap(const CloneMap& m) override {
         onValueChanged.remap(m);
@@ -222,8 +223,12 @@ public:
     float verticalNormalizedPosition() const;  // 1 = top, 0 = bottom
     void setVerticalNormalizedPosition(float v);
 
+    // Canvas pixels one line of the mouse wheel moves the content: about one row of a list.
+    static constexpr float kPixelsPerWheelLine = 80;
+
     unsigned pointerEvents() const override;
     void onPointerDrag(const PointerEvent& e) override;
+    void onPointerScroll(const PointerEvent& e) override;
     void start() override;
     void update() override;
     void remap(const CloneMap& m) override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/audio_device.h"
 #include "backends/sdl/letterbox.h"
@@ -108,11 +109,30 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    pointers_.releaseAll(pointers);
-                    keys.focusLost = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        letGoOfEverything(pointers, keys);
+                        keys.focusLost = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        keys.focusGained = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        letGoOfEverything(pointers, keys);
+                        keys.minimised = true;
+                        minimised_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        // SDL also says "restored" when a maximised window goes back to its size.
+                        if (minimised_) keys.restored = true;
+                        minimised_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        updateLetterbox();
+                        break;
+                    default:
+                        break;
                 }
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateLetterbox();
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -155,10 +175,47 @@ private:
                 }
                 if (e.key.keysym.sym == SDLK_BACKSPACE) keys.backspace = true;
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) keys.enter = true;
+                keyEvent(e.key, true, keys);
                 break;
+            case SDL_KEYUP:
+                keyEvent(e.key, false, keys);
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                const float lines = flip * (e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y));
+                if (lines == 0) break;  // a sideways scroll: no list scrolls sideways
+                const Vec2 at = windowToCanvas(Letterbox::fit(windowWidth_, windowHeight_),
+                                               {float(e.wheel.mouseX), float(e.wheel.mouseY)});
+                keys.wheel.push_back({at, lines});
+                break;
+            }
             default:
                 break;
         }
+    }
+
+    // Keys by SDL's names. A key that was already down when the window got focus sends only its
+    // release, which nobody asked for; releases come only for keys seen going down.
+    void keyEvent(const SDL_KeyboardEvent& k, bool down, KeyInput& keys) {
+        const char* name = SDL_GetKeyName(k.keysym.sym);
+        if (!name || !*name) return;
+        auto held = std::find(heldKeys_.begin(), heldKeys_.end(), name);
+        if (down) {
+            if (held == heldKeys_.end()) heldKeys_.emplace_back(name);
+            keys.keyEvents.push_back({name, true, k.repeat != 0});
+        } else if (held != heldKeys_.end()) {
+            heldKeys_.erase(held);
+            keys.keyEvents.push_back({name, false, false});
+        }
+    }
+
+    // Releases for what the player held when the window went away: they may never arrive, and a
+    // held long tile would stay held.
+    void letGoOfEverything(std::vector<PointerInput>& pointers, KeyInput& keys) {
+        pointers_.releaseAll(pointers);
+        for (const std::string& name : heldKeys_) keys.keyEvents.push_back({name, false, false});
+        heldKeys_.clear();
     }
 
     SDL_Window* window_;
@@ -169,6 +226,8 @@ private:
     PointerTracker pointers_;
     Uint64 start_;
     int windowWidth_ = 0, windowHeight_ = 0;
+    std::vector<std::string> heldKeys_;
+    bool minimised_ = false;
     bool closed_ = false;
 };
 
