@@ -36,12 +36,14 @@ TEST(AppCli, HeadlessAutoplayPrintsOneSummaryLineLastAndWritesTheScreenshot) {
     const CliResult r = run("--headless --autoplay --seconds 20 --seed 3 --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.out;
     const std::regex line(
-        R"(summary: frames=(\d+) sim_seconds=([\d.]+) wall_seconds=[\d.]+ hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+) game_over=([01])\n$)");
+        R"(summary: frames=(\d+) sim_seconds=([\d.]+) wall_seconds=[\d.]+ hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+) game_over=([01]) game_seconds=([\d.]+) paused=([01])\n$)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
     EXPECT_EQ(m[1], "1200");
     EXPECT_EQ(m[2], "20.00");
     EXPECT_GT(std::stoi(m[3]), 0) << "the bot hits tiles through the pointer path";
+    EXPECT_EQ(m[9], "0") << "nothing paused the game";
+    EXPECT_EQ(m[8], "20.000") << "so the game clock ran with the frames";
     EXPECT_EQ(r.out.find("summary:"), r.out.rfind("summary:")) << "exactly one summary line";
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 10000u);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         tf::app::prepare(*options);
         if (tf::app::isMyMusicCommand(*options)) return tf::app::runMyMusicCommand(*options);
         if (!options->bench.empty()) return tf::app::runBenchmark(*options);
-        if (options->headless || options->autoplay || options->renderAssets)
+        if (options->headless || options->autoplay || options->renderAssets || !options->inputFile.empty())
             return tf::app::runHeadless(*options);
         return tf::app::runWindow(*options);
     } catch (const std::exception& e) {

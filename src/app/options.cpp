@@ -14,6 +14,8 @@ const char* usage() {
            "  --seconds N           simulated seconds to run headless (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
+           "  --input FILE          headless: feed timed key, pointer, wheel, focus and window events,\n"
+           "                        one a line (\"0.50 key down D\"; see docs/input_scripts.md)\n"
            "  --scene N             open scene N directly (0 main menu ... 5 song game)\n"
            "  --no-render           headless: skip drawing (benchmarks)\n"
            "  --no-audio            headless: skip audio mixing\n"
@@ -98,6 +100,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a file name");
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--input") {
+            const char* v = value("a file of timed events");
+            if (!v) return std::nullopt;
+            o.inputFile = v;
         } else if (a == "--data-dir") {
             const char* v = value("a folder");
             if (!v) return std::nullopt;

@@ -12,6 +12,7 @@ struct Options {
     double seconds = 30;
     std::uint32_t seed = 1;
     std::string screenshot;
+    std::string inputFile;  // --input: timed events for a headless run
     std::optional<int> scene;  // open this build index directly
     float accuracy = 0.95f;    // share of tiles the autoplay bot touches
     bool render = true;        // headless: build a draw list every frame

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/autoplay.h"
 #include "app/bench_support.h"
+#include "app/input_script.h"
 #include "art/catalog.h"
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
@@ -165,6 +167,15 @@ int runHeadless(const Options& o) {
                     wallNow() - t0);
         return 0;
     }
+    std::optional<InputScript> script;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        script = InputScript::load(o.inputFile, error);
+        if (!script) {
+            std::fprintf(stderr, "tilefall: %s\n", error.c_str());
+            return 2;
+        }
+    }
     HeadlessOptions ho;
     ho.seed = o.seed;
     // A frame builds its draw list as in a window, unless told not to; screenshots paint on demand.
@@ -203,9 +214,13 @@ int runHeadless(const Options& o) {
     const long long frames = std::llround(o.seconds * 60);
     const double t0 = wallNow();
     for (long long f = 0; f < frames; ++f) {
+        if (script) script->feed(runner, f);
         if (o.autoplay) bot.beforeFrame(runner);
         runner.step();
     }
+    if (script && script->left() > 0)
+        std::fprintf(stderr, "tilefall: %zu events of %s come after the run's %.2f s and were not fed\n",
+                     script->left(), o.inputFile.c_str(), double(frames) / 60);
     const double wall = wallNow() - t0;
     if (!o.screenshot.empty() && !runner.screenshot(o.screenshot))
         Log::error("Could not write the screenshot " + o.screenshot);
@@ -215,9 +230,9 @@ int runHeadless(const Options& o) {
     const int lives = ScoreManager::comboScore;
     std::printf(
         "summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d "
-        "game_over=%d\n",
+        "game_over=%d game_seconds=%.3f paused=%d\n",
         frames, double(frames) / 60, wall, hits, sm ? 3 - lives : 0, engine.prefs().getInt(keys::Skor), lives,
-        sm && lives <= 0 ? 1 : 0);
+        sm && lives <= 0 ? 1 : 0, engine.gameTime(), engine.timeScale() == 0 ? 1 : 0);
     return 0;
 }
 

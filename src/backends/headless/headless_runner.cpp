@@ -95,6 +95,12 @@ void HeadlessRunner::pointerUp(int id) {
         }
 }
 
+void HeadlessRunner::pointerUpCanvas(Vec2 c, int id) {
+    for (std::size_t i = 0; i < down_.size(); ++i)
+        if (down_[i] == id) lastPos_[i] = c;
+    pointerUp(id);
+}
+
 bool HeadlessRunner::pointerIsDown(int id) const {
     return std::find(down_.begin(), down_.end(), id) != down_.end();
 }

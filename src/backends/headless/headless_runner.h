@@ -49,6 +49,8 @@ public:
     void pointerDown(Vec2 world, int id = 0);
     void pointerMove(Vec2 world, int id = 0);
     void pointerUp(int id = 0);
+    // Lifts the pointer at a point of its own (a finger may move and lift in one event).
+    void pointerUpCanvas(Vec2 canvas, int id = 0);
     void pointerDownCanvas(Vec2 canvas, int id = 0);
     void pointerMoveCanvas(Vec2 canvas, int id = 0);
     // Down, a frame, up, a frame.

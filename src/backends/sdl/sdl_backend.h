@@ -20,6 +20,10 @@ struct SdlOptions {
 // folder). Needs no display: only SDL_ttf is initialised.
 std::unique_ptr<TextRasterizer> makeTextRasterizer();
 
+// SDL's own spelling of a key's name ("d" gives "D", "escape" "Escape"), or "" when SDL knows no
+// such key. Needs no display.
+std::string keyName(const std::string& asked);
+
 // Whether the environment names a display to open a window on (X11, Wayland, or a video driver
 // asked for by name). Cheap; createWindowBackend still has the last word.
 bool displayNamed();

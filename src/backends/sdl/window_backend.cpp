@@ -283,6 +283,12 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     return std::make_unique<WindowBackend>(window, renderer, options);
 }
 
+std::string keyName(const std::string& asked) {
+    const SDL_Keycode key = SDL_GetKeyFromName(asked.c_str());
+    if (key == SDLK_UNKNOWN) return {};
+    return SDL_GetKeyName(key);
+}
+
 bool displayNamed() {
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = SDL_getenv(name); v && *v) return true;
