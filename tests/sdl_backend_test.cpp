@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "backends/sdl/letterbox.h"
+#include "sdl_pushed_events.h"
 
 namespace tf::sdl {
 namespace {
@@ -226,6 +227,11 @@ TEST_F(SdlWindow, DroppedFilesArriveAsPathsAndCtrlVTypesTheClipboardsFirstLine) 
 // Keys, window events and the wheel as SDL reports them, put into SDL's own queue.
 class SdlWindowEvents : public SdlWindow {
 protected:
+    void SetUp() override {
+        SdlWindow::SetUp();
+        onlyPushed.install();
+    }
+    test::OnlyPushedWindowEvents onlyPushed;
     static void key(SDL_Keycode sym, bool down, bool repeat = false) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -233,13 +239,13 @@ protected:
         e.key.repeat = repeat ? 1 : 0;
         e.key.keysym.sym = sym;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-        SDL_PushEvent(&e);
+        test::OnlyPushedWindowEvents::push(e);
     }
     static void window(SDL_WindowEventID what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = Uint8(what);
-        SDL_PushEvent(&e);
+        test::OnlyPushedWindowEvents::push(e);
     }
     KeyInput poll() {
         std::vector<PointerInput> pointers;
@@ -324,13 +330,13 @@ TEST_F(SdlWindowEvents, TheWheelArrivesAtTheMouseInCanvasPixelsWithItsDirection)
         e.wheel.direction = t.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
         e.wheel.mouseX = int(std::lround(at.x));
         e.wheel.mouseY = int(std::lround(at.y));
-        SDL_PushEvent(&e);
+        test::OnlyPushedWindowEvents::push(e);
     }
     SDL_Event sideways{};
     sideways.type = SDL_MOUSEWHEEL;
     sideways.wheel.x = 1;
     sideways.wheel.preciseX = 1;
-    SDL_PushEvent(&sideways);
+    test::OnlyPushedWindowEvents::push(sideways);
     const KeyInput keys = poll();
     ASSERT_EQ(keys.wheel.size(), std::size(turns)) << "a sideways turn scrolls nothing";
     for (std::size_t i = 0; i < std::size(turns); ++i) {

@@ -545,9 +545,11 @@ int runBenchmark(const Options& o) {
     if (o.bench == "startup") return startupBench(o);
     if (o.bench == "startup-game" || o.bench == "startup-floor") return startupProbe(o);
     if (o.bench == "store") return store(o);
+    if (o.bench == "quit") return quitBench(o);
+    if (o.bench == "quit-probe") return quitProbe(o);
     if (o.bench == "melody-soak") return melodySoak(o);
     std::fprintf(stderr,
-                 "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, store, "
+                 "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
                  "melody-fps, melody-latency, melody-soak)\n",
                  o.bench.c_str());
     return 2;

@@ -58,5 +58,7 @@ int windowBench(const Options& o);
 int deviceLatencyBench(const Options& o);
 int startupBench(const Options& o);
 int startupProbe(const Options& o);  // one fresh process's start, for startupBench
+int quitBench(const Options& o);
+int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
 
 }  // namespace tf::app

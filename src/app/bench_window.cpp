@@ -2,6 +2,7 @@
 // through the SDL event queue and the audio device, and the time from process start to the first
 // frame on screen.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,7 @@ int startupProbe(const Options& o) {
     std::string why;
     sdl::SdlOptions so;
     so.audioBufferFrames = o.audioBufferFrames;
+    so.width = so.height = 0;  // the size the game opens at
     auto backend = sdl::createWindowBackend(so, &why);
     if (!backend) {
         std::printf("no window: %s\n", why.c_str());
@@ -338,6 +340,76 @@ int startupBench(const Options& o) {
         .add("failures", (long long)failures)
         .print();
     return 0;
+}
+
+// From the player's close (SDL's quit event, as the close button or a SIGTERM gives it) to the end
+// of the process, which saves the window's place and flushes the store on the way: fresh game
+// processes, each closed after `--seconds` of the main menu (default 1.5). The clock is the
+// system's monotonic one, shared by the processes.
+namespace {
+double wallNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+int quitBench(const Options& o) {
+    std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
+    if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
+    const std::string data = o.dataDir.empty() ? "/tmp/tilefall-quit-" + std::to_string(getpid()) : o.dataDir;
+    common += " --data-dir '" + data + "'";
+    const double after = o.seconds == 30 ? 1.5 : o.seconds;  // 30 is --seconds' default
+    char wait[32];
+    std::snprintf(wait, sizeof wait, " --seconds %.2f", after);
+    std::vector<double> ms;
+    int failures = 0, savedPlaces = 0;
+    for (int r = 0; r < o.runs; ++r) {
+        const std::string command = ownExecutable() + " --bench quit-probe" + common + wait + " 2>/dev/null";
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) {
+            ++failures;
+            continue;
+        }
+        double asked = -1;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, child))
+            if (std::sscanf(buffer, "quit asked at %lf", &asked) == 1) {
+            }
+        const int status = pclose(child);
+        const double ended = wallNow();
+        if (status != 0 || asked < 0) {
+            ++failures;
+            continue;
+        }
+        ms.push_back(1e3 * (ended - asked));
+        // What the goodbye saves must be in the file once the process is gone.
+        auto store = Prefs::open(std::string(data) + "/prefs.sqlite");
+        savedPlaces += store->hasKey("settings.window");
+        store.reset();
+    }
+    if (o.dataDir.empty()) std::system(("rm -rf '" + data + "'").c_str());
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0 : ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    const double worst = ms.empty() ? 0 : ms.back();
+    const long long over = std::count_if(ms.begin(), ms.end(), [](double v) { return v >= 300; });
+    std::printf("bench quit: close to process end over %zu runs: median %.1f ms, worst %.1f ms\n", ms.size(), median,
+                worst);
+    BenchLine("quit")
+        .add("median_ms", median, 1)
+        .add("worst_ms", worst, 1)
+        .add("over_300ms", over)
+        .add("store_saved", (long long)savedPlaces)
+        .add("runs", (long long)o.runs)
+        .add("failures", (long long)failures)
+        .print();
+    return failures == 0 && over == 0 ? 0 : 1;
+}
+
+int quitProbe(const Options& o) {
+    Options game = o;
+    game.bench.clear();
+    game.quitAfterSeconds = o.seconds;
+    return runWindow(game);
 }
 
 }  // namespace tf::app

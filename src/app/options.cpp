@@ -30,7 +30,7 @@ const char* usage() {
            "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes,\n"
+           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes, quit,\n"
            "                        startup, store, melody-fps, melody-latency, melody-soak\n"
            "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n";
 }

@@ -24,7 +24,8 @@ struct Options {
     int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;
-    bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
+    bool stopAfterFirstFrame = false;
+    double quitAfterSeconds = 0;       // the window: close it after this long (the quit benchmark)  // the window: quit once the first frame is shown (start-up timing)
     std::optional<int> song;         // --song: the song --autoplay plays
     std::string importFile;          // --import: a MIDI file to add as a song
     std::optional<int> exportSlot;   // --export-melody SLOT FILE

@@ -13,6 +13,7 @@
 #include "app/autoplay.h"
 #include "app/bench_support.h"
 #include "app/input_script.h"
+#include "app/window_session.h"
 #include "art/catalog.h"
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
@@ -103,6 +104,9 @@ int runWindow(const Options& o) {
     std::string why;
     sdl::SdlOptions so;
     so.audioBufferFrames = o.audioBufferFrames;
+    // As large as fits the display, and hidden until it is where the player left it last time.
+    so.width = so.height = 0;
+    so.hidden = true;
     auto backend = sdl::createWindowBackend(so, &why);
     if (builder.joinable()) builder.join();
     if (backend && !engine && !failed) build();
@@ -123,39 +127,35 @@ int runWindow(const Options& o) {
     }
     if (!engine->prefs().persistent())
         Log::error("Progress will not be saved this session: " + engine->prefs().problem());
-    backend->startAudio(engine->mixer());
-    backend->present(engine->drawList());
+    WindowSession session(std::move(backend), std::move(engine));
+    session.placeAndShow();
     if (o.stopAfterFirstFrame) {
         std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
     } else {
         // The menu is on screen: the pictures of the other scenes are drawn while the player looks.
         art::drawAheadInBackground();
     }
-    std::vector<PointerInput> pointers;
-    KeyInput keys;
-    double last = backend->seconds();
-    while (!o.stopAfterFirstFrame) {
-        // Input gathers until a frame uses it, so nothing polled between frames is lost.
-        if (!backend->pollEvents(pointers, keys) || engine->quitRequested()) break;
-        const double now = backend->seconds();
-        const double dt = now - last;
-        // Without vsync (a virtual display), don't spin faster than the screen could show.
-        if (dt < 1.0 / 240) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 240 - dt));
-            continue;
+    const double loopStart = wallNow();
+    bool quitAsked = false;
+    while (!o.stopAfterFirstFrame && session.frame()) {
+        // The quit benchmark's probe: closes the window as the player would, after a while of play.
+        if (o.quitAfterSeconds > 0 && !quitAsked && wallNow() - loopStart >= o.quitAfterSeconds) {
+            std::printf("quit asked at %.6f\n", wallNow());
+            std::fflush(stdout);
+            sdl::pushQuit();
+            quitAsked = true;
         }
-        last = now;
-        engine->frame(dt, pointers, keys);
-        pointers.clear();
-        keys = {};
-        backend->present(engine->drawList());
     }
-    backend->stopAudio();
-    engine->prefs().checkpoint();
-    engine.reset();
+    const bool audioClosed = session.close();
     art::stopDrawingAhead();
-    art::setTextRasterizer(nullptr);
-    backend.reset();
+    // The pictures keep their words: redrawing them without text would only cost time on the way out.
+    art::forgetTextRasterizer();
+    if (!audioClosed) {
+        // Everything is saved and the window is gone; the sound server may take its time alone.
+        Log::info("audio: the sound device is still closing; leaving it to the system");
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -203,6 +203,8 @@ SpritePtr renderSprite(std::string_view name) { return catalogue().fresh(name); 
 SpritePtr solid() { return sprite("solid"); }
 SpritePtr softDot() { return sprite("soft.dot"); }
 
+void forgetTextRasterizer() { setActiveTextRasterizer(nullptr); }
+
 void setTextRasterizer(TextRasterizer* text) {
     setActiveTextRasterizer(text);
     catalogue().redrawText();

@@ -32,6 +32,9 @@ SpritePtr softDot();  // a white dot fading to its rim: particles
 // pictures are drawn without their words. Pictures with words that were already drawn are
 // redrawn in place (same image, new version). Pass nullptr before destroying the rasterizer.
 void setTextRasterizer(TextRasterizer* text);
+// Lets go of the text rasterizer without drawing anything again (pictures keep their words), for
+// the way out of the game.
+void forgetTextRasterizer();
 
 // Draws every picture not yet drawn, on a thread of its own, so that a scene visited for the first
 // time finds its pictures ready. A picture asked for meanwhile is drawn by whoever asks first.

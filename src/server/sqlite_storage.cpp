@@ -106,6 +106,10 @@ public:
             throw std::runtime_error("cannot open the store " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 2000);
+        // The last connection to close would fold the journal into the file and sync it, which
+        // holds up a closing game (the offline leaderboard) or server for tens of milliseconds,
+        // at worst hundreds. Every commit is safe in the journal already; the next open folds it.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (writer) {
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=NORMAL");

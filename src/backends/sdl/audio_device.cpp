@@ -4,9 +4,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -56,6 +61,29 @@ bool AudioDevice::open(const char* driver, int rate, int bufferFrames) {
                   SDL_GetCurrentAudioDriver(), have.freq, int(have.samples),
                   have.samples * 1000.0 / std::max(have.freq, 1));
     Log::info(line);
+    return true;
+}
+
+bool AudioDevice::closeWithin(double seconds) {
+    if (!device_) return true;
+    stop();
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool closed = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    std::thread([closing, device = device_] {
+        SDL_CloseAudioDevice(device);
+        std::lock_guard lock(closing->mutex);
+        closing->closed = true;
+        closing->done.notify_all();
+    }).detach();
+    device_ = 0;
+    std::unique_lock lock(closing->mutex);
+    if (!closing->done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return closing->closed; }))
+        return false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
 }
 

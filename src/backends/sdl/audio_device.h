@@ -18,6 +18,10 @@ public:
 
     void start(AudioSink& sink);
     void stop();  // once it returns, the mixer is not running and will not be called
+    // Closes the device, waiting at most `seconds` for it. Some sound servers play out what they
+    // hold before a stream closes, which can take seconds; past the limit the closing goes on by
+    // itself and false says so: the process may then end without waiting for it.
+    bool closeWithin(double seconds);
 
 private:
     bool open(const char* driver, int rate, int bufferFrames);

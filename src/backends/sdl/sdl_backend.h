@@ -3,13 +3,17 @@
 // device, plus the SDL_ttf text rasterizer that the headless runner shares.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "backends/sdl/window_place.h"
 #include "platform/backend.h"
 
 namespace tf::sdl {
 
 struct SdlOptions {
-    int width = 540, height = 960;  // window size in screen coordinates
+    // Window size in screen coordinates; 0 x 0 fits the largest 9:16 window on the display.
+    int width = 540, height = 960;
+    bool hidden = false;            // opened hidden, to be placed before show()
     int audioBufferFrames = 256;    // small buffers keep hit sounds close to the touch
     int audioRate = 48000;
     bool vsync = true;
@@ -28,9 +32,30 @@ std::string keyName(const std::string& asked);
 // asked for by name). Cheap; createWindowBackend still has the last word.
 bool displayNamed();
 
+// The desktop window, with what a desktop player expects of one beyond the Backend's frames.
+class Window : public Backend {
+public:
+    // Desktop fullscreen (the display's own mode, no mode switch) or back to the window.
+    virtual void setFullscreen(bool on) = 0;
+    virtual bool fullscreen() const = 0;
+    // Where the window last sat as a plain window (not fullscreen, maximised or minimised).
+    virtual WindowPlace place() const = 0;
+    // Moves and sizes the window; a place off every display of today is brought onto one.
+    virtual void moveTo(const WindowPlace& place) = 0;
+    // The usable area of every display (without panels and docks).
+    virtual std::vector<WindowPlace> displays() const = 0;
+    virtual void show() = 0;
+    // Leaving: the window goes from the screen at once, then the sound device is closed, waiting
+    // at most `seconds`; false when it was still closing (see AudioDevice::closeWithin).
+    virtual bool closeQuickly(double seconds) = 0;
+};
+
 // Opens the window, renderer and audio device. Returns nullptr and says why when there is no
 // display to open a window on, so the caller can fall back to running headless.
-std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot);
+std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::string* whyNot);
+
+// Asks the window to close, as the player's close button does.
+void pushQuit();
 
 // Puts a touch into the window's event queue as the touch screen would (canvas pixels in, SDL
 // finger events with their own timestamps out), for benchmarks that measure from the event.

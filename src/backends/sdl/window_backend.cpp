@@ -17,7 +17,16 @@
 namespace tf::sdl {
 namespace {
 
-class WindowBackend final : public Backend {
+std::vector<WindowPlace> usableAreas() {
+    std::vector<WindowPlace> out;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+class WindowBackend final : public Window {
 public:
     WindowBackend(SDL_Window* window, SDL_Renderer* renderer, const SdlOptions& options)
         : window_(window),
@@ -27,6 +36,7 @@ public:
           audio_(std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames)),
           start_(SDL_GetPerformanceCounter()) {
         SDL_StartTextInput();
+        notePlace();
     }
 
     ~WindowBackend() override {
@@ -59,6 +69,64 @@ public:
     }
 
     TextRasterizer& text() override { return *text_; }
+
+    void setFullscreen(bool on) override {
+        if (on == fullscreen()) return;
+        if (on) notePlace();
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Log::error(std::string("window: fullscreen could not be ") + (on ? "entered: " : "left: ") + SDL_GetError());
+        updateLetterbox();
+    }
+
+    bool fullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+
+    WindowPlace place() const override {
+        const_cast<WindowBackend*>(this)->notePlace();
+        return place_;
+    }
+
+    void moveTo(const WindowPlace& wanted) override {
+        const WindowPlace p = keepOnDisplays(wanted, displays());
+        SDL_SetWindowSize(window_, p.w, p.h);
+        SDL_SetWindowPosition(window_, p.x, p.y);
+        place_ = p;
+        fitted_ = false;
+        updateLetterbox();
+    }
+
+    std::vector<WindowPlace> displays() const override { return usableAreas(); }
+
+    void show() override {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        // The usable area holds the window's frame too, known only once the window is up.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (fitted_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+            top + bottom + left + right > 0) {
+            const std::vector<WindowPlace> areas = displays();
+            const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            if (index < int(areas.size())) {
+                const WindowPlace& a = areas[std::size_t(index)];
+                WindowPlace inner = firstWindowPlace({a.x + left, a.y + top, a.w - left - right, a.h - top - bottom});
+                SDL_SetWindowSize(window_, inner.w, inner.h);
+                SDL_SetWindowPosition(window_, inner.x, inner.y);
+                updateLetterbox();
+            }
+        }
+        fitted_ = false;
+        notePlace();
+    }
+
+    void fitToDisplay(bool on) { fitted_ = on; }
+
+    bool closeQuickly(double seconds) override {
+        SDL_HideWindow(window_);
+        SDL_PumpEvents();  // hands the hiding to the display now
+        const bool closed = audio_->closeWithin(seconds);
+        return closed;
+    }
 
     bool pushTouch(const PointerInput& touch) {
         if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
@@ -95,6 +163,16 @@ private:
         painter_->paint(list, w, h, seconds());
     }
 
+    // The plain window's place, kept while it is fullscreen, maximised or minimised.
+    void notePlace() {
+        const Uint32 f = SDL_GetWindowFlags(window_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        WindowPlace p;
+        SDL_GetWindowPosition(window_, &p.x, &p.y);
+        SDL_GetWindowSize(window_, &p.w, &p.h);
+        if (p.w > 0 && p.h > 0) place_ = p;
+    }
+
     // Input arrives in window coordinates, which differ from renderer pixels on high-DPI
     // screens; the letterbox has the same proportions in both.
     void updateLetterbox() {
@@ -129,6 +207,10 @@ private:
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         updateLetterbox();
+                        notePlace();
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        notePlace();
                         break;
                     default:
                         break;
@@ -227,6 +309,8 @@ private:
     Uint64 start_;
     int windowWidth_ = 0, windowHeight_ = 0;
     std::vector<std::string> heldKeys_;
+    WindowPlace place_;
+    bool fitted_ = false;  // opened at the size that fits the display, frame not counted yet
     bool minimised_ = false;
     bool closed_ = false;
 };
@@ -241,8 +325,8 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
 
 }  // namespace
 
-std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<Backend> {
+std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::string* whyNot) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
         if (whyNot) *whyNot = why + ": " + SDL_GetError();
         return nullptr;
     };
@@ -262,9 +346,14 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
         if (whyNot) *whyNot = std::string("SDL found only its '") + driver + "' video driver";
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowPlace at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width, options.height};
+    if (options.width <= 0 || options.height <= 0) {
+        const std::vector<WindowPlace> areas = usableAreas();
+        at = firstWindowPlace(areas.empty() ? WindowPlace{0, 0, 540, 960} : areas.front());
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.w, at.h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                              (options.hidden ? SDL_WINDOW_HIDDEN : 0));
     if (!window) {
         auto result = fail("no window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -280,7 +369,9 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     Log::info(std::string("render: ") + info.name + " renderer");
-    return std::make_unique<WindowBackend>(window, renderer, options);
+    auto made = std::make_unique<WindowBackend>(window, renderer, options);
+    made->fitToDisplay(options.width <= 0 || options.height <= 0);
+    return made;
 }
 
 std::string keyName(const std::string& asked) {
@@ -293,6 +384,12 @@ bool displayNamed() {
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = SDL_getenv(name); v && *v) return true;
     return false;
+}
+
+void pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
 }
 
 bool pushTouch(Backend& backend, const PointerInput& touch) {
