@@ -83,7 +83,7 @@ public:
     }
 
     WindowPlace place() const override {
-        const_cast<WindowBackend*>(this)->notePlace();
+        notePlace();
         return place_;
     }
 
@@ -124,8 +124,7 @@ public:
     bool closeQuickly(double seconds) override {
         SDL_HideWindow(window_);
         SDL_PumpEvents();  // hands the hiding to the display now
-        const bool closed = audio_->closeWithin(seconds);
-        return closed;
+        return audio_->closeWithin(seconds);
     }
 
     bool pushTouch(const PointerInput& touch) {
@@ -164,7 +163,7 @@ private:
     }
 
     // The plain window's place, kept while it is fullscreen, maximised or minimised.
-    void notePlace() {
+    void notePlace() const {
         const Uint32 f = SDL_GetWindowFlags(window_);
         if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
         WindowPlace p;
@@ -309,7 +308,7 @@ private:
     Uint64 start_;
     int windowWidth_ = 0, windowHeight_ = 0;
     std::vector<std::string> heldKeys_;
-    WindowPlace place_;
+    mutable WindowPlace place_;
     bool fitted_ = false;  // opened at the size that fits the display, frame not counted yet
     bool minimised_ = false;
     bool closed_ = false;
