@@ -63,6 +63,10 @@ protected:
         if (!window) GTEST_SKIP() << "no window: " << why;
         onlyPushed.install();
         session = std::make_unique<WindowSession>(std::move(window), std::move(engine));
+        // The GL driver's first frame in a window keeps allocations of its own, as above.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
         session->placeAndShow();
     }
     // Runs until the engine has run one more frame.
