@@ -11,6 +11,8 @@ const char* usage() {
            "  --headless            run without a window, at a fixed 60 fps clock\n"
            "  --autoplay            a bot plays the song game through the pointer path\n"
            "  --accuracy A          share of tiles the bot touches, 0 to 1 (default 0.95)\n"
+           "  --autoplay-input pointer|keys   the bot touches tiles with pointers (default) or with\n"
+           "                        the column keys\n"
            "  --seconds N           simulated seconds to run headless (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"

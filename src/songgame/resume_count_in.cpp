@@ -1,0 +1,37 @@
+#include "songgame/resume_count_in.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/services.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+void ResumeCountIn::Begin() {
+    gameObject().setActive(true);
+    stopAllRoutines();
+    startRoutine(CountIn());
+}
+
+// Hiding the object ends the routine with it.
+void ResumeCountIn::Cancel() { gameObject().setActive(false); }
+
+bool ResumeCountIn::counting() const { return gameObject().activeInHierarchy(); }
+
+Routine ResumeCountIn::CountIn() {
+    for (int n = from; n >= 1; --n) {
+        number->text = std::to_string(n);
+        const double beatStart = Time::realTime();
+        for (double t = 0; t < beatSeconds; t = Time::realTime() - beatStart) {
+            const float k = std::min(1.0f, float(t / beatSeconds) * 3);  // springs in over the first third
+            const float scale = popScale + (1 - popScale) * (1 - (1 - k) * (1 - k));
+            number->transform().localScale = {scale, scale};
+            co_await NextFrame();
+        }
+    }
+    Time::setTimeScale(1);
+    gameObject().setActive(false);
+}
+
+}  // namespace tf
