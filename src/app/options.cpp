@@ -70,7 +70,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.renderAssets = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
-        else if (a == "--seconds") {
+        else if (a == "--autoplay-input") {
+            const char* v = value("pointer or keys");
+            if (!v) return std::nullopt;
+            const std::string_view how = v;
+            if (how != "pointer" && how != "keys") {
+                error = "--autoplay-input takes pointer or keys";
+                return std::nullopt;
+            }
+            o.autoplayKeys = how == "keys";
+        } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {

@@ -23,7 +23,8 @@ Routine ResumeCountIn::CountIn() {
     for (int n = from; n >= 1; --n) {
         number->text = std::to_string(n);
         const double beatStart = Time::realTime();
-        for (double t = 0; t < beatSeconds; t = Time::realTime() - beatStart) {
+        // A whisker under the beat, so that 48 frames of 1/60 s make 0.8 s however they round.
+        for (double t = 0; t < beatSeconds - 1e-6; t = Time::realTime() - beatStart) {
             const float k = std::min(1.0f, float(t / beatSeconds) * 3);  // springs in over the first third
             const float scale = popScale + (1 - popScale) * (1 - (1 - k) * (1 - k));
             number->transform().localScale = {scale, scale};
