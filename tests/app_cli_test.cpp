@@ -71,7 +71,8 @@ TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
     };
     for (const char* seed : {"1", "5"}) {
         SCOPED_TRACE(seed);
-        const std::string common = std::string("--headless --autoplay --seconds 120 --no-audio --no-render --seed ") + seed;
+        const std::string common =
+            std::string("--headless --autoplay --seconds 120 --no-audio --no-render --seed ") + seed;
         const CliResult pointer = run(common + " --autoplay-input pointer");
         const CliResult keys = run(common + " --autoplay-input keys");
         ASSERT_EQ(pointer.status, 0);

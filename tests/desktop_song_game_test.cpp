@@ -95,11 +95,19 @@ TEST_F(DesktopSongGame, KeysOnEmptyColumnsAreTouchesOnTheField) {
     };
     const std::vector<Case> cases = {
         {"one key", {"D", "F", "J", "K"}, {{"D", true, false}}, 1},
-        {"two keys at once are two fingers", {"D", "F", "J", "K"}, {{"D", true, false}, {"K", true, false}}, 2},
-        {"a held key repeating", {"D", "F", "J", "K"},
-         {{"F", true, false}, {"F", true, true}, {"F", true, true}}, 1},
+        {"two keys at once are two fingers",
+         {"D", "F", "J", "K"},
+         {{"D", true, false}, {"K", true, false}},
+         2},
+        {"a held key repeating",
+         {"D", "F", "J", "K"},
+         {{"F", true, false}, {"F", true, true}, {"F", true, true}},
+         1},
         {"the same key again while held", {"D", "F", "J", "K"}, {{"J", true, false}, {"J", true, false}}, 1},
-        {"down, up, down", {"D", "F", "J", "K"}, {{"J", true, false}, {"J", false, false}, {"J", true, false}}, 2},
+        {"down, up, down",
+         {"D", "F", "J", "K"},
+         {{"J", true, false}, {"J", false, false}, {"J", true, false}},
+         2},
         {"a key bound to nothing", {"D", "F", "J", "K"}, {{"Q", true, false}}, 0},
         {"the old key after rebinding", {"A", "S", "K", "L"}, {{"D", true, false}}, 0},
         {"the new key after rebinding", {"A", "S", "K", "L"}, {{"A", true, false}}, 1},
@@ -265,7 +273,7 @@ TEST_F(DesktopSongGame, EscapeGoesBackOneStep) {
         const char* what;
         State state;
         bool countIn;
-        const char* shownAfter;   // "" for none of the panels
+        const char* shownAfter;  // "" for none of the panels
         float timeScaleAfter;
     };
     const std::vector<Case> cases = {
@@ -289,7 +297,8 @@ TEST_F(DesktopSongGame, EscapeGoesBackOneStep) {
             ASSERT_TRUE(shown(game, "Warning Panel"));
         }
         pressEscape(game.runner());
-        for (const char* panel : {"Pause Panel", "Count In", "Controls Tutorial", "Game Over Panel", "Warning Panel"})
+        for (const char* panel :
+             {"Pause Panel", "Count In", "Controls Tutorial", "Game Over Panel", "Warning Panel"})
             EXPECT_EQ(shown(game, panel), std::string(panel) == c.shownAfter) << panel;
         EXPECT_EQ(Time::timeScale(), c.timeScaleAfter);
     }

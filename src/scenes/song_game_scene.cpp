@@ -199,7 +199,8 @@ void buildSongGameScene(Scene& scene) {
     game.tutorialObject = panels.tutorial;
     game._scoreManager = &scoreManager;
     GameADSControls& adverts = buildAdvertContinue(scene, field, panels, spawnParent, *warning.warningPanel);
-    ResumeCountIn& countIn = game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    ResumeCountIn& countIn =
+        game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
     pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
                    *songManager.audioSource);
     bindButtons(hud, panels, game, gameover, adverts, warning);

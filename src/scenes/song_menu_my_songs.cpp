@@ -132,7 +132,8 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     GameObject& noticeBox = widgets::panelBox(notice);
     mine.noticeText =
         &my_music::wrappedText(scene, &noticeBox, "Text", -104, 420, 4, 22, Color::white(), kCharsPerLine);
-    ui::Button& ok = widgets::button(scene, &noticeBox, "OK", kBottom, {0, 56}, {220, 70}, "OK", "ui.button.cyan");
+    ui::Button& ok =
+        widgets::button(scene, &noticeBox, "OK", kBottom, {0, 56}, {220, 70}, "OK", "ui.button.cyan");
     ok.onClick.bind(&mine, &MySongsMenu::OnClickCloseNotice);
     widgets::backButton(notice, ok);
     mine.noticePanel = &notice;

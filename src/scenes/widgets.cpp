@@ -113,13 +113,15 @@ ResumeCountIn& countIn(Scene& scene, int sortingOrder) {
     // A soft dim of the field behind a badge, so the number reads over any tile.
     fill(scene, &o, "Dim", "", Color{0, 0, 0.02f, 0.35f});
     // Translucent, so the tiles behind it still show where they wait.
-    auto& badge = image(scene, &o, "Badge", {0.5f, 0.5f}, {0, 40}, {220, 220}, "ui.panel", Color{1, 1, 1, 0.72f});
+    auto& badge =
+        image(scene, &o, "Badge", {0.5f, 0.5f}, {0, 40}, {220, 220}, "ui.panel", Color{1, 1, 1, 0.72f});
     badge.raycastTarget = false;
     auto& number = text(scene, &badge.gameObject(), "Number", {0.5f, 0.5f}, {0, 6}, {210, 200}, "3", 160,
                         Color::hex(0xFFE08A), true);
     number.shadow = Color{0, 0, 0.1f, 0.7f};
     number.raycastTarget = false;
-    text(scene, &o, "Caption", {0.5f, 0.5f}, {0, -130}, {420, 44}, "GET READY", 32, Color::hex(0xDCEBFF), true)
+    text(scene, &o, "Caption", {0.5f, 0.5f}, {0, -130}, {420, 44}, "GET READY", 32, Color::hex(0xDCEBFF),
+         true)
         .raycastTarget = false;
     auto& count = o.add<ResumeCountIn>();
     count.number = &number;
