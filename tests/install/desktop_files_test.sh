@@ -16,8 +16,10 @@ else
     echo "note: appstreamcli not installed (Debian package appstream): metainfo not validated"
 fi
 if command -v desktop-file-validate >/dev/null; then
+    # Hints are advice; errors and warnings are faults.
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-    [ -z "$out" ] || fail "desktop-file-validate: $out"
+    if [ -n "$out" ]; then echo "$out"; fi
+    if grep -q -e "error:" -e "warning:" <<<"$out"; then fail "desktop-file-validate found faults"; fi
     checked=$((checked + 1))
 else
     echo "note: desktop-file-validate not installed (Debian package desktop-file-utils): desktop entry not validated"
