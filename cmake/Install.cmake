@@ -3,6 +3,11 @@
 # the hicolor theme, AppStream metainfo; and a Debian package built from the same rules.
 include(GNUInstallDirs)
 
+# Installing and packaging take what was built and never build: `cmake --build` comes first
+# (cmake --install never builds anyway). The package test can then run beside the other tests
+# without relinking a binary they are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 # One name for the desktop entry and the metainfo, as software centres pair them.
 set(TILEFALL_APP_ID "example.tilefall.Tilefall" CACHE STRING "Reverse-DNS id of the desktop entry and metainfo")
 
@@ -72,10 +77,13 @@ add_test(NAME install_runs_from_prefix
 add_test(NAME install_desktop_files_valid
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/desktop_files_test.sh
                  ${CMAKE_BINARY_DIR} ${TILEFALL_APP_ID})
-add_test(NAME install_debian_package
-         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh
-                 ${CMAKE_BINARY_DIR} ${TILEFALL_APP_ID} ${PROJECT_VERSION})
-set_tests_properties(install_runs_from_prefix install_desktop_files_valid install_debian_package
-                     PROPERTIES SKIP_RETURN_CODE 77)
-# Both install from the same build folder; cpack stages its own copy.
-set_tests_properties(install_runs_from_prefix install_debian_package PROPERTIES RESOURCE_LOCK tilefall_install)
+# A package of a sanitizer build would be of no use to anyone, and stripping and scanning its
+# larger binaries takes several times as long.
+if(NOT TILEFALL_SANITIZE)
+  add_test(NAME install_debian_package
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh
+                   ${CMAKE_BINARY_DIR} ${TILEFALL_APP_ID} ${PROJECT_VERSION})
+  set_tests_properties(install_debian_package PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK tilefall_install)
+endif()
+set_tests_properties(install_runs_from_prefix install_desktop_files_valid PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(install_runs_from_prefix PROPERTIES RESOURCE_LOCK tilefall_install)

@@ -67,6 +67,19 @@ unshare --mount --propagation private bash -euo pipefail -c '
                 "$tmp/prefix/bin/tilefall" "$@"; }
     run --version >"$tmp/version.txt"
     run --headless --autoplay --seconds 5 >"$tmp/demo.txt" 2>&1 || { cat "$tmp/demo.txt"; echo "FAIL: the demo failed"; exit 1; }
+    # The server reads its house adverts from the same content and will not start without them.
+    env -i PATH=/usr/bin:/bin "$tmp/prefix/bin/tilefall-server" --listen 127.0.0.1:0 \
+        --store "sqlite:$tmp/server.sqlite" >"$tmp/server.txt" 2>&1 &
+    server=$!
+    for _ in $(seq 50); do
+        grep -q "^listening on 127.0.0.1:" "$tmp/server.txt" && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    listening=$(grep -c "^listening on 127.0.0.1:" "$tmp/server.txt" || true)
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    [ "$listening" = 1 ] || { cat "$tmp/server.txt"; echo "FAIL: the installed tilefall-server did not start"; exit 1; }
 ' _ "$src" "$build" "$tmp"
 
 version=$(cat "$tmp/version.txt")
