@@ -15,6 +15,7 @@ struct Options {
     std::string inputFile;  // --input: timed events for a headless run
     std::optional<int> scene;  // open this build index directly
     float accuracy = 0.95f;    // share of tiles the autoplay bot touches
+    bool autoplayKeys = false;  // --autoplay-input keys: the bot plays with the column keys
     bool render = true;        // headless: build a draw list every frame
     bool mixAudio = true;
     int audioBufferFrames = 256;
@@ -24,8 +25,10 @@ struct Options {
     int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;
-    bool stopAfterFirstFrame = false;
-    double quitAfterSeconds = 0;       // the window: close it after this long (the quit benchmark)  // the window: quit once the first frame is shown (start-up timing)
+    bool version = false;
+    std::string writeIcons;  // --write-icons DIR: the desktop icons, then exit
+    bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
+    double quitAfterSeconds = 0;       // the window: close it after this long (the quit benchmark)
     std::optional<int> song;         // --song: the song --autoplay plays
     std::string importFile;          // --import: a MIDI file to add as a song
     std::optional<int> exportSlot;   // --export-melody SLOT FILE
@@ -37,5 +40,7 @@ struct Options {
 // Parses argv; on a bad argument returns nullopt and says why in `error`.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usage();
+// "tilefall VERSION", the version the build was configured with.
+const char* versionLine();
 
 }  // namespace tf::app
