@@ -206,5 +206,21 @@ TEST_F(InputScriptCli, TheSummaryEndsWithTheGameClockAndWhetherTimeStandsStill) 
     EXPECT_EQ(m[1], "5.000");
 }
 
+// The window left in the middle of a song: the game pauses itself there, as with the pause button,
+// and the clock of the summary stops at that moment.
+TEST_F(InputScriptCli, LeavingTheWindowEndsTheRunPausedWithTheClockStoppedWhereItWasLeft) {
+    for (const char* away : {"focus lost", "window minimised"}) {
+        SCOPED_TRACE(away);
+        write(std::string("2.0 ") + away + "\n");
+        const Cli r = tilefall("--headless --autoplay --seconds 4 --no-audio --input " + file.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(game_seconds=([\d.]+) paused=([01])\n$)"))) << r.out;
+        EXPECT_EQ(m[2], "1");
+        // Seen in frame 120 of the run, which itself still ran: 121 frames of game time.
+        EXPECT_NEAR(std::stod(m[1]), 121.0 / 60, 1e-3) << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace tf::test
