@@ -64,8 +64,8 @@ protected:
 TEST_F(SoftwareRendererTest, TargetIsTheCanvasTimesTheScaleFilledWithTheClearColour) {
     list.clearColor = {0, 0.5f, 1, 1};
     paint();
-    EXPECT_EQ(renderer.target()->width(), tf::kCanvasWidth);
-    EXPECT_EQ(renderer.target()->height(), tf::kCanvasHeight);
+    EXPECT_EQ(renderer.target()->width(), tf::kDesignWidth);
+    EXPECT_EQ(renderer.target()->height(), tf::kDesignHeight);
     expectNear(at(0, 0), {0, 128, 255, 255});
     expectNear(at(539, 959), {0, 128, 255, 255});
 

@@ -12,6 +12,7 @@
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 namespace {
@@ -95,10 +96,13 @@ private:
     }
 
     // Input arrives in window coordinates, which differ from renderer pixels on high-DPI
-    // screens; the letterbox has the same proportions in both.
+    // screens; the letterbox has the same proportions in both. The game's screen is the
+    // renderer's pixels: the engine tells the scene when their shape changes.
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
         pointers_.setLetterbox(Letterbox::fit(windowWidth_, windowHeight_));
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) Screen::resize(w, h);
     }
 
     void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
