@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/sdl/letterbox.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 namespace {
@@ -29,6 +30,21 @@ TEST(SdlLetterbox, FillsPortraitWindowsAndCentresTheNearestBoundInOthers) {
         EXPECT_FLOAT_EQ(box.width, c.canvasW) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(box.height, c.canvasH) << c.w << "x" << c.h;
     }
+}
+
+TEST(SdlLetterbox, AHighDpiWindowMapsTouchesOntoTheCanvasOfItsPixels) {
+    // The renderer has twice the window's pixels; the canvas is worked out from those.
+    const ScreenLayout pixels = ScreenLayout::fit(1600, 1200);
+    const Letterbox box = Letterbox::inWindow(pixels, 800, 600);
+    EXPECT_FLOAT_EQ(box.x, 175);
+    EXPECT_FLOAT_EQ(box.scale, 0.625f);
+    EXPECT_FLOAT_EQ(box.width, pixels.canvasWidth);
+    // A touch on a window point lands where the pixel under it was painted.
+    const Letterbox painted = Letterbox::fit(1600, 1200);
+    const Vec2 canvas = windowToCanvas(box, {400, 250});
+    const Vec2 pixel = canvasToWindow(painted, canvas);
+    EXPECT_NEAR(pixel.x, 800, 1e-3f);
+    EXPECT_NEAR(pixel.y, 500, 1e-3f);
 }
 
 TEST(SdlLetterbox, MinimisedWindowKeepsTheMappingFinite) {

@@ -13,6 +13,13 @@ Letterbox Letterbox::fit(int windowWidth, int windowHeight) {
     return {float(s.viewX), float(s.viewY), s.scale(), s.canvasWidth, s.canvasHeight};
 }
 
+Letterbox Letterbox::inWindow(const ScreenLayout& layout, int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || layout.drawableWidth <= 0) return {};
+    const float k = float(windowWidth) / float(layout.drawableWidth);
+    return {float(layout.viewX) * k, float(layout.viewY) * k, layout.scale() * k, layout.canvasWidth,
+            layout.canvasHeight};
+}
+
 Vec2 canvasToWindow(const Letterbox& box, Vec2 canvas) {
     return {box.x + canvas.x * box.scale, box.y + canvas.y * box.scale};
 }

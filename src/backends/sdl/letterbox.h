@@ -4,6 +4,10 @@
 // these functions so that a touch lands exactly on what is drawn under it.
 #include "platform/math.h"
 
+namespace tf {
+struct ScreenLayout;
+}
+
 namespace tf::sdl {
 
 struct Letterbox {
@@ -13,6 +17,9 @@ struct Letterbox {
 
     // The canvas of a window this size, and where it goes (platform/screen.h).
     static Letterbox fit(int windowWidth, int windowHeight);
+    // The same canvas as `layout` (worked out in drawable pixels) in window coordinates, which
+    // differ on high-DPI screens: touches land exactly where the pixels were painted.
+    static Letterbox inWindow(const ScreenLayout& layout, int windowWidth, int windowHeight);
 };
 
 Vec2 canvasToWindow(const Letterbox& box, Vec2 canvas);

@@ -62,7 +62,7 @@ public:
 
     bool pushTouch(const PointerInput& touch) {
         if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
-        const Vec2 at = canvasToWindow(Letterbox::fit(windowWidth_, windowHeight_), touch.pos);
+        const Vec2 at = canvasToWindow(windowLetterbox(), touch.pos);
         SDL_Event e{};
         e.type = touch.phase == PointerInput::Phase::Down ? SDL_FINGERDOWN
                  : touch.phase == PointerInput::Phase::Up ? SDL_FINGERUP
@@ -100,9 +100,14 @@ private:
     // renderer's pixels: the engine tells the scene when their shape changes.
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-        pointers_.setLetterbox(Letterbox::fit(windowWidth_, windowHeight_));
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) Screen::resize(w, h);
+        pointers_.setLetterbox(windowLetterbox());
+    }
+    Letterbox windowLetterbox() const {
+        const ScreenLayout& screen = Screen::layout();
+        if (screen.drawableWidth <= 0) return Letterbox::fit(windowWidth_, windowHeight_);
+        return Letterbox::inWindow(screen, windowWidth_, windowHeight_);
     }
 
     void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
