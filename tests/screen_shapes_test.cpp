@@ -25,6 +25,7 @@
 #include "progress/tutorial_controls.h"
 #include "online_test_support.h"
 #include "scenes/scenes.h"
+#include "songgame_test_support.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
@@ -231,6 +232,22 @@ class ShapeSweep : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(ShapeSweep, EveryControlOfEverySceneIsOnTheScreenAndApart) {
     for (int scene = kMainMenuScene; scene <= kSongGameScene; ++scene) sweepScene(GetParam(), scene);
+}
+
+TEST_P(ShapeSweep, TheSongGamePanelsAreOnTheScreenAndApart) {
+    const Shape shape = GetParam();
+    SongGame::chooseLikeTheSongMenu();
+    SongGame game({.seed = 5, .gold = 2000, .width = shape.width, .height = shape.height});
+    game.hitTiles(2);
+    game.tap("Pause Button");
+    game.runner().step(2);
+    expectControlsOnScreenAndApart(game.runner(), std::string(shape.name) + ", paused");
+    game.tap("Resume");
+    game.runner().step(2);
+    game.loseAllLives();
+    game.runner().step(20);
+    ASSERT_TRUE(game.gameOverShown());
+    expectControlsOnScreenAndApart(game.runner(), std::string(shape.name) + ", game over");
 }
 
 // The drawn picture of a tile covers the canvas point under its centre, and a touch there hits it.
