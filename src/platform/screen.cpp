@@ -5,11 +5,6 @@
 
 namespace tf {
 
-namespace {
-ScreenLayout current;
-unsigned changes = 0;
-}  // namespace
-
 ScreenLayout ScreenLayout::fit(int w, int h) {
     ScreenLayout s;
     // A minimised window reports no size; keep the last shape's proportions finite.
@@ -34,17 +29,13 @@ ScreenLayout ScreenLayout::fit(int w, int h) {
     return s;
 }
 
-const ScreenLayout& Screen::layout() { return current; }
-
 bool Screen::resize(int w, int h) {
     if (w <= 0 || h <= 0) return false;
     const ScreenLayout next = ScreenLayout::fit(w, h);
-    if (next == current) return false;
-    current = next;
-    ++changes;
+    if (next == current_) return false;
+    current_ = next;
+    ++changes_;
     return true;
 }
-
-unsigned Screen::generation() { return changes; }
 
 }  // namespace tf

@@ -33,11 +33,16 @@ struct ScreenLayout {
 struct Screen {
     static int width() { return layout().viewWidth; }
     static int height() { return layout().viewHeight; }
-    static const ScreenLayout& layout();
+    // Read for every sprite drawn, so kept inline.
+    static const ScreenLayout& layout() { return current_; }
     // Returns whether the layout changed.
     static bool resize(int drawableWidth, int drawableHeight);
     // Bumped by every change, so the engine can tell a scene about it once.
-    static unsigned generation();
+    static unsigned generation() { return changes_; }
+
+private:
+    inline static ScreenLayout current_;
+    inline static unsigned changes_ = 0;
 };
 
 // The canvas the game draws on, in canvas pixels (origin top left, y down).
