@@ -101,13 +101,13 @@ private:
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) Screen::resize(w, h);
+        outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+        if (outputKnown_) Screen::resize(w, h);
         pointers_.setLetterbox(windowLetterbox());
     }
     Letterbox windowLetterbox() const {
-        const ScreenLayout& screen = Screen::layout();
-        if (screen.drawableWidth <= 0) return Letterbox::fit(windowWidth_, windowHeight_);
-        return Letterbox::inWindow(screen, windowWidth_, windowHeight_);
+        return outputKnown_ ? Letterbox::inWindow(Screen::layout(), windowWidth_, windowHeight_)
+                            : Letterbox::fit(windowWidth_, windowHeight_);
     }
 
     void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
@@ -178,6 +178,7 @@ private:
     PointerTracker pointers_;
     Uint64 start_;
     int windowWidth_ = 0, windowHeight_ = 0;
+    bool outputKnown_ = false;  // the screen's layout comes from this renderer's pixels
     bool closed_ = false;
 };
 
