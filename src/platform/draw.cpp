@@ -287,7 +287,10 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
     });
     std::sort(world.begin(), world.end(),
               [](auto& a, auto& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+    // The camera's mapping, worked out once for the frame rather than once a sprite.
     const float ppu = Camera::pixelsPerUnit();
+    const Vec2 centre{canvasWidth() / 2, canvasHeight() / 2};
+    const auto toCanvas = [&](Vec2 w) { return Vec2{centre.x + w.x * ppu, centre.y - w.y * ppu}; };
     // Backdrop layers go to the backdrop only while nothing else has been drawn beneath them.
     bool underEverything = true;
     for (auto& w : world) {
@@ -298,7 +301,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
             const Image* img = s.sprite->image.get();
             const Vec2 scale = s.transform().lossyScale();
             const Vec2 size = s.size() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
-            const Vec2 c = Camera::worldToCanvas(s.transform().position());
+            const Vec2 c = toCanvas(s.transform().position());
             DrawQuad q;
             q.image = img;
             q.tint = s.color;
@@ -335,7 +338,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
             for (auto& part : p.particles()) {
                 const float k = part.age / part.life;
                 const float sz = lerp(p.sizeStart, p.sizeEnd, k) * ppu;
-                const Vec2 c = Camera::worldToCanvas(part.pos);
+                const Vec2 c = toCanvas(part.pos);
                 DrawQuad q;
                 q.image = img;
                 if (img) q.sw = float(img->width()), q.sh = float(img->height());
