@@ -243,7 +243,7 @@ TEST_P(ShapeSweep, TheSongGamePanelsAreOnTheScreenAndApart) {
     game.runner().step(2);
     expectControlsOnScreenAndApart(game.runner(), std::string(shape.name) + ", paused");
     game.tap("Resume");
-    game.runner().step(2);
+    game.runner().stepSeconds(4);  // the count-in before play goes on
     game.loseAllLives();
     game.runner().step(20);
     ASSERT_TRUE(game.gameOverShown());
@@ -304,6 +304,28 @@ TEST_P(ShapeSweep, ATouchOnTheCentreOfAFallingTileHitsIt) {
         runner->step();
         EXPECT_GT(runner->engine().prefs().getInt(keys::EnYuksekSkor), before) << "the touch paid";
     }
+}
+
+// The column keys follow the columns as the field stretches: a column's key touches the tile in it.
+TEST_P(ShapeSweep, AColumnKeyTouchesTheTileInItsColumn) {
+    const Shape shape = GetParam();
+    chooseForTheGames(kSongGameScene);
+    auto runner = runnerAt(shape.width, shape.height);
+    runner->engine().prefs().setInt(keys::ReadyTutorials, 1);
+    runner->loadScene(kSongGameScene);
+    runner->step();
+    GameObject* tile = fallingTileInView(*runner, "ShortTile");
+    ASSERT_NE(tile, nullptr);
+    const std::string& column = tile->parent()->name;  // "Column 2"
+    const int index = column.back() - '0';
+    const char* key[] = {"D", "F", "J", "K"};
+    const int before = runner->engine().prefs().getInt(keys::EnYuksekSkor);
+    runner->keyDown(key[index]);
+    runner->step();
+    runner->keyUp(key[index]);
+    runner->step();
+    EXPECT_GT(runner->engine().prefs().getInt(keys::EnYuksekSkor), before) << column << ", key " << key[index];
+    EXPECT_FALSE(tile->get<BoxCollider>()->enabled()) << "that very tile was hit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeSweep, ::testing::ValuesIn(kShapes),

@@ -35,6 +35,11 @@ constexpr float kSpawnY = 6.6f;
 constexpr float kSpawnAreaBottom = 4.4f;
 constexpr float kSpawnAreaTop = 9.6f;
 constexpr int kTilesInPool = 8;
+// Where the column keys may touch, in world y as on the design screen: above the miss line and
+// below the display's top bar (152 canvas pixels). On a taller screen both bars take less of the
+// world, so these stay inside the field.
+constexpr float kDesignMissLineY = -3.85f;
+constexpr float kTopBarBottomY = 5 - 152.f / 96;
 
 constexpr int kBackgroundOrder = -100;
 constexpr int kFieldOrder = -90;
@@ -197,6 +202,9 @@ Field buildField(Scene& scene, int instrument) {
     zoneBox.offset = {0, -2};
     zoneBox.pointerTarget = false;
     f.gameOver = &zone.add<GameoverController>();
+    // Between the bars of the display; a key on a column with no note touches nothing.
+    f.keys = {kDesignMissLineY + 0.05f, kTopBarBottomY, -1.5f};
+    f.keys.field = &root.transform;
     return f;
 }
 
