@@ -16,6 +16,7 @@
 #include "engine_test_support.h"
 #include "menu_test_support.h"
 #include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
 
@@ -58,7 +59,7 @@ private:
 
 InputScript parsed(const std::string& text) {
     std::string error;
-    auto script = InputScript::parse(text, "demo.txt", error);
+    auto script = InputScript::parse(text, "demo.txt", {kDesignWidth, kDesignHeight}, error);
     EXPECT_TRUE(script) << error;
     return script ? *script : InputScript{};
 }
@@ -138,9 +139,12 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLine) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(InputScript::parse(c.text, "demo.txt", error)) << c.text;
+        EXPECT_FALSE(InputScript::parse(c.text, "demo.txt", {kDesignWidth, kDesignHeight}, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+    // The canvas is the run's own: a taller screen has a taller one.
+    std::string error;
+    EXPECT_TRUE(InputScript::parse("1 pointer down 0 270 1100\n", "demo.txt", {540, 1170}, error)) << error;
 }
 
 // ---- the command line ----------------------------------------------------------------------------
@@ -186,7 +190,7 @@ TEST_F(InputScriptCli, ABadLineStopsTheRunBeforeItStartsNamingTheFileAndLine) {
 TEST_F(InputScriptCli, TheSummaryEndsWithTheGameClockAndWhetherTimeStandsStill) {
     launch(kSongGameScene);
     const Vec2 c = object("Pause Button").get<ui::RectTransform>()->rect().center();
-    const float x = c.x, y = kCanvasHeight - c.y;
+    const float x = c.x, y = canvasHeight() - c.y;
     write("2.0 pointer down 9 " + std::to_string(x) + " " + std::to_string(y) + "\n2.05 pointer up 9 " +
           std::to_string(x) + " " + std::to_string(y) + "\n");
     const std::regex summary(

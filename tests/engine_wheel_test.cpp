@@ -6,6 +6,7 @@
 #include "melody_test_support.h"
 #include "menu_test_support.h"
 #include "platform/camera.h"
+#include "platform/screen.h"
 #include "progress/keys.h"
 
 namespace tf::test {
@@ -24,7 +25,7 @@ protected:
     }
     static Vec2 canvasCentre(GameObject& o) {
         const Vec2 c = o.get<ui::RectTransform>()->rect().center();
-        return {c.x, kCanvasHeight - c.y};
+        return {c.x, canvasHeight() - c.y};
     }
     // Turns the wheel over the middle of `over`, then lets a frame run.
     void wheel(GameObject& over, float lines) {

@@ -9,7 +9,7 @@
 
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
-#include "platform/draw_list.h"
+#include "platform/screen.h"
 
 namespace tf::app {
 
@@ -31,7 +31,7 @@ std::string trimmed(const std::string& s) {
 }
 
 // One line without its time; an empty answer means it was understood.
-std::string read(std::istringstream& in, ScriptedEvent& e) {
+std::string read(std::istringstream& in, Vec2 canvas, ScriptedEvent& e) {
     std::string what, how;
     in >> what >> how;
     if (what == "key") {
@@ -66,8 +66,8 @@ std::string read(std::istringstream& in, ScriptedEvent& e) {
             e.pos = {float(v[0]), float(v[1])};
             e.lines = float(v[2]);
         }
-        if (e.pos.x < 0 || e.pos.x > kCanvasWidth || e.pos.y < 0 || e.pos.y > kCanvasHeight)
-            return "the point is off the " + std::to_string(kCanvasWidth) + "x" + std::to_string(kCanvasHeight) +
+        if (e.pos.x < 0 || e.pos.x > canvas.x || e.pos.y < 0 || e.pos.y > canvas.y)
+            return "the point is off the " + std::to_string(int(canvas.x)) + "x" + std::to_string(int(canvas.y)) +
                    " canvas";
         return {};
     }
@@ -90,7 +90,7 @@ long long InputScript::frameOf(double seconds) {
     return std::max(0LL, (long long)std::ceil(seconds / HeadlessRunner::kFrameSeconds - 1e-6));
 }
 
-std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name,
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& name, Vec2 canvas,
                                               std::string& error) {
     InputScript script;
     std::istringstream lines(text);
@@ -109,7 +109,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         ScriptedEvent e;
         e.line = n;
         if (!number(time, e.at) || e.at < 0) return refuse(n, "a line starts with its time in seconds, from 0");
-        if (const std::string why = read(in, e); !why.empty()) return refuse(n, why);
+        if (const std::string why = read(in, canvas, e); !why.empty()) return refuse(n, why);
         script.events_.push_back(std::move(e));
     }
     std::stable_sort(script.events_.begin(), script.events_.end(),
@@ -127,7 +127,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
     return script;
 }
 
-std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file, Vec2 canvas, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
@@ -135,7 +135,7 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file, 
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parse(text.str(), file.string(), error);
+    return parse(text.str(), file.string(), canvas, error);
 }
 
 void InputScript::feed(HeadlessRunner& runner, long long frame) {

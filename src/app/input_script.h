@@ -30,8 +30,10 @@ public:
     static constexpr int kMaxPointers = 10;
 
     // Reads and checks the whole file first: on the first bad line, nullopt and "FILE:LINE: why".
-    static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
-    static std::optional<InputScript> parse(const std::string& text, const std::string& name, std::string& error);
+    // Points must lie on a canvas of `canvas` pixels (the run's screen: see platform/screen.h).
+    static std::optional<InputScript> load(const std::filesystem::path& file, Vec2 canvas, std::string& error);
+    static std::optional<InputScript> parse(const std::string& text, const std::string& name, Vec2 canvas,
+                                            std::string& error);
 
     // The frame an event is seen in: the first that starts at or after its time (frame n starts at
     // n/60 s of the run).

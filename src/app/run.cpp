@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 #include "progress/keys.h"
 #include "scenes/content.h"
@@ -170,7 +171,8 @@ int runHeadless(const Options& o) {
     std::optional<InputScript> script;
     if (!o.inputFile.empty()) {
         std::string error;
-        script = InputScript::load(o.inputFile, error);
+        const ScreenLayout screen = ScreenLayout::fit(o.width, o.height);
+        script = InputScript::load(o.inputFile, {screen.canvasWidth, screen.canvasHeight}, error);
         if (!script) {
             std::fprintf(stderr, "tilefall: %s\n", error.c_str());
             return 2;
@@ -178,6 +180,8 @@ int runHeadless(const Options& o) {
     }
     HeadlessOptions ho;
     ho.seed = o.seed;
+    ho.width = o.width;
+    ho.height = o.height;
     // A frame builds its draw list as in a window, unless told not to; screenshots paint on demand.
     ho.render = o.render;
     ho.mixAudio = o.mixAudio;

@@ -13,6 +13,7 @@
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 namespace {
@@ -129,7 +130,7 @@ public:
 
     bool pushTouch(const PointerInput& touch) {
         if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
-        const Vec2 at = canvasToWindow(Letterbox::fit(windowWidth_, windowHeight_), touch.pos);
+        const Vec2 at = canvasToWindow(windowLetterbox(), touch.pos);
         SDL_Event e{};
         e.type = touch.phase == PointerInput::Phase::Down ? SDL_FINGERDOWN
                  : touch.phase == PointerInput::Phase::Up ? SDL_FINGERUP
@@ -173,10 +174,18 @@ private:
     }
 
     // Input arrives in window coordinates, which differ from renderer pixels on high-DPI
-    // screens; the letterbox has the same proportions in both.
+    // screens; the letterbox has the same proportions in both. The game's screen is the
+    // renderer's pixels: the engine tells the scene when their shape changes.
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-        pointers_.setLetterbox(Letterbox::fit(windowWidth_, windowHeight_));
+        int w = 0, h = 0;
+        outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+        if (outputKnown_) Screen::resize(w, h);
+        pointers_.setLetterbox(windowLetterbox());
+    }
+    Letterbox windowLetterbox() const {
+        return outputKnown_ ? Letterbox::inWindow(Screen::layout(), windowWidth_, windowHeight_)
+                            : Letterbox::fit(windowWidth_, windowHeight_);
     }
 
     void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
@@ -266,7 +275,7 @@ private:
                 const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
                 const float lines = flip * (e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y));
                 if (lines == 0) break;  // a sideways scroll: no list scrolls sideways
-                const Vec2 at = windowToCanvas(Letterbox::fit(windowWidth_, windowHeight_),
+                const Vec2 at = windowToCanvas(windowLetterbox(),
                                                {float(e.wheel.mouseX), float(e.wheel.mouseY)});
                 keys.wheel.push_back({at, lines});
                 break;
@@ -311,6 +320,7 @@ private:
     mutable WindowPlace place_;
     bool fitted_ = false;  // opened at the size that fits the display, frame not counted yet
     bool minimised_ = false;
+    bool outputKnown_ = false;  // the screen's layout comes from this renderer's pixels
     bool closed_ = false;
 };
 
