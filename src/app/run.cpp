@@ -21,6 +21,7 @@
 #include "platform/scene_loader.h"
 #include "platform/services.h"
 #include "progress/keys.h"
+#include "progress/settings.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
@@ -86,6 +87,7 @@ int runWindow(const Options& o) {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
             engine->setBackendConnection(backendFor(o));
+            Settings::load(engine->prefs()).applyVolumes(engine->mixer());
             // Opening the song game directly starts it as the song menu would, so hits score.
             if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
@@ -190,6 +192,7 @@ int runHeadless(const Options& o) {
     ho.backend.url = chosen.url;
     HeadlessRunner runner(ho);
     Engine& engine = runner.engine();
+    Settings::load(engine.prefs()).applyVolumes(engine.mixer());
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
     if (o.song && !chooseSong(engine, *o.song)) {

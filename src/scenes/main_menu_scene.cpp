@@ -5,9 +5,11 @@
 #include "platform/services.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
+#include "progress/settings_panel.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu_online.h"
 #include "scenes/scenes.h"
+#include "scenes/settings_parts.h"
 #include "scenes/widgets.h"
 
 namespace tf {
@@ -63,11 +65,14 @@ void buildMainMenuScene(Scene& scene) {
     GameObject& canvas = widgets::overlayCanvas(scene, "Menu Canvas", 0);
     widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
 
-    // Balances, and the balance button beside them.
+    // Balances, the balance button beside them and the settings. The balance button is a tester's
+    // tool, not a shop: a grey spanner, with nothing of a price or a "buy" about it.
     ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {105, -46}, "coin");
     ui::Text& diamonds = widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {290, -46}, "diamond");
-    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-58, -46}, {64, 56}, "",
-                                       "ui.button.gold", "plus");
+    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-124, -46}, {56, 56}, "",
+                                       "ui.button.grey", "wrench.icon");
+    ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46}, {64, 64},
+                                                 "", "ui.button.cyan", "settings.icon");
 
     auto& logo = widgets::image(scene, &canvas, "Logo", kTop, {0, -250}, {460, 250}, "ui.logo");
     logo.preserveAspect = true;
@@ -97,6 +102,10 @@ void buildMainMenuScene(Scene& scene) {
 
     GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);
+
+    GameObject& settingsCanvas = widgets::overlayCanvas(scene, "Settings Canvas", 30);
+    SettingsPanel& settings = settings_scene::buildSettingsPanel(scene, &settingsCanvas);
+    settingsButton.onClick.bind(&settings, &SettingsPanel::OnClickOpen);
 
     controller._loadingController = &widgets::loadingScreen(scene, 40);
     controller.tutorialMain = &tutorial;

@@ -271,9 +271,11 @@ void buildMelodyMenuScene(Scene& scene) {
     GameObject& previewSpeaker = scene.create("Instrument Previews", &controllers);
     c.instrumentPreviews = &previewSpeaker.add<TrailerSoundsController>();
     c.instrumentPreviews->mainAudioSource = &previewSpeaker.add<AudioSource>();
+    c.instrumentPreviews->mainAudioSource->setBus(AudioBus::Music);
     GameObject& noteSpeaker = scene.create("Note Previews", &controllers);
     c.notePreviews = &noteSpeaker.add<TrailerSoundsController>();
     c.notePreviews->mainAudioSource = &noteSpeaker.add<AudioSource>();
+    c.notePreviews->mainAudioSource->setBus(AudioBus::Music);
 
     Header header = buildHeader(scene, canvas);
     GameObject& instrumentPanel = buildInstrumentPanel(scene, canvas, c);

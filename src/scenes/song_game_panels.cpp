@@ -2,6 +2,8 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "progress/settings_panel.h"
+#include "scenes/settings_parts.h"
 #include "scenes/song_game_parts.h"
 #include "scenes/widgets.h"
 #include "songgame/gameover_controls.h"
@@ -46,9 +48,8 @@ void buildPause(Scene& scene, Panels& p) {
                                 "ui.button.cyan", "play.icon");
     p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -44}, {320, 84}, "MENU",
                                    "ui.button", "home.icon", kVioletTint);
-    p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -140}, {320, 64},
-                                 "VIBRATION: ON", "ui.button.grey");
-    panel.add<VibrationLabel>().label = widgets::buttonLabel(*p.vibrate);
+    p.pauseSettings = &widgets::button(scene, &box, "Settings", {0.5f, 0.5f}, {0, -140}, {320, 70},
+                                       "SETTINGS", "ui.button.grey", "settings.icon");
     p.pause = &panel;
 }
 
@@ -85,6 +86,8 @@ Panels buildPanels(Scene& scene, ui::Text& runScore) {
     buildPause(scene, p);
     buildGameOver(scene, p, runScore);
     buildTutorial(scene, p);
+    p.settings = &settings_scene::buildSettingsPanel(scene, p.canvas);
+    p.pauseSettings->onClick.bind(p.settings, &SettingsPanel::OnClickOpen);
     return p;
 }
 

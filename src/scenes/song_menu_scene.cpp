@@ -244,6 +244,7 @@ void buildSongMenuScene(Scene& scene) {
     auto& menu = controllers.add<MusicMenuController>();
     auto& chooser = controllers.add<SelectMusicController>();
     chooser.mainSource = &controllers.add<AudioSource>();
+    chooser.mainSource->setBus(AudioBus::Music);
     chooser.soundOn = art::sprite("speaker.on");
     chooser.soundOff = art::sprite("speaker.off");
     chooser.trailerClipSounds.resize(content::songs().size());

@@ -42,9 +42,4 @@ void LabelMirror::update() {
 
 void BestScoreLabel::onEnable() { label->text = "BEST " + std::to_string(prefs().getInt(keys::BestSkor)); }
 
-void VibrationLabel::update() {
-    const char* now = ScoreManager::isActiveVibrate ? "VIBRATION: ON" : "VIBRATION: OFF";
-    if (label->text != now) label->text = now;
-}
-
 }  // namespace tf

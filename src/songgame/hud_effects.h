@@ -75,13 +75,4 @@ public:
     void remap(const CloneMap& m) override { m(label); }
 };
 
-// Names the state of the vibration switch on its button.
-class VibrationLabel : public ComponentOf<VibrationLabel> {
-public:
-    ui::Text* label = nullptr;
-    void onEnable() override { update(); }
-    void update() override;
-    void remap(const CloneMap& m) override { m(label); }
-};
-
 }  // namespace tf
