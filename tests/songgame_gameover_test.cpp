@@ -38,7 +38,7 @@ TEST_F(GameOverTest, ThePaidContinueShowsTheNewGoldAtOnce) {
     SongGame game({.gold = 1500});
     game.runner().step(30);
     game.loseAllLives();
-    ASSERT_EQ(game.label("Gold").text, "1500");
+    ASSERT_EQ(game.label("Gold").text, "1,500");
     game.tap("Continue Gold");
     EXPECT_EQ(game.gold(), 500);
     EXPECT_EQ(game.label("Gold").text, "500");
@@ -176,7 +176,7 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     ASSERT_EQ(game.engine().loader().loadsPerformed(), loads + 1);
     EXPECT_EQ(game.scene().buildIndex(), kSongGameScene);
     EXPECT_EQ(game.runScore(), 0);
-    EXPECT_EQ(game.label("Gold").text, "-1000");
+    EXPECT_EQ(game.label("Gold").text, "-1,000");
     EXPECT_EQ(ScoreManager::comboScore, 3);
     EXPECT_TRUE(game.button("Continue Gold").interactable()) << "three fresh continues";
 }

@@ -3,6 +3,7 @@
 #include "art/catalog.h"
 #include "art/palette.h"
 #include "platform/services.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "progress/settings_panel.h"
@@ -22,8 +23,8 @@ public:
     ui::Text* gold = nullptr;
     ui::Text* diamonds = nullptr;
     void awake() override {
-        gold->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
-        diamonds->text = std::to_string(prefs().getInt(keys::diaSkor));
+        gold->text = balanceText(prefs().getInt(keys::EnYuksekSkor));
+        diamonds->text = balanceText(prefs().getInt(keys::diaSkor));
     }
     void remap(const CloneMap& m) override {
         m(gold);
@@ -67,9 +68,9 @@ void buildMainMenuScene(Scene& scene) {
 
     // Balances, the balance button beside them and the settings. The balance button is a tester's
     // tool, not a shop: a grey spanner, with nothing of a price or a "buy" about it.
-    ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {105, -46}, "coin");
+    ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {100, -46}, "coin");
     ui::Text& diamonds = widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {290, -46}, "diamond");
-    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-124, -46}, {56, 56}, "",
+    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-120, -46}, {52, 52}, "",
                                        "ui.button.grey", "wrench.icon");
     ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46}, {64, 64},
                                                  "", "ui.button.cyan", "settings.icon");

@@ -25,7 +25,7 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
     widgets::image(scene, hud.canvas, "Top Bar", kTop, {0, -76}, {float(kCanvasWidth), 152}, "",
                    Color{0.01f, 0.02f, 0.08f, 0.55f});
     hud.gold = &widgets::balanceLabel(scene, hud.canvas, "Gold", kTopLeft, {98, kRow1}, "coin");
-    hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {282, kRow1}, "diamond");
+    hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {290, kRow1}, "diamond");
     hud.melody = &widgets::button(scene, hud.canvas, "Melody Button", kTopRight, {-118, kRow1}, {64, 64}, "",
                                   "ui.button.cyan", "music.note");
     hud.pause = &widgets::button(scene, hud.canvas, "Pause Button", kTopRight, {-44, kRow1}, {64, 64}, "",

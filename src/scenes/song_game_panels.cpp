@@ -73,6 +73,7 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
                                         "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
+    panel.add<PlayAgainPriceLabel>().label = widgets::buttonLabel(*p.playAgain);
     p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
                                       "ui.button.grey", "home.icon");
     p.gameOver = &panel;

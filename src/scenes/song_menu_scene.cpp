@@ -263,7 +263,7 @@ void buildSongMenuScene(Scene& scene) {
     ui::Button& home = widgets::button(scene, &canvas, "Home Button", {0, 1}, {48, -46}, {64, 58}, "",
                                        "ui.button.cyan", "home.icon");
     home.onClick.bind(&menu, &MusicMenuController::OnClickHomeButton);
-    menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
+    menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {182, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
     GameObject& songList = songListPanel(scene, &canvas, menu, chooser, adverts);

@@ -9,6 +9,7 @@
 
 namespace tf {
 class LoadingController;
+class Toast;
 class WarningPanelController;
 }  // namespace tf
 
@@ -58,7 +59,10 @@ public:
     void remap(const CloneMap& m) override { m(panel); }
 };
 
-// A coin or gem icon with a number beside it.
+// A hidden message strip on `canvas` with its Toast, shown by Toast::Show for a moment.
+Toast& toast(Scene& scene, GameObject* canvas, Vec2 pos = {0, 150});
+
+// A coin or diamond icon with a balance beside it.
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
                        std::string_view icon);
 

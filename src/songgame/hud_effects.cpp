@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "tiles/score_manager.h"
 
@@ -41,5 +42,22 @@ void LabelMirror::update() {
 }
 
 void BestScoreLabel::onEnable() { label->text = "BEST " + std::to_string(prefs().getInt(keys::BestSkor)); }
+
+void PlayAgainPriceLabel::onEnable() {
+    if (label) label->text = textFor(prefs().getInt(keys::Skor), prefs().getInt(keys::diaSkorEksiltme));
+}
+
+// "PLAY AGAIN (−120 gold, −3 diamonds)": with a true minus sign, only what is not zero.
+std::string PlayAgainPriceLabel::textFor(int gold, int diamonds) {
+    std::string taken;
+    auto add = [&](int amount, const char* what) {
+        if (amount == 0) return;
+        if (!taken.empty()) taken += ", ";
+        taken += (amount > 0 ? "\u2212" + balanceText(amount) : "+" + balanceText(-std::int64_t(amount))) + " " + what;
+    };
+    add(gold, "gold");
+    add(diamonds, diamonds == 1 || diamonds == -1 ? "diamond" : "diamonds");
+    return taken.empty() ? "PLAY AGAIN" : "PLAY AGAIN (" + taken + ")";
+}
 
 }  // namespace tf

@@ -2,6 +2,8 @@
 // Small animations of the song game's display, driven by what the game components set: the
 // lives display beats while its animator's "Health" flag is up, pop-ups spring in when shown,
 // and held-tile sparkles start when their object is switched on.
+#include <string>
+
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -72,6 +74,15 @@ class BestScoreLabel : public ComponentOf<BestScoreLabel> {
 public:
     ui::Text* label = nullptr;
     void onEnable() override;
+    void remap(const CloneMap& m) override { m(label); }
+};
+
+// Names on the play-again button what it takes back: the gold and diamonds this run earned.
+class PlayAgainPriceLabel : public ComponentOf<PlayAgainPriceLabel> {
+public:
+    ui::Text* label = nullptr;
+    void onEnable() override;
+    static std::string textFor(int gold, int diamonds);
     void remap(const CloneMap& m) override { m(label); }
 };
 
