@@ -164,6 +164,9 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     game.runner().step(30);
     game.loseAllLives();
     ASSERT_TRUE(game.gameOverShown());
+    // The button says what it takes back; the continue already paid is not part of it.
+    EXPECT_EQ(game.button("Play Again").gameObject().findChild("Text")->get<ui::Text>()->text,
+              "PLAY AGAIN (\u22121,500 gold, \u2212" + std::to_string(diamondsEarned) + " diamonds)");
     game.tap("Play Again");
     EXPECT_EQ(game.gold(), -1000);
     EXPECT_EQ(game.diamonds(), 20);

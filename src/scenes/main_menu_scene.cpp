@@ -87,7 +87,7 @@ void buildMainMenuScene(Scene& scene) {
     ui::Button& songs = widgets::button(scene, &canvas, "Songs Button", kCentre, {0, -60}, {400, 116},
                                         "SONGS", "ui.button.gold", "music.note");
     songs.onClick.bind(&controller, &SceneController::OnClickMusicSetScene);
-    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in tunes",
+    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in songs",
                   22, Color::hex(0xFFE8A3));
     ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
                                          "MELODY MAKER", "ui.button.cyan", "instrument.0");
