@@ -2,8 +2,6 @@
 // way back on the left (grey), the yes on the right.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
 #include <string>
 
@@ -40,17 +38,15 @@ protected:
 };
 
 TEST_F(Screens, SayDiamondsAndMyMelodiesEverywhere) {
-    const std::regex gem("\\bgems?\\b", std::regex::icase);
+    const std::regex gem("\\bgems?\\b", std::regex::icase), tune("\\btunes?\\b", std::regex::icase);
     int myMelodies = 0;
     for (int scene = 0; scene <= kSongGameScene; ++scene) {
         open(scene);
         for (const std::string& t : texts()) {
             SCOPED_TRACE("scene " + std::to_string(scene) + ": \"" + t + "\"");
             EXPECT_FALSE(std::regex_search(t, gem));
-            std::string upper = t;
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-            EXPECT_EQ(upper.find("TUNES"), std::string::npos) << "the saved melodies are MY MELODIES";
-            myMelodies += upper == "MY MELODIES";
+            EXPECT_FALSE(std::regex_search(t, tune)) << "songs are songs, the player's own are melodies";
+            myMelodies += t == "MY MELODIES";
         }
     }
     EXPECT_EQ(myMelodies, 2) << "the melody maker's button and the panel it opens";

@@ -39,6 +39,8 @@ TEST_F(GameOverTest, ThePaidContinueShowsTheNewGoldAtOnce) {
     game.runner().step(30);
     game.loseAllLives();
     ASSERT_EQ(game.label("Gold").text, "1,500");
+    EXPECT_FALSE(game.button("Play Again").gameObject().findChild("Price")->activeInHierarchy())
+        << "a run that earned nothing takes nothing back";
     game.tap("Continue Gold");
     EXPECT_EQ(game.gold(), 500);
     EXPECT_EQ(game.label("Gold").text, "500");
@@ -165,8 +167,11 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     game.loseAllLives();
     ASSERT_TRUE(game.gameOverShown());
     // The button says what it takes back; the continue already paid is not part of it.
-    EXPECT_EQ(game.button("Play Again").gameObject().findChild("Text")->get<ui::Text>()->text,
-              "PLAY AGAIN (\u22121,500 gold, \u2212" + std::to_string(diamondsEarned) + " diamonds)");
+    GameObject& again = game.button("Play Again").gameObject();
+    EXPECT_EQ(again.findChild("Text")->get<ui::Text>()->text, "PLAY AGAIN");
+    ASSERT_TRUE(again.findChild("Price")->activeInHierarchy());
+    EXPECT_EQ(again.findChild("Price")->get<ui::Text>()->text,
+              "(\u22121,500 gold, \u2212" + std::to_string(diamondsEarned) + " diamonds)");
     game.tap("Play Again");
     EXPECT_EQ(game.gold(), -1000);
     EXPECT_EQ(game.diamonds(), 20);

@@ -92,7 +92,7 @@ void buildMainMenuScene(Scene& scene) {
     ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
                                          "MELODY MAKER", "ui.button.cyan", "instrument.0");
     melody.onClick.bind(&controller, &SceneController::OnClickNoteMakingScene);
-    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a tune, then play it",
+    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a melody, then play it",
                   22, Color::hex(0xBFE9FF));
 
     auto& balances = canvas.add<MainMenuBalances>();

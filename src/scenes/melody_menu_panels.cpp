@@ -125,7 +125,7 @@ void closeButton(Scene& scene, GameObject& panel, const Controllers& c, float y 
 void buildSongbook(Scene& scene, Panels& p, const Controllers& c) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Songbook Panel", {490, 560}, "SONGBOOK");
     GameObject& box = widgets::panelBox(panel);
-    caption(scene, box, "Hint", {0, -92}, "Copy a tune from the book, note by note", 22);
+    caption(scene, box, "Hint", {0, -92}, "Copy a song from the book, note by note", 22);
     auto& page = widgets::image(scene, &box, "Page", kCentre, {0, 4}, {440, 293}, "sheet.0");
     page.preserveAspect = true;
     p.songbookPage = &page;

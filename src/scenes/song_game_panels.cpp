@@ -73,7 +73,12 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
                                         "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
-    panel.add<PlayAgainPriceLabel>().label = widgets::buttonLabel(*p.playAgain);
+    auto& price = widgets::text(scene, &p.playAgain->gameObject(), "Price", {0.5f, 0.5f}, {26, -20}, {290, 26},
+                                "", 20, Color::hex(0xE6FBFF), true);
+    price.shadow = Color{0, 0.1f, 0.2f, 0.6f};
+    auto& againPrice = panel.add<PlayAgainPriceLabel>();
+    againPrice.name = widgets::buttonLabel(*p.playAgain);
+    againPrice.price = &price;
     p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
                                       "ui.button.grey", "home.icon");
     p.gameOver = &panel;

@@ -44,10 +44,14 @@ void LabelMirror::update() {
 void BestScoreLabel::onEnable() { label->text = "BEST " + std::to_string(prefs().getInt(keys::BestSkor)); }
 
 void PlayAgainPriceLabel::onEnable() {
-    if (label) label->text = textFor(prefs().getInt(keys::Skor), prefs().getInt(keys::diaSkorEksiltme));
+    if (!name || !price) return;
+    price->text = textFor(prefs().getInt(keys::Skor), prefs().getInt(keys::diaSkorEksiltme));
+    auto* box = name->gameObject().get<ui::RectTransform>();
+    box->anchoredPosition.y = price->text.empty() ? 0.f : kNameRaised;
+    price->gameObject().setActive(!price->text.empty());
 }
 
-// "PLAY AGAIN (−120 gold, −3 diamonds)": with a true minus sign, only what is not zero.
+// "(−120 gold, −3 diamonds)": with a true minus sign, only what is not zero.
 std::string PlayAgainPriceLabel::textFor(int gold, int diamonds) {
     std::string taken;
     auto add = [&](int amount, const char* what) {
@@ -57,7 +61,7 @@ std::string PlayAgainPriceLabel::textFor(int gold, int diamonds) {
     };
     add(gold, "gold");
     add(diamonds, diamonds == 1 || diamonds == -1 ? "diamond" : "diamonds");
-    return taken.empty() ? "PLAY AGAIN" : "PLAY AGAIN (" + taken + ")";
+    return taken.empty() ? "" : "(" + taken + ")";
 }
 
 }  // namespace tf

@@ -77,13 +77,20 @@ public:
     void remap(const CloneMap& m) override { m(label); }
 };
 
-// Names on the play-again button what it takes back: the gold and diamonds this run earned.
+// Says on the play-again button what it takes back: the gold and diamonds this run earned, on a
+// line of its own under the button's name (the name moves up to make room); nothing while the run
+// earned nothing.
 class PlayAgainPriceLabel : public ComponentOf<PlayAgainPriceLabel> {
 public:
-    ui::Text* label = nullptr;
+    ui::Text* name = nullptr;
+    ui::Text* price = nullptr;
     void onEnable() override;
-    static std::string textFor(int gold, int diamonds);
-    void remap(const CloneMap& m) override { m(label); }
+    static std::string textFor(int gold, int diamonds);  // "" when there is nothing to take back
+    static constexpr float kNameRaised = 13;
+    void remap(const CloneMap& m) override {
+        m(name);
+        m(price);
+    }
 };
 
 }  // namespace tf
