@@ -116,11 +116,17 @@ TEST_F(SettingsPanelTest, EveryChangeIsStoredAtOnce) {
         p.setInt(keys::TSplash, 1);
         before.save(p);
     });
+    runner().engine().requestFullscreen(stored().fullscreen);  // as the game starts its window
     openFromMainMenu();
     EXPECT_EQ(label("Master Volume Row/Value"), "50%");
     EXPECT_FLOAT_EQ(object("Music Volume").get<ui::Slider>()->value(), 25);
     EXPECT_TRUE(object("Fullscreen Switch").get<ui::Toggle>()->isOn());
     EXPECT_FALSE(object("Count-In Switch").get<ui::Toggle>()->isOn());
+
+    // F11 in the window while the panel is open: the switch follows.
+    runner().engine().requestFullscreen(false);
+    runner().step();
+    EXPECT_FALSE(object("Fullscreen Switch").get<ui::Toggle>()->isOn());
 }
 
 // The mixer's output while one looping tone plays on `bus`, over the frames after the change.

@@ -87,7 +87,9 @@ int runWindow(const Options& o) {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
             engine->setBackendConnection(backendFor(o));
-            Settings::load(engine->prefs()).applyVolumes(engine->mixer());
+            const Settings settings = Settings::load(engine->prefs());
+            settings.applyVolumes(engine->mixer());
+            engine->requestFullscreen(settings.fullscreen);
             // Opening the song game directly starts it as the song menu would, so hits score.
             if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));

@@ -65,7 +65,7 @@ void SettingsPanel::show() {
     if (masterValue) masterValue->text = std::to_string(settings_.masterVolume) + "%";
     if (musicValue) musicValue->text = std::to_string(settings_.musicVolume) + "%";
     if (effectsValue) effectsValue->text = std::to_string(settings_.effectsVolume) + "%";
-    if (fullscreenToggle) fullscreenToggle->setIsOnWithoutNotify(settings_.fullscreen);
+    if (fullscreenToggle) fullscreenToggle->setIsOnWithoutNotify(Engine::current().fullscreenWanted());
     if (countInToggle) countInToggle->setIsOnWithoutNotify(settings_.countIn);
     if (vibrationRow) vibrationRow->setActive(Device::canVibrate());
     if (vibrationToggle) vibrationToggle->setIsOnWithoutNotify(ScoreManager::isActiveVibrate);
@@ -162,6 +162,12 @@ void SettingsPanel::takeKey(const std::string& name) {
 }
 
 void SettingsPanel::update() {
+    // F11 and Alt+Enter switch fullscreen while the panel is open too.
+    const bool fullscreen = Engine::current().fullscreenWanted();
+    if (fullscreenToggle && fullscreenToggle->isOn() != fullscreen) {
+        fullscreenToggle->setIsOnWithoutNotify(fullscreen);
+        settings_.fullscreen = fullscreen;
+    }
     if (waiting_ < 0) return;
     for (const KeyEvent& e : Engine::current().keyInput().keyEvents) {
         if (!e.down || e.repeat) continue;

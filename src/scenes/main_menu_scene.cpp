@@ -7,6 +7,7 @@
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "progress/settings_panel.h"
+#include "progress/toast.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu_online.h"
 #include "scenes/scenes.h"
@@ -107,6 +108,10 @@ void buildMainMenuScene(Scene& scene) {
     GameObject& settingsCanvas = widgets::overlayCanvas(scene, "Settings Canvas", 30);
     SettingsPanel& settings = settings_scene::buildSettingsPanel(scene, &settingsCanvas);
     settingsButton.onClick.bind(&settings, &SettingsPanel::OnClickOpen);
+    // The balances on screen stay as they are until the next scene: say what the button did.
+    Toast& notice = widgets::toast(scene, &settingsCanvas);
+    hack.onClick.bind(&notice, &Toast::Show,
+                      std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
 
     controller._loadingController = &widgets::loadingScreen(scene, 40);
     controller.tutorialMain = &tutorial;
