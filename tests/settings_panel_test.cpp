@@ -237,8 +237,8 @@ TEST_F(SettingsPanelTest, AColumnTakesTheNextKeyUnlessItIsTakenOrKeptForTheGame)
         const char* why;
     };
     for (const Refused r : {Refused{"J", "J is already column 3"},
-                            Refused{"Escape", "Escape is kept for the game: pick another key"},
                             Refused{"F11", "F11 is kept for the game: pick another key"},
+                            Refused{"Return", "Return is kept for the game: pick another key"},
                             Refused{"Left Shift", "Left Shift can't be a column key"}}) {
         SCOPED_TRACE(r.key);
         runner().keyDown(r.key);
@@ -268,6 +268,15 @@ TEST_F(SettingsPanelTest, AColumnTakesTheNextKeyUnlessItIsTakenOrKeptForTheGame)
     runner().keyDown("L");
     runner().step();
     EXPECT_EQ(stored().columnKeys[3], "K");
+
+    // Esc is the way back, also while a column waits: the panel closes and binds nothing.
+    tap("Column Key 1");
+    runner().keyDown("Escape");
+    runner().step();
+    EXPECT_FALSE(shown("Settings Panel"));
+    EXPECT_EQ(stored().columnKeys[0], "D");
+    EXPECT_EQ(sceneIndex(), kMainMenuScene);
+    EXPECT_FALSE(shown("Quit Panel")) << "one step back, not two";
 }
 
 TEST_F(SettingsPanelTest, TheVibrationSwitchIsThereOnlyWhereTheDeviceCanVibrate) {

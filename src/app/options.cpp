@@ -11,6 +11,8 @@ const char* usage() {
            "  --headless            run without a window, at a fixed 60 fps clock\n"
            "  --autoplay            a bot plays the song game through the pointer path\n"
            "  --accuracy A          share of tiles the bot touches, 0 to 1 (default 0.95)\n"
+           "  --autoplay-input pointer|keys   the bot touches tiles with pointers (default) or with\n"
+           "                        the column keys\n"
            "  --seconds N           simulated seconds to run headless (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
@@ -68,7 +70,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.renderAssets = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
-        else if (a == "--seconds") {
+        else if (a == "--autoplay-input") {
+            const char* v = value("pointer or keys");
+            if (!v) return std::nullopt;
+            const std::string_view how = v;
+            if (how != "pointer" && how != "keys") {
+                error = "--autoplay-input takes pointer or keys";
+                return std::nullopt;
+            }
+            o.autoplayKeys = how == "keys";
+        } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {

@@ -14,6 +14,7 @@ struct Options {
     std::string screenshot;
     std::optional<int> scene;  // open this build index directly
     float accuracy = 0.95f;    // share of tiles the autoplay bot touches
+    bool autoplayKeys = false;  // --autoplay-input keys: the bot plays with the column keys
     bool render = true;        // headless: build a draw list every frame
     bool mixAudio = true;
     int audioBufferFrames = 256;

@@ -154,6 +154,8 @@ SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     auto& done =
         widgets::button(scene, &box, "Settings Done", kBottom, {0, 60}, {260, 80}, "DONE", "ui.button.cyan", "check");
     done.onClick.bind(&c, &SettingsPanel::OnClickClose);
+    // Esc is DONE, also while a column waits for its key.
+    widgets::backButton(panel, done);
     return c;
 }
 
