@@ -67,6 +67,7 @@ TEST_F(Screens, EveryQuestionPutsTheWayBackOnTheLeft) {
         {kMelodyMenuScene, "Get Gold Panel", "Cancel", "Buy"},
         {kMelodyMenuScene, "Get Dia Panel", "Cancel", "Buy"},
         {kMainMenuScene, "Change Name Panel", "Cancel", "Submit"},
+        {kMainMenuScene, "Quit Panel", "Cancel", "Quit"},
     };
     const SpritePtr grey = art::sprite("ui.button.grey");
     for (const Question& q : questions) {
