@@ -85,10 +85,22 @@ TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
 
 TEST(AppCli, BadArgumentsAreRefused) {
     for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
-                             "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet"}) {
+                             "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet",
+                             "--write-icons"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }
+}
+
+// The version is the build's, printed alone by --version and heading --help.
+TEST(AppCli, VersionIsPrintedAloneAndHeadsTheHelp) {
+    const CliResult version = run("--version");
+    ASSERT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tilefall " TILEFALL_VERSION "\n");
+    const CliResult help = run("--help");
+    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(version.out, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
 // The main menu logs in at once and sends the gold after 3 s; with no service at the given URL
