@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/keys.h"
@@ -47,7 +48,7 @@ protected:
     // A finger down on the slider at `share` of its width, then up.
     void slide(std::string_view slider, float share) {
         const Rect r = object(slider).get<ui::RectTransform>()->rect();
-        runner().pointerDownCanvas({r.x + r.w * share, kCanvasHeight - r.center().y});
+        runner().pointerDownCanvas({r.x + r.w * share, canvasHeight() - r.center().y});
         runner().step();
         runner().pointerUp();
         runner().step();
@@ -169,7 +170,7 @@ protected:
     void tapUi(std::string_view name) { runner_->tap(*findNamed(runner_->engine().scene(), name)); }
     void slide(std::string_view slider, float share) {
         const Rect r = findNamed(runner_->engine().scene(), slider)->get<ui::RectTransform>()->rect();
-        runner_->pointerDownCanvas({r.x + r.w * share, kCanvasHeight - r.center().y});
+        runner_->pointerDownCanvas({r.x + r.w * share, canvasHeight() - r.center().y});
         runner_->pointerUp();
         runner_->step();
     }

@@ -45,7 +45,7 @@ Rect bodyRect(const GameObject& tile, bool longTile) {
     const Vec2 size = sprite->size();
     const Vec2 centre = tile.transform.position();
     const Vec2 topLeft = Camera::worldToCanvas({centre.x - size.x / 2, centre.y + size.y / 2});
-    const float w = size.x * Camera::pixelsPerUnit, h = size.y * Camera::pixelsPerUnit;
+    const float w = size.x * Camera::pixelsPerUnit(), h = size.y * Camera::pixelsPerUnit();
     return {topLeft.x + w * 0.18f, topLeft.y + h * 0.12f, w * 0.64f, h * (longTile ? 0.4f : 0.7f)};
 }
 
