@@ -11,6 +11,7 @@
 #include "backends/sdl/pointer_tracker.h"
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/surface_presenter.h"
 #include "platform/log.h"
 
 namespace tf::sdl {
@@ -18,10 +19,13 @@ namespace {
 
 class WindowBackend final : public Backend {
 public:
-    WindowBackend(SDL_Window* window, SDL_Renderer* renderer, const SdlOptions& options)
+    // Paints with `renderer`, or with `surface` when there is no renderer.
+    WindowBackend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<SurfacePresenter> surface,
+                  const SdlOptions& options)
         : window_(window),
           renderer_(renderer),
-          painter_(std::make_unique<QuadPainter>(renderer)),
+          painter_(renderer ? std::make_unique<QuadPainter>(renderer) : nullptr),
+          surface_(std::move(surface)),
           text_(makeTextRasterizer()),
           audio_(std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames)),
           start_(SDL_GetPerformanceCounter()) {
@@ -31,7 +35,8 @@ public:
     ~WindowBackend() override {
         audio_.reset();
         painter_.reset();
-        SDL_DestroyRenderer(renderer_);
+        surface_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -46,6 +51,7 @@ public:
     }
 
     void present(const DrawList& list) override {
+        if (surface_) return surface_->present(list);
         paint(list);
         SDL_RenderPresent(renderer_);
     }
@@ -58,6 +64,7 @@ public:
     }
 
     TextRasterizer& text() override { return *text_; }
+    const char* painting() const { return surface_ ? "software" : "gpu"; }
 
     bool pushTouch(const PointerInput& touch) {
         if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
@@ -75,6 +82,7 @@ public:
     }
 
     ImagePtr paintAndReadBack(const DrawList& list) {
+        if (surface_) return surface_->presentAndReadBack(list);
         paint(list);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -164,6 +172,7 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::unique_ptr<QuadPainter> painter_;
+    std::unique_ptr<SurfacePresenter> surface_;
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<AudioDevice> audio_;
     PointerTracker pointers_;
@@ -180,6 +189,17 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
 }
 
+WindowPainting paintingAskedFor(WindowPainting option) {
+    if (option != WindowPainting::Automatic) return option;
+    const char* asked = SDL_getenv("TILEFALL_PAINTING");
+    if (!asked || !*asked) return option;
+    const std::string v = asked;
+    if (v == "gpu") return WindowPainting::Gpu;
+    if (v == "software") return WindowPainting::Software;
+    Log::error("render: TILEFALL_PAINTING is '" + v + "', not 'gpu' or 'software'; choosing by the renderer");
+    return option;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::string* whyNot) {
@@ -191,6 +211,9 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A window surface is painted on the CPU and shown as it is; SDL would otherwise put it on
+    // a GL texture, which on a CPU-emulated GPU costs more than the painting.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
     // SDL falls back to drivers that show nothing when there is no display; a player would see a
     // game that runs with no window. Only a driver asked for by name is taken as meant.
@@ -211,23 +234,49 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return result;
     }
-    SDL_Renderer* renderer = createRenderer(window, options.vsync);
-    if (!renderer) {
-        auto result = fail("no renderer");
+    // A GPU emulated on the CPU is slower than the game's own software renderer, so that paints
+    // instead; asking SDL for its renderer is how to find out what the GPU is.
+    const WindowPainting painting = paintingAskedFor(options.painting);
+    SDL_Renderer* renderer = nullptr;
+    std::string rendererName;
+    if (painting != WindowPainting::Software) {
+        renderer = createRenderer(window, options.vsync);
+        if (renderer && rasterizesInSoftware(renderer, &rendererName) && painting == WindowPainting::Automatic) {
+            Log::info("render: SDL's " + rendererName + " renderer paints on the CPU; the game's own paints instead");
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        } else if (!renderer && painting == WindowPainting::Gpu) {
+            auto result = fail("no renderer");
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return result;
+        }
+    }
+    if (renderer) {
+        Log::info("render: " + rendererName + " renderer");
+        return std::make_unique<WindowBackend>(window, renderer, nullptr, options);
+    }
+    std::string why;
+    auto surface = SurfacePresenter::create(window, &why);
+    if (!surface) {
+        if (whyNot) *whyNot = why;
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return result;
+        return nullptr;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    Log::info(std::string("render: ") + info.name + " renderer");
-    return std::make_unique<WindowBackend>(window, renderer, options);
+    Log::info("render: the game's software renderer, shown through the window surface");
+    return std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options);
 }
 
 bool displayNamed() {
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = SDL_getenv(name); v && *v) return true;
     return false;
+}
+
+const char* paintingOf(Backend& backend) {
+    auto* window = dynamic_cast<WindowBackend*>(&backend);
+    return window ? window->painting() : "";
 }
 
 bool pushTouch(Backend& backend, const PointerInput& touch) {
