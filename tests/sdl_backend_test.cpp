@@ -168,7 +168,7 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         // With no GPU renderer at all the window falls back to SDL's software one.
-        cpu = !renderer || rasterizesInSoftware(renderer, nullptr);
+        cpu = noGpuDevice() || !renderer || rasterizesInSoftware(renderer, nullptr);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (probe) SDL_DestroyWindow(probe);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -66,8 +68,11 @@ void paintBars(const Target& target, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 struct SurfacePresenter::State {
+    using Clock = std::chrono::steady_clock;
     SDL_Window* window = nullptr;
     bool warnedNoSurface = false;
+    Clock::duration framePeriod{0};
+    Clock::time_point frameStarted{};
 
     // The painting thread and what it is asked to do: one frame at a time, the caller waiting.
     std::thread thread;
@@ -99,7 +104,8 @@ struct SurfacePresenter::State {
     void paint(const DrawList& frame, const Target& to) {
         const Letterbox box = Letterbox::fit(to.width, to.height);
         if (box.scale <= 0) return;
-        if (!renderer || renderer->scale() != box.scale) renderer = std::make_unique<SoftwareRenderer>(box.scale);
+        if (!renderer || renderer->scale() != box.scale)
+            renderer = std::make_unique<SoftwareRenderer>(box.scale);
         renderer->render(frame);
         const Image& canvas = *renderer->target();
         const int x0 = std::clamp(int(std::lround(box.x)), 0, to.width);
@@ -139,20 +145,35 @@ struct SurfacePresenter::State {
         // Fails only when the window changed size since the surface was taken; the next frame
         // takes the new one.
         SDL_UpdateWindowSurface(window);
+        // A shared-memory put has no vsync to wait for. The frame is shown at once and the wait
+        // comes after it: a touch shows as soon as it would with vsync, and no more frames are
+        // painted than the display can show.
+        if (framePeriod.count() <= 0) return;
+        const Clock::time_point due = frameStarted + framePeriod, now = Clock::now();
+        if (now < due) std::this_thread::sleep_until(due);
+        // A frame that ran late starts the count again rather than hurrying the next ones.
+        frameStarted = now < due ? due : now;
     }
 };
 
-std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, std::string* whyNot) {
+std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, int framesPerSecond,
+                                                           std::string* whyNot) {
     // Otherwise SDL may put the window surface on a GL texture, the very cost this path avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->format->BytesPerPixel != 4) {
         if (whyNot)
-            *whyNot = std::string("no window surface to paint into: ") + (surface ? "not 32 bits a pixel" : SDL_GetError());
+            *whyNot = std::string("no window surface to paint into: ") +
+                      (surface ? "not 32 bits a pixel" : SDL_GetError());
         return nullptr;
     }
     auto state = std::make_unique<State>();
     state->window = window;
+    if (framesPerSecond > 0) {
+        state->framePeriod = std::chrono::duration_cast<State::Clock::duration>(
+            std::chrono::duration<double>(1.0 / framesPerSecond));
+        state->frameStarted = State::Clock::now();
+    }
     state->thread = std::thread([s = state.get()] { s->paintLoop(); });
     pthread_setname_np(state->thread.native_handle(), "tf-paint");
     return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(std::move(state)));
@@ -185,6 +206,15 @@ ImagePtr SurfacePresenter::presentAndReadBack(const DrawList& list) {
     }
     state_->show();
     return image;
+}
+
+bool noGpuDevice() {
+#if defined(__linux__)
+    std::error_code error;
+    return !std::filesystem::exists("/dev/dri", error) && !std::filesystem::exists("/dev/nvidiactl", error);
+#else
+    return false;
+#endif
 }
 
 bool rasterizesInSoftware(SDL_Renderer* renderer, std::string* what) {

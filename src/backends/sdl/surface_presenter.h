@@ -16,8 +16,11 @@ namespace tf::sdl {
 
 class SurfacePresenter {
 public:
-    // Null, saying why, when the window has no surface to paint into.
-    static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, std::string* whyNot);
+    // Null, saying why, when the window has no surface to paint into. With `framesPerSecond`
+    // above 0, present() paces itself as vsync would: it returns no sooner than a frame's time
+    // after the last one did.
+    static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, int framesPerSecond,
+                                                    std::string* whyNot);
     ~SurfacePresenter();
     SurfacePresenter(const SurfacePresenter&) = delete;
     SurfacePresenter& operator=(const SurfacePresenter&) = delete;
@@ -35,6 +38,10 @@ private:
     explicit SurfacePresenter(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// True where no GPU can be reached at all (Linux with no DRM or NVIDIA device node), so any
+// GL renderer would rasterize on the CPU and need not be made to find that out.
+bool noGpuDevice();
 
 // Whether `renderer` rasterizes on the CPU: SDL's own software renderer, or OpenGL on Mesa's
 // llvmpipe, softpipe or swrast. `what` gets the renderer's name and, for OpenGL, GL_RENDERER.

@@ -239,7 +239,10 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     const WindowPainting painting = paintingAskedFor(options.painting);
     SDL_Renderer* renderer = nullptr;
     std::string rendererName;
-    if (painting != WindowPainting::Software) {
+    // Making a GL renderer only to close it again costs a good part of start-up.
+    const bool cpuOnly = painting == WindowPainting::Automatic && noGpuDevice();
+    if (cpuOnly) Log::info("render: no GPU device here; the game's own renderer paints");
+    if (painting != WindowPainting::Software && !cpuOnly) {
         renderer = createRenderer(window, options.vsync);
         if (renderer && rasterizesInSoftware(renderer, &rendererName) && painting == WindowPainting::Automatic) {
             Log::info("render: SDL's " + rendererName + " renderer paints on the CPU; the game's own paints instead");
@@ -256,15 +259,22 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
         Log::info("render: " + rendererName + " renderer");
         return std::make_unique<WindowBackend>(window, renderer, nullptr, options);
     }
+    // Paced to the display, as vsync paces the GPU path; 60 a second when the display won't say.
+    int framesPerSecond = 0;
+    if (options.vsync) {
+        SDL_DisplayMode mode{};
+        framesPerSecond = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    }
     std::string why;
-    auto surface = SurfacePresenter::create(window, &why);
+    auto surface = SurfacePresenter::create(window, framesPerSecond, &why);
     if (!surface) {
         if (whyNot) *whyNot = why;
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    Log::info("render: the game's software renderer, shown through the window surface");
+    Log::info("render: the game's software renderer, shown through the window surface at " +
+              (framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : std::string("any rate")));
     return std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options);
 }
 
