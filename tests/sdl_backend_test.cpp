@@ -80,7 +80,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SdlWindowPainting,
                          ::testing::Values(WindowPainting::Gpu, WindowPainting::Software),
-                         [](const auto& info) { return info.param == WindowPainting::Gpu ? "Gpu" : "Software"; });
+                         [](const auto& info) {
+                             return info.param == WindowPainting::Gpu ? "Gpu" : "Software";
+                         });
 
 TEST_P(SdlWindowPainting, PaintsQuadsInsideTheLetterbox) {
     EXPECT_STREQ(paintingOf(*backend), GetParam() == WindowPainting::Gpu ? "gpu" : "software");
@@ -196,8 +198,8 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         std::string why;
         auto backend = createWindowBackend(options, &why);
         if (!backend) GTEST_SKIP() << "no window: " << why;
-        EXPECT_STREQ(paintingOf(*backend), c.want) << "TILEFALL_PAINTING=" << (c.env ? c.env : "(unset)")
-                                                   << ", option " << int(c.option);
+        EXPECT_STREQ(paintingOf(*backend), c.want)
+            << "TILEFALL_PAINTING=" << (c.env ? c.env : "(unset)") << ", option " << int(c.option);
     }
     if (asked)
         setenv("TILEFALL_PAINTING", before.c_str(), 1);

@@ -244,8 +244,9 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     if (cpuOnly) Log::info("render: no GPU device here; the game's own renderer paints");
     if (painting != WindowPainting::Software && !cpuOnly) {
         renderer = createRenderer(window, options.vsync);
-        if (renderer && rasterizesInSoftware(renderer, &rendererName) && painting == WindowPainting::Automatic) {
-            Log::info("render: SDL's " + rendererName + " renderer paints on the CPU; the game's own paints instead");
+        const bool cpu = renderer && rasterizesInSoftware(renderer, &rendererName);
+        if (cpu && painting == WindowPainting::Automatic) {
+            Log::info("render: SDL's " + rendererName + " renderer paints on the CPU; the game's own paints");
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
         } else if (!renderer && painting == WindowPainting::Gpu) {
@@ -263,7 +264,8 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     int framesPerSecond = 0;
     if (options.vsync) {
         SDL_DisplayMode mode{};
-        framesPerSecond = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        const bool known = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+        framesPerSecond = known ? mode.refresh_rate : 60;
     }
     std::string why;
     auto surface = SurfacePresenter::create(window, framesPerSecond, &why);
@@ -273,8 +275,9 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    Log::info("render: the game's software renderer, shown through the window surface at " +
-              (framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : std::string("any rate")));
+    const std::string pace =
+        framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : "any rate";
+    Log::info("render: the game's software renderer, shown through the window surface at " + pace);
     return std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options);
 }
 
