@@ -164,13 +164,14 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
 #endif
     const char* asked = std::getenv("TILEFALL_PAINTING");
     const std::string before = asked ? asked : "";
-    bool cpu = false;
-    {
+    // With no GPU device the answer is known; else SDL's renderer here has the last word.
+    bool cpu = noGpuDevice();
+    if (!cpu) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         // With no GPU renderer at all the window falls back to SDL's software one.
-        cpu = noGpuDevice() || !renderer || rasterizesInSoftware(renderer, nullptr);
+        cpu = !renderer || rasterizesInSoftware(renderer, nullptr);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (probe) SDL_DestroyWindow(probe);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

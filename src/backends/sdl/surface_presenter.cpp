@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -68,11 +67,8 @@ void paintBars(const Target& target, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 struct SurfacePresenter::State {
-    using Clock = std::chrono::steady_clock;
     SDL_Window* window = nullptr;
     bool warnedNoSurface = false;
-    Clock::duration framePeriod{0};
-    Clock::time_point frameStarted{};
 
     // The painting thread and what it is asked to do: one frame at a time, the caller waiting.
     std::thread thread;
@@ -145,19 +141,10 @@ struct SurfacePresenter::State {
         // Fails only when the window changed size since the surface was taken; the next frame
         // takes the new one.
         SDL_UpdateWindowSurface(window);
-        // A shared-memory put has no vsync to wait for. The frame is shown at once and the wait
-        // comes after it: a touch shows as soon as it would with vsync, and no more frames are
-        // painted than the display can show.
-        if (framePeriod.count() <= 0) return;
-        const Clock::time_point due = frameStarted + framePeriod, now = Clock::now();
-        if (now < due) std::this_thread::sleep_until(due);
-        // A frame that ran late starts the count again rather than hurrying the next ones.
-        frameStarted = now < due ? due : now;
     }
 };
 
-std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, int framesPerSecond,
-                                                           std::string* whyNot) {
+std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, std::string* whyNot) {
     // Otherwise SDL may put the window surface on a GL texture, the very cost this path avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -169,11 +156,6 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, i
     }
     auto state = std::make_unique<State>();
     state->window = window;
-    if (framesPerSecond > 0) {
-        state->framePeriod = std::chrono::duration_cast<State::Clock::duration>(
-            std::chrono::duration<double>(1.0 / framesPerSecond));
-        state->frameStarted = State::Clock::now();
-    }
     state->thread = std::thread([s = state.get()] { s->paintLoop(); });
     pthread_setname_np(state->thread.native_handle(), "tf-paint");
     return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(std::move(state)));
