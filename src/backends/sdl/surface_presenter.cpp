@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -67,8 +68,11 @@ void paintBars(const Target& target, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 struct SurfacePresenter::State {
+    using Clock = std::chrono::steady_clock;
     SDL_Window* window = nullptr;
     bool warnedNoSurface = false;
+    Clock::duration framePeriod{0};
+    Clock::time_point frameStarted{};  // long ago: the first frame never waits
 
     // The painting thread and what it is asked to do: one frame at a time, the caller waiting.
     std::thread thread;
@@ -141,10 +145,20 @@ struct SurfacePresenter::State {
         // Fails only when the window changed size since the surface was taken; the next frame
         // takes the new one.
         SDL_UpdateWindowSurface(window);
+        // A shared-memory put has no vsync to wait for, and the game's fades count frames, so the
+        // display's pace is kept here. The frame is shown at once and the wait comes after it:
+        // input is read as soon as it would be with vsync, and no more frames are painted than
+        // the display can show.
+        if (framePeriod.count() <= 0) return;
+        const Clock::time_point due = frameStarted + framePeriod, now = Clock::now();
+        if (now < due) std::this_thread::sleep_until(due);
+        // A frame that ran late starts the count again rather than hurrying the next ones.
+        frameStarted = now < due ? due : now;
     }
 };
 
-std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, std::string* whyNot) {
+std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, int framesPerSecond,
+                                                           std::string* whyNot) {
     // Otherwise SDL may put the window surface on a GL texture, the very cost this path avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -156,6 +170,10 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window, s
     }
     auto state = std::make_unique<State>();
     state->window = window;
+    if (framesPerSecond > 0) {
+        state->framePeriod = std::chrono::duration_cast<State::Clock::duration>(
+            std::chrono::duration<double>(1.0 / framesPerSecond));
+    }
     state->thread = std::thread([s = state.get()] { s->paintLoop(); });
     pthread_setname_np(state->thread.native_handle(), "tf-paint");
     return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(std::move(state)));

@@ -16,9 +16,11 @@ namespace tf::sdl {
 
 class SurfacePresenter {
 public:
-    // Null, saying why, when the window has no surface to paint into. A shared-memory put has no
-    // vsync: the caller's frame loop sets the pace.
-    static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, std::string* whyNot);
+    // Null, saying why, when the window has no surface to paint into. With `framesPerSecond`
+    // above 0, present() paces itself as vsync would: it returns no sooner than a frame's time
+    // after the last one did.
+    static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, int framesPerSecond,
+                                                    std::string* whyNot);
     ~SurfacePresenter();
     SurfacePresenter(const SurfacePresenter&) = delete;
     SurfacePresenter& operator=(const SurfacePresenter&) = delete;

@@ -260,15 +260,24 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
         Log::info("render: " + rendererName + " renderer");
         return std::make_unique<WindowBackend>(window, renderer, nullptr, options);
     }
+    // Paced to the display, as vsync paces the GPU path; 60 a second when the display won't say.
+    int framesPerSecond = 0;
+    if (options.vsync) {
+        SDL_DisplayMode mode{};
+        const bool known = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+        framesPerSecond = known ? mode.refresh_rate : 60;
+    }
     std::string why;
-    auto surface = SurfacePresenter::create(window, &why);
+    auto surface = SurfacePresenter::create(window, framesPerSecond, &why);
     if (!surface) {
         if (whyNot) *whyNot = why;
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    Log::info("render: the game's software renderer, shown through the window surface");
+    const std::string pace =
+        framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : "any rate";
+    Log::info("render: the game's software renderer, shown through the window surface at " + pace);
     return std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options);
 }
 
