@@ -208,6 +208,27 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         unsetenv("TILEFALL_PAINTING");
 }
 
+// A window surface has no vsync of its own; the game's fades count frames, so painting faster
+// than the display would shorten them.
+TEST(SdlWindowSurface, WithVsyncShowsNoMoreFramesThanTheDisplayDoes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    SdlOptions options;
+    options.painting = WindowPainting::Software;
+    options.vsync = true;
+    std::string why;
+    auto backend = createWindowBackend(options, &why);
+    if (!backend) GTEST_SKIP() << "no window: " << why;
+    SDL_DisplayMode mode{};
+    const int rate =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    DrawList empty;
+    backend->present(empty);  // the count starts from a frame on screen
+    const double t0 = backend->seconds();
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) backend->present(empty);
+    EXPECT_GE(backend->seconds() - t0, 0.95 * kFrames / rate);
+}
+
 TEST_F(SdlWindow, AudioCallsTheMixerWithTheRequestedBufferUntilStopped) {
     struct CountingSink : AudioSink {
         std::atomic<int> calls{0}, wrongSize{0};
