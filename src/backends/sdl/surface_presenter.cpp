@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "art/pixel.h"
-#include "backends/sdl/letterbox.h"
 #include "backends/software/software_renderer.h"
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 namespace {
@@ -51,18 +51,22 @@ void convertRow(const std::uint32_t* __restrict from, void* to, int count, Uint3
     SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGBA32, from, count * 4, format, to, count * 4);
 }
 
-// Paints `target` black outside `x0 <= x < x1, y0 <= y < y1`.
-void paintBars(const Target& target, int x0, int y0, int x1, int y1) {
-    if (x0 <= 0 && y0 <= 0 && x1 >= target.width && y1 >= target.height) return;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(target.pixels, target.width, target.height, 32,
-                                                           target.pitch, target.format);
-    if (!view) return;
-    const SDL_Rect bars[4] = {{0, 0, target.width, y0},
-                              {0, y1, target.width, target.height - y1},
-                              {0, y0, x0, y1 - y0},
-                              {x1, y0, target.width - x1, y1 - y0}};
-    SDL_FillRects(view, bars, 4, SDL_MapRGBA(view->format, 0, 0, 0, 255));
-    SDL_FreeSurface(view);
+// What the bars show: the same picture, tint and place mean the same bars.
+bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
+    return a.image == b.image && (!a.image || a.image->version() == b.image->version()) && a.dx == b.dx &&
+           a.dy == b.dy && a.dw == b.dw && a.dh == b.dh && a.sx == b.sx && a.sy == b.sy && a.sw == b.sw &&
+           a.sh == b.sh && a.rotation == b.rotation && a.tint.r == b.tint.r && a.tint.g == b.tint.g &&
+           a.tint.b == b.tint.b && a.tint.a == b.tint.a;
+}
+
+void copyInto(const Image& from, const Target& to, int x0, int y0) {
+    const int x1 = std::min(to.width, x0 + from.width());
+    const int y1 = std::min(to.height, y0 + from.height());
+    if (x0 < 0 || y0 < 0 || x1 <= x0) return;
+    auto* bytes = static_cast<std::uint8_t*>(to.pixels);
+    for (int y = y0; y < y1; ++y)
+        convertRow(from.pixels() + std::size_t(y - y0) * from.width(),
+                   bytes + std::size_t(y) * to.pitch + std::size_t(x0) * 4, x1 - x0, to.format);
 }
 
 }  // namespace
@@ -83,7 +87,13 @@ struct SurfacePresenter::State {
     bool busy = false, quit = false;
 
     // Owned by the painting thread.
-    std::unique_ptr<SoftwareRenderer> renderer;
+    std::unique_ptr<SoftwareRenderer> renderer, barPainter;
+    struct Bars {
+        void* pixels = nullptr;
+        int width = 0, height = 0, pitch = 0;
+        std::uint32_t clear = 0;
+        DrawQuad fill;
+    } bars;  // what the surface's bars hold now
 
     void paintLoop() {
         std::unique_lock lock(mutex);
@@ -100,23 +110,36 @@ struct SurfacePresenter::State {
         }
     }
 
-    // The canvas at the letterbox's scale, then copied into the surface with black bars round it.
+    // The game's area at the layout's scale, copied into the surface. The bars around it change
+    // only with the background or the window, so they are painted only then: the surface keeps
+    // its pixels from frame to frame.
     void paint(const DrawList& frame, const Target& to) {
-        const Letterbox box = Letterbox::fit(to.width, to.height);
-        if (box.scale <= 0) return;
-        if (!renderer || renderer->scale() != box.scale)
-            renderer = std::make_unique<SoftwareRenderer>(box.scale);
+        if (to.width <= 0 || to.height <= 0) return;
+        const ScreenLayout layout = ScreenLayout::fit(to.width, to.height);
+        if (layout.letterboxed()) paintBars(frame, layout, to);
+        if (!renderer) renderer = std::make_unique<SoftwareRenderer>();
+        renderer->setTarget(layout.viewWidth, layout.viewHeight, layout.scale());
         renderer->render(frame);
-        const Image& canvas = *renderer->target();
-        const int x0 = std::clamp(int(std::lround(box.x)), 0, to.width);
-        const int y0 = std::clamp(int(std::lround(box.y)), 0, to.height);
-        const int x1 = std::min(to.width, x0 + canvas.width());
-        const int y1 = std::min(to.height, y0 + canvas.height());
-        auto* bytes = static_cast<std::uint8_t*>(to.pixels);
-        for (int y = y0; y < y1; ++y)
-            convertRow(canvas.pixels() + std::size_t(y - y0) * canvas.width(),
-                       bytes + std::size_t(y) * to.pitch + std::size_t(x0) * 4, x1 - x0, to.format);
-        paintBars(to, x0, y0, x1, y1);
+        copyInto(*renderer->target(), to, layout.viewX, layout.viewY);
+    }
+
+    // The scene's background enlarged over the whole window and dimmed, as the GPU path shows it.
+    void paintBars(const DrawList& frame, const ScreenLayout& layout, const Target& to) {
+        const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth),
+                        float(layout.viewHeight)};
+        const BarFill fill = barFill(frame, view, to.width, to.height, layout.scale());
+        const bool same = bars.pixels == to.pixels && bars.width == to.width && bars.height == to.height &&
+                          bars.pitch == to.pitch && bars.clear == Image::pack(frame.clearColor) &&
+                          sameQuad(bars.fill, fill.quad);
+        if (same) return;
+        bars = {to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), fill.quad};
+        if (!barPainter) barPainter = std::make_unique<SoftwareRenderer>();
+        barPainter->setTarget(to.width, to.height, 1);  // the bar's quad is in output pixels
+        DrawList picture;
+        picture.clearColor = frame.clearColor;
+        if (fill.quad.image) picture.quads.push_back(fill.quad);
+        barPainter->render(picture);
+        copyInto(*barPainter->target(), to, 0, 0);
     }
 
     // Paints on the painting thread; false when the window has no surface now.
