@@ -225,9 +225,6 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // A window surface is painted on the CPU and shown as it is; SDL would otherwise put it on
-    // a GL texture, which on a CPU-emulated GPU costs more than the painting.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
     // SDL falls back to drivers that show nothing when there is no display; a player would see a
     // game that runs with no window. Only a driver asked for by name is taken as meant.
@@ -283,6 +280,12 @@ std::unique_ptr<Backend> createWindowBackend(const SdlOptions& options, std::str
     }
     std::string why;
     auto surface = SurfacePresenter::create(window, framesPerSecond, &why);
+    // Some video drivers have no window surface of their own; SDL's renderer still draws there.
+    if (!surface && painting != WindowPainting::Software) {
+        Log::info("render: " + why + "; SDL's renderer paints after all");
+        if (SDL_Renderer* fallback = createRenderer(window, options.vsync))
+            return std::make_unique<WindowBackend>(window, fallback, nullptr, options);
+    }
     if (!surface) {
         if (whyNot) *whyNot = why;
         SDL_DestroyWindow(window);
