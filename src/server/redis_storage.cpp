@@ -6,13 +6,14 @@
 //   lbn:{S}              hash  player id -> display name, the copy next to the board of S
 //   session:<selector>   hash  player, verifier, expires; a TTL drops it once it has run out
 //   lb:{S}               zset  one member per player of statistic S, scored by value
-//                              member "<15 digits>:<player id>:<display name from lbn:{S}>"
+//                              member "<15 digits>:<player id>:<value>:<display name from lbn:{S}>"
 //   lbm:{S}              hash  player id -> that player's member in lb:{S}
 //   lbseq:{S}            counter of values reached, for the order among equal values
 // Every key of one statistic carries the hash tag {S}, so a statistic's scripts touch one hash slot
 // and run unchanged on a Redis Cluster. The 15 digits of a member are 999999999999999 - reach number: equal scores come
-// out of a reversed range in reverse member order, which is then first reached first. The name in
-// the member spares a window read ten lookups in a hash of a million names.
+// out of a reversed range in reverse member order, which is then first reached first. The value and
+// the name in the member spare a window read its scores (each one printed by Redis as a double)
+// and ten lookups in a hash of a million names.
 //
 // An around read is one script and one trip: the session and the window together, where the store
 // has no hash slots. On a Cluster the session (its own slot) is read first, then the window.
@@ -29,9 +30,9 @@
 namespace tf::server {
 namespace {
 
-// A member is "<15 digits>:<player id>:<display name>": the reach prefix orders equal scores
-// and is unique, so the rest never moves a member, and a window read needs no name lookups. The
-// name part is the copy in lbn:{S}, empty for a player with none there.
+// A member is "<15 digits>:<player id>:<value>:<display name>": the reach prefix orders equal
+// scores and is unique, so the rest never moves a member, and a window read needs nothing but the
+// members. The name part is the copy in lbn:{S}, empty for a player with none there.
 const char* const kSubmitScript = R"lua(
 local cur = redis.call('HGET', KEYS[2], ARGV[1])
 local v = tonumber(ARGV[2])
@@ -42,7 +43,7 @@ if cur then
 end
 local seq = redis.call('INCR', KEYS[3])
 local name = redis.call('HGET', KEYS[4], ARGV[1]) or ''
-local member = string.format('%015d', 999999999999999 - seq) .. ':' .. ARGV[1] .. ':' .. name
+local member = string.format('%015d', 999999999999999 - seq) .. ':' .. ARGV[1] .. ':' .. ARGV[2] .. ':' .. name
 redis.call('ZADD', KEYS[1], v, member)
 redis.call('HSET', KEYS[2], ARGV[1], member)
 return 1
@@ -56,7 +57,7 @@ local cur = redis.call('HGET', KEYS[2], ARGV[1])
 if not cur then return 0 end
 local s = redis.call('ZSCORE', KEYS[1], cur)
 if not s then return 0 end
-local member = string.sub(cur, 1, 16) .. ARGV[1] .. ':' .. ARGV[2]
+local member = string.sub(cur, 1, 16) .. ARGV[1] .. ':' .. string.format('%d', tonumber(s)) .. ':' .. ARGV[2]
 if member == cur then return 0 end
 redis.call('ZREM', KEYS[1], cur)
 redis.call('ZADD', KEYS[1], s, member)
@@ -79,7 +80,7 @@ else
   start = n - m
 end
 if start < 0 then start = 0 end
-local items = redis.call('ZRANGE', KEYS[BOARD], start, start + m - 1, 'REV', 'WITHSCORES')
+local items = redis.call('ZRANGE', KEYS[BOARD], start, start + m - 1, 'REV')
 )lua";
 
 std::string windowLua(int board, int max) {
@@ -95,12 +96,12 @@ std::string windowLua(int board, int max) {
 }
 
 // Read-only, so a replica may run it. KEYS: lb, lbm; ARGV: player, max. Answers
-// {first position, {member, score, ...}}.
+// {first position, {member, ...}}.
 const std::string kAroundScript =
     "#!lua flags=no-writes\nlocal player = ARGV[1]" + windowLua(1, 2) + "return {start, items}\n";
 
 // The session and the window around its player in one trip. KEYS: session, lb, lbm; ARGV: max.
-// Answers {{player, verifier, expires}, first position, {member, score, ...}}, or only the first
+// Answers {{player, verifier, expires}, first position, {member, ...}}, or only the first
 // (nils) when there is no session. Its keys lie in two hash slots, so it serves only a Redis
 // without slots (one primary, with or without replicas); on a Cluster the two are read apart.
 const std::string kSessionAroundScript = std::string("#!lua flags=no-writes\n") + R"lua(
@@ -334,7 +335,7 @@ public:
                               {lbKey(statistic), lbmKey(statistic), playerId, std::to_string(max)}, 2);
         if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
-        return window(c, r->element[0], r->element[1]);
+        return window(c, statistic, r->element[0], r->element[1]);
     }
 
     SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) override {
@@ -347,7 +348,7 @@ public:
         if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3))
             throw StorageUnavailable("redis: unexpected leaderboard answer");
         w.session = session(r->element[0]);
-        if (w.session && r->elements == 3) w.entries = window(c, r->element[1], r->element[2]);
+        if (w.session && r->elements == 3) w.entries = window(c, statistic, r->element[1], r->element[2]);
         return w;
     }
 
@@ -375,7 +376,7 @@ public:
                 const SeedPlayer& p = players[i];
                 char prefix[24];
                 std::snprintf(prefix, sizeof prefix, "%015lld:", 999999999999999LL - ++seq);
-                std::string member = prefix + p.playerId + ":" + p.displayName;
+                std::string member = prefix + p.playerId + ":" + std::to_string(p.value) + ":" + p.displayName;
                 zadd.push_back(std::to_string(p.value));
                 zadd.push_back(member);
                 lbm.push_back(p.playerId);
@@ -428,40 +429,63 @@ private:
         return s;
     }
 
-    // The entries of a window read: its first position and {member, score, ...}.
-    std::vector<LeaderboardEntry> window(Pool::Lease& c, const redisReply* first, const redisReply* items) {
+    // The entries of a window read: its first position and its members.
+    std::vector<LeaderboardEntry> window(Pool::Lease& c, const std::string& statistic, const redisReply* first,
+                                         const redisReply* items) {
         if (first->type != REDIS_REPLY_INTEGER || items->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
         std::vector<LeaderboardEntry> out;
-        out.reserve(items->elements / 2);
-        Pool::Lease::Args missing{"HMGET", "names"};
-        for (size_t i = 0; i + 1 < items->elements; i += 2) {
-            const redisReply* m = items->element[i];
-            std::string_view member(m->str ? m->str : "", m->str ? m->len : 0);
+        out.reserve(items->elements);
+        Pool::Lease::Args noName{"HMGET", "names"}, noValue{"ZMSCORE", lbKey(statistic)};
+        std::vector<size_t> noNameAt, noValueAt;
+        for (size_t i = 0; i < items->elements; ++i) {
+            std::string_view member = items->element[i]->str
+                                          ? std::string_view(items->element[i]->str, items->element[i]->len)
+                                          : std::string_view();
             LeaderboardEntry e;
-            e.position = first->integer + static_cast<std::int64_t>(out.size());
-            member.remove_prefix(std::min(member.size(), kMemberPrefix));
-            auto colon = member.find(':');
-            e.playerId = std::string(member.substr(0, colon));
-            if (colon != std::string_view::npos && colon + 1 < member.size())
-                e.displayName = std::string(member.substr(colon + 1));
-            else
-                missing.push_back(e.playerId);
-            e.value = static_cast<std::int64_t>(std::strtod(text(items->element[i + 1]).c_str(), nullptr));
+            e.position = first->integer + static_cast<std::int64_t>(i);
+            std::string_view rest = member.substr(std::min(member.size(), kMemberPrefix));
+            auto field = [&rest]() {
+                auto colon = rest.find(':');
+                std::string_view f = rest.substr(0, colon);
+                rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+                return f;
+            };
+            e.playerId = std::string(field());
+            std::string_view value = field();
+            bool digits = !value.empty() && value.size() <= 10;
+            for (char ch : value) digits = digits && ch >= '0' && ch <= '9';
+            if (digits) {
+                e.value = std::strtoll(std::string(value).c_str(), nullptr, 10);
+                if (!rest.empty()) e.displayName = std::string(rest);
+            } else {  // a member of the older layout, "<15 digits>:<player id>"
+                noValue.emplace_back(member);
+                noValueAt.push_back(i);
+            }
+            if (!e.displayName) {
+                noName.push_back(e.playerId);
+                noNameAt.push_back(i);
+            }
             out.push_back(std::move(e));
         }
         // No name by the board: the player has none, or set it before this statistic was
-        // configured, which only the names hash knows.
-        if (missing.size() > 2) {
-            ReplyPtr n = c.checked(missing);
-            size_t j = 0;
-            for (auto& e : out) {
-                if (e.displayName) continue;
-                if (n->type == REDIS_REPLY_ARRAY && j < n->elements && n->element[j]->type == REDIS_REPLY_STRING)
-                    e.displayName = text(n->element[j]);
-                ++j;
-            }
-        }
+        // configured, which only the names hash knows. Both asked in one more trip.
+        if (!noNameAt.empty()) c.append(noName);
+        if (!noValueAt.empty()) c.append(noValue);
+        std::optional<ReplyPtr> names, values;  // both read before either is looked at
+        if (!noNameAt.empty()) names.emplace(c.read());
+        if (!noValueAt.empty()) values.emplace(c.read());
+        auto answers = [&](const std::optional<ReplyPtr>& r, const std::vector<size_t>& at, auto&& use) {
+            if (!r) return;
+            if ((*r)->type != REDIS_REPLY_ARRAY || (*r)->elements != at.size())
+                throw StorageUnavailable("redis: unexpected leaderboard answer");
+            for (size_t k = 0; k < at.size(); ++k)
+                if ((*r)->element[k]->type == REDIS_REPLY_STRING) use(out[at[k]], text((*r)->element[k]));
+        };
+        answers(names, noNameAt, [](LeaderboardEntry& e, std::string n) { e.displayName = std::move(n); });
+        answers(values, noValueAt, [](LeaderboardEntry& e, const std::string& v) {
+            e.value = static_cast<std::int64_t>(std::strtod(v.c_str(), nullptr));
+        });
         return out;
     }
 

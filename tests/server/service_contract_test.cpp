@@ -436,6 +436,33 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
               200);
 }
 
+// Members written before a member carried its value and name ("<15 digits>:<player id>") still
+// read right, and the player's next value moves them to the present form.
+TEST(RedisEngine, ABoardOfTheEarlierMemberLayoutStillReads) {
+    RedisServer redis;
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    c.ticketRequestsPerSecond = 0;
+    Service service(openStorage(redis.address()), c);
+    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-older", "create_account": true})");
+    std::string id = in.body["player_id"], ticket = in.body["session_ticket"];
+    ASSERT_EQ(call(service, "POST", "/v1/display-name", R"({"display_name": "Old Timer"})", ticket).status, 200);
+    redis.command("ZADD lb:{Velvet-Lark} 50 999999999999990:" + id);
+    redis.command("HSET lbm:{Velvet-Lark} " + id + " 999999999999990:" + id);
+    auto entry = [&] {
+        Reply r = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
+        EXPECT_EQ(r.status, 200) << r.raw;
+        EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;
+        return r.body["entries"].empty() ? json() : r.body["entries"][0];
+    };
+    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 50}}));
+    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 60}]})",
+                   ticket)
+                  .status,
+              200);
+    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 60}}));
+}
+
 // On a Cluster every script may only touch keys of one hash slot (a one-node cluster refuses
 // anything else with CROSSSLOT): every path that runs one, start to end.
 TEST(RedisEngine, OnAClusterEveryPathKeepsToOneHashSlot) {

@@ -109,9 +109,10 @@ struct PrivateRedis {
         pid = fork();
         if (pid == 0) {
             freopen("/dev/null", "w", stdout);
+            // No I/O threads: Redis's main thread spins while it waits for them, and on a machine
+            // with more runnable threads than cores that waiting costs more than the threads save.
             execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind",
-                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", "--io-threads", "4",
-                   "--io-threads-do-reads", "yes", static_cast<char*>(nullptr));
+                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
