@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfluids
           libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libbrotli-dev
           libsmf-dev libqrencode-dev)
 if [ "${1:-}" = "--tests" ]; then packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools openssl
-                                             abcmidi midicsv); fi
+                                             abcmidi midicsv appstream desktop-file-utils); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

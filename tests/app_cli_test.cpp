@@ -61,12 +61,46 @@ TEST(AppCli, TheSameSeedPlaysTheSameGame) {
     EXPECT_EQ(summary(a.out), summary(b.out));
 }
 
+// The bot on the column keys makes the very moves it makes with pointers, so the game it plays
+// scores the same to the point.
+TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
+    auto played = [](const std::string& out) {
+        std::smatch m;
+        const bool found = std::regex_search(out, m, std::regex(R"(hits=(\d+) misses=(\d+) score=(-?\d+))"));
+        return found ? m.str(0) : std::string("no summary: ") + out;
+    };
+    for (const char* seed : {"1", "5"}) {
+        SCOPED_TRACE(seed);
+        const std::string common =
+            std::string("--headless --autoplay --seconds 120 --no-audio --no-render --seed ") + seed;
+        const CliResult pointer = run(common + " --autoplay-input pointer");
+        const CliResult keys = run(common + " --autoplay-input keys");
+        ASSERT_EQ(pointer.status, 0);
+        ASSERT_EQ(keys.status, 0);
+        EXPECT_EQ(played(keys.out), played(pointer.out));
+        EXPECT_EQ(played(pointer.out), played(run(common).out)) << "pointers unless told";
+        EXPECT_EQ(played(keys.out).find("hits=0 "), std::string::npos) << "the keys hit tiles";
+    }
+}
+
 TEST(AppCli, BadArgumentsAreRefused) {
     for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
-                             "--backend 127.0.0.1:80"}) {
+                             "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet",
+                             "--write-icons"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }
+}
+
+// The version is the build's, printed alone by --version and heading --help.
+TEST(AppCli, VersionIsPrintedAloneAndHeadsTheHelp) {
+    const CliResult version = run("--version");
+    ASSERT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tilefall " TILEFALL_VERSION "\n");
+    const CliResult help = run("--help");
+    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(version.out, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
 // The main menu logs in at once and sends the gold after 3 s; with no service at the given URL

@@ -6,6 +6,7 @@
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/on_click_create_note.h"
 #include "melody/spawn_note.h"
+#include "desktop_test_support.h"
 #include "melody_test_support.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -317,6 +318,7 @@ TEST(MelodyGameAudio, ATouchSoundsInTheNextAudioBlock) {
 TEST_F(MelodyGame, TheMelodyPanelFreezesTimeUntilItsResume) {
     MoveControl::speed = 2;
     openGame(kFreeMelodyScene, {1, 5, 12});
+    setCountIn(store(), false);  // RESUME as it was before the count-in
     tap("Melody Button");
     EXPECT_TRUE(shown("List Panel"));
     EXPECT_EQ(Time::timeScale(), 0);

@@ -34,9 +34,11 @@ TEST_F(PrefsJournal, StartsOverAfterACheckpoint) {
     bookHits(2000);
     const auto grown = journalBytes();
     prefs->checkpoint();
-    bookHits(1500);
+    // Far fewer bookings than before: how the writer happens to group commits under load can't
+    // make them outgrow the first stretch, but a journal appended to would.
+    bookHits(100);
     EXPECT_LE(journalBytes(), grown) << "the journal was not reused from its start";
-    EXPECT_EQ(Prefs::open(dir / "prefs.sqlite")->getInt("Skor"), 3500);
+    EXPECT_EQ(Prefs::open(dir / "prefs.sqlite")->getInt("Skor"), 2100);
 }
 
 TEST_F(PrefsJournal, StaysBoundedWhenHitsNeverPause) {

@@ -1,6 +1,8 @@
 // The song game's tutorial and pause panels: both freeze the game and hold the song while shown.
 #include <gtest/gtest.h>
 
+#include "desktop_test_support.h"
+
 #include "platform/audio.h"
 #include "scenes/content.h"
 #include "songgame/song_manager.h"
@@ -35,6 +37,7 @@ TEST_F(PanelsTest, TheControlsTutorialShowsOnceAndHoldsTheGameUntilDismissed) {
 
 TEST_F(PanelsTest, PauseFreezesTheFieldAndResumeCarriesOn) {
     SongGame game;
+    setCountIn(game.prefs(), false);  // RESUME as it was before the count-in
     EXPECT_TRUE(song().isPlaying());
     EXPECT_TRUE(song().loop);
     EXPECT_EQ(song().clip, content::songClip(0));

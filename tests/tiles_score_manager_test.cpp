@@ -2,6 +2,8 @@
 // bar and the cool picture, the hit-sound swell, vibration and the hit sounds.
 #include <gtest/gtest.h>
 
+#include "desktop_test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -179,6 +181,7 @@ TEST_F(ScoreManagerTest, ASecondHitRestartsTheSwellAndBothFadeInsEndTogether) {
 
 TEST_F(ScoreManagerTest, HitsVibrateUntilThePauseMenuSwitchTurnsItOff) {
     SongGame game;
+    setCountIn(game.prefs(), false);
     const int before = Device::vibrations();
     game.hitOneTile();
     EXPECT_EQ(Device::vibrations(), before + 1);

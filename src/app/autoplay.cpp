@@ -4,6 +4,10 @@
 
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "progress/settings.h"
+#include "tiles/column_keys.h"
 
 namespace tf::app {
 
@@ -20,6 +24,8 @@ public:
     Engine& engine() override { return runner_.engine(); }
     void pointerDown(Vec2 world, int id) override { runner_.pointerDown(world, id); }
     void pointerUp(int id) override { runner_.pointerUp(id); }
+    void keyDown(const std::string& name) override { runner_.keyDown(name); }
+    void keyUp(const std::string& name) override { runner_.keyUp(name); }
 
 private:
     HeadlessRunner& runner_;
@@ -31,20 +37,45 @@ void AutoplayBot::beforeFrame(HeadlessRunner& runner) {
     beforeFrame(hands);
 }
 
+void AutoplayBot::lift(BotHands& hands, const Touch& t) {
+    if (t.pointer >= 0)
+        hands.pointerUp(t.pointer);
+    else
+        hands.keyUp(t.key);
+}
+
+bool AutoplayBot::columnBusy(int column) const {
+    for (const Touch& t : taps_)
+        if (t.column == column) return true;
+    for (const auto& [id, hold] : holds_)
+        if (hold.touch.column == column) return true;
+    return false;
+}
+
+namespace {
+// The scene's column keys sit on a root object of every game scene.
+const ColumnKeys* columnKeysOf(Scene& scene) {
+    for (GameObject* root : scene.roots())
+        if (const auto* keys = root->get<ColumnKeys>()) return keys;
+    return nullptr;
+}
+}  // namespace
+
 void AutoplayBot::beforeFrame(BotHands& runner) {
     Engine& e = runner.engine();
-    for (int id : taps_) runner.pointerUp(id);
+    for (const Touch& t : taps_) lift(runner, t);
     taps_.clear();
     const long long frame = e.frameCount();
     for (auto it = holds_.begin(); it != holds_.end();) {
         if (frame >= it->second.releaseFrame) {
-            runner.pointerUp(it->second.pointer);
+            lift(runner, it->second.touch);
             it = holds_.erase(it);
         } else {
             ++it;
         }
     }
     if (e.timeScale() == 0) return;
+    const ColumnKeys* columns = columnKeysOf(e.scene());
     // A decision lasts while its tile is in play; a tile that comes back is a new tile.
     std::set<std::uint64_t> inPlay;
     for (BoxCollider* c : e.physics().colliders())
@@ -59,23 +90,36 @@ void AutoplayBot::beforeFrame(BotHands& runner) {
         if (!taps && !holds) continue;
         const Rect r = c->worldRect();
         if (r.y > kReachTop || r.y < kReachBottom) continue;
+        // One finger to a column, and the lowest tile of a column first, as a key touches it.
+        int column = -1;
+        if (columns) {
+            column = columns->columnAt(r.center().x);
+            if (column < 0 || columnBusy(column) || columns->lowestTile(column) != c) continue;
+        }
         // One decision per appearance of the tile.
         if (!seen_.insert(tile.id()).second) continue;
         if (random_.value() > accuracy_) continue;
-        const int id = nextPointer_++;
-        const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};
-        runner.pointerDown(at, id);
+        Touch touch;
+        touch.column = column;
+        if (input_ == BotInput::Keys && column >= 0) {
+            touch.key = Settings::load(e.prefs()).columnKeys[std::size_t(column)];
+            runner.keyDown(touch.key);
+        } else {
+            touch.pointer = nextPointer_++;
+            const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};
+            runner.pointerDown(at, touch.pointer);
+        }
         lastTouchFrame_ = frame + 1;
         ++touches_;
         if (taps) {
-            taps_.insert(id);
+            taps_.push_back(touch);
         } else {
             // Hold for as long as the fill takes to climb the body (1.5 times the fall speed).
             const Rigidbody2D* body = c->attachedBody();
             const float speed = body ? std::fabs(body->velocity.y) : 5.f;
             const float height = std::max(0.5f, r.h - 0.65f);
             const double seconds = height / (1.5 * std::max(0.5f, speed)) + 0.05;
-            holds_[tile.id()] = {id, frame + 1 + std::llround(seconds * 60)};
+            holds_[tile.id()] = {touch, frame + 1 + std::llround(seconds * 60)};
         }
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The autoplay bot: plays the song game through the same pointer path as a finger. It taps short
 // tiles as they come into reach, presses and holds long tiles until their fill reaches the top,
-// and lets a share of tiles go by so that misses happen too.
+// and lets a share of tiles go by so that misses happen too. It plays as a keyboard player would,
+// one finger to a column, touching the lowest tile of a column first: with the column keys as its
+// fingers (BotInput::Keys) it makes the very same moves as with pointers.
 #include <map>
 #include <set>
+#include <string>
 
 #include "backends/headless/headless_runner.h"
 #include "platform/random.h"
@@ -17,11 +20,17 @@ public:
     virtual Engine& engine() = 0;
     virtual void pointerDown(Vec2 world, int id) = 0;
     virtual void pointerUp(int id) = 0;
+    // Hands that have no keys play with pointers only.
+    virtual void keyDown(const std::string&) {}
+    virtual void keyUp(const std::string&) {}
 };
+
+enum class BotInput { Pointer, Keys };
 
 class AutoplayBot {
 public:
-    AutoplayBot(float accuracy, std::uint32_t seed) : accuracy_(accuracy), random_(seed ^ 0xb07u) {}
+    AutoplayBot(float accuracy, std::uint32_t seed, BotInput input = BotInput::Pointer)
+        : accuracy_(accuracy), input_(input), random_(seed ^ 0xb07u) {}
     // Looks at the scene and queues this frame's pointer events on the runner.
     void beforeFrame(HeadlessRunner& runner);
     void beforeFrame(BotHands& hands);
@@ -31,15 +40,24 @@ public:
     long long lastTouchFrame() const { return lastTouchFrame_; }
 
 private:
+    // A finger down: a pointer, or a column key.
+    struct Touch {
+        int pointer = -1;
+        std::string key;
+        int column = -1;
+    };
     struct Hold {
-        int pointer;
+        Touch touch;
         long long releaseFrame;
     };
+    void lift(BotHands& hands, const Touch& t);
+    bool columnBusy(int column) const;
     float accuracy_;
+    BotInput input_;
     Random random_;
     std::map<std::uint64_t, Hold> holds_;  // long tiles held, by object id
     std::set<std::uint64_t> seen_;         // tiles decided on while in play, by object id
-    std::set<int> taps_;                   // pointers to lift next frame
+    std::vector<Touch> taps_;              // fingers to lift next frame
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;
     long long touches_ = 0;

@@ -3,6 +3,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "art/app_icon.h"
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
         std::fputs(tf::app::usage(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(tf::app::versionLine(), stdout);
+        return 0;
+    }
+    if (!options->writeIcons.empty()) return tf::art::writeAppIcons(options->writeIcons) ? 0 : 1;
     try {
         tf::app::prepare(*options);
         if (tf::app::isMyMusicCommand(*options)) return tf::app::runMyMusicCommand(*options);

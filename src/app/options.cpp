@@ -3,14 +3,24 @@
 #include <cstdlib>
 #include <string_view>
 
+// The build gives the version of its project() line; a bare compile of this file still builds.
+#ifndef TILEFALL_VERSION
+#define TILEFALL_VERSION "unknown"
+#endif
+
 namespace tf::app {
 
+const char* versionLine() { return "tilefall " TILEFALL_VERSION "\n"; }
+
 const char* usage() {
-    return "usage: tilefall [options]\n"
+    return "tilefall " TILEFALL_VERSION "\n"
+           "usage: tilefall [options]\n"
            "  (no options)          open the game window\n"
            "  --headless            run without a window, at a fixed 60 fps clock\n"
            "  --autoplay            a bot plays the song game through the pointer path\n"
            "  --accuracy A          share of tiles the bot touches, 0 to 1 (default 0.95)\n"
+           "  --autoplay-input pointer|keys   the bot touches tiles with pointers (default) or with\n"
+           "                        the column keys\n"
            "  --seconds N           simulated seconds to run headless (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
@@ -30,7 +40,12 @@ const char* usage() {
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
            "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes,\n"
            "                        startup, store, melody-fps, melody-latency, melody-soak\n"
-           "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n";
+           "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n"
+           "  --write-icons DIR     write the desktop icons as DIR/hicolor/NxN/apps/tilefall.png\n"
+           "  --version             print the version and exit\n"
+           "  --help                print this help and exit\n"
+           "Content is read from ../share/tilefall/content beside the binary (content/ in a build\n"
+           "tree), or from $TILEFALL_CONTENT_DIR.\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -68,7 +83,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.renderAssets = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
-        else if (a == "--seconds") {
+        else if (a == "--autoplay-input") {
+            const char* v = value("pointer or keys");
+            if (!v) return std::nullopt;
+            const std::string_view how = v;
+            if (how != "pointer" && how != "keys") {
+                error = "--autoplay-input takes pointer or keys";
+                return std::nullopt;
+            }
+            o.autoplayKeys = how == "keys";
+        } else if (a == "--version")
+            o.version = true;
+        else if (a == "--write-icons") {
+            const char* v = value("a folder");
+            if (!v) return std::nullopt;
+            o.writeIcons = v;
+        } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {

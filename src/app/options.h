@@ -14,6 +14,7 @@ struct Options {
     std::string screenshot;
     std::optional<int> scene;  // open this build index directly
     float accuracy = 0.95f;    // share of tiles the autoplay bot touches
+    bool autoplayKeys = false;  // --autoplay-input keys: the bot plays with the column keys
     bool render = true;        // headless: build a draw list every frame
     bool mixAudio = true;
     int audioBufferFrames = 256;
@@ -23,6 +24,8 @@ struct Options {
     int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;
+    bool version = false;
+    std::string writeIcons;  // --write-icons DIR: the desktop icons, then exit
     bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
     std::optional<int> song;         // --song: the song --autoplay plays
     std::string importFile;          // --import: a MIDI file to add as a song
@@ -35,5 +38,7 @@ struct Options {
 // Parses argv; on a bad argument returns nullopt and says why in `error`.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usage();
+// "tilefall VERSION", the version the build was configured with.
+const char* versionLine();
 
 }  // namespace tf::app

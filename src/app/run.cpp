@@ -199,7 +199,7 @@ int runHeadless(const Options& o) {
     }
     runner.loadScene(scene);
 
-    AutoplayBot bot(o.accuracy, o.seed);
+    AutoplayBot bot(o.accuracy, o.seed, o.autoplayKeys ? BotInput::Keys : BotInput::Pointer);
     const long long frames = std::llround(o.seconds * 60);
     const double t0 = wallNow();
     for (long long f = 0; f < frames; ++f) {

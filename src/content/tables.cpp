@@ -1,8 +1,7 @@
 #include "content/tables.h"
 
-#include <cstdlib>
-
 #include "content/table_reader.h"
+#include "platform/paths.h"
 
 namespace tf::content {
 
@@ -51,8 +50,7 @@ std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& conten
 }
 
 std::filesystem::path dir() {
-    if (const char* d = std::getenv("TILEFALL_CONTENT_DIR"); d && *d) return d;
-    return TILEFALL_CONTENT_DIR;
+    return paths::contentDir();
 }
 
 const std::vector<SongEntry>& songs() {

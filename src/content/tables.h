@@ -48,7 +48,7 @@ std::vector<SongEntry> loadSongs(const std::filesystem::path& contentDir);
 std::vector<HitSoundEntry> loadHitSounds(const std::filesystem::path& contentDir);
 std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& contentDir);
 
-// TILEFALL_CONTENT_DIR in the environment, else the folder the build was made from.
+// The content folder: $TILEFALL_CONTENT_DIR, else found next to the binary (paths::contentDir).
 std::filesystem::path dir();
 
 // The tables of dir(), read once per process.

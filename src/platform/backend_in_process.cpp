@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/backend_transports.h"
+#include "platform/paths.h"
 #include "server/service.h"
 #include "server/storage.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<server::Service> openInProcessService(const std::string& storeSp
     server::ServiceConfig config;
     config.addressRequestsPerSecond = 0;
     config.ticketRequestsPerSecond = 0;
+    config.contentDir = paths::contentDir().string();
     return std::make_unique<server::Service>(server::openStorage(storeSpec), config);
 }
 

@@ -243,6 +243,8 @@ void Engine::setTimeScale(float s) {
     timeScale_ = s;
 }
 
+void Engine::touchNow(const PointerInput& in) { input_->process(*this, {in}, {}); }
+
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
     if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);

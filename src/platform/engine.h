@@ -59,6 +59,8 @@ public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     long long frameCount() const { return frameCount_; }
+    // A pointer event handled at once, in the middle of the frame (a finger the game puts down).
+    void touchNow(const PointerInput& in);
     // Keyboard and window events of the frame being run.
     const KeyInput& keyInput() const { return keyInput_; }
     // Desktop window mode: the game states its wish, the window backend follows it between frames.

@@ -33,6 +33,11 @@ public:
     // The object under a canvas point: UI first, then world colliders.
     GameObject* hitTest(Scene& scene, Vec2 canvasPos) const;
     int activePointers() const { return int(pointers_.size()); }
+    bool isDown(int id) const { return pointers_.count(id) != 0; }
+    Vec2 position(int id) const {
+        auto it = pointers_.find(id);
+        return it == pointers_.end() ? Vec2{} : it->second.pos;
+    }
 
 private:
     struct Pointer {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 namespace tf::paths {
 namespace {
@@ -20,5 +21,28 @@ std::filesystem::path dataDir() {
 std::filesystem::path cacheDir() { return cacheOverride ? *cacheOverride : xdg("XDG_CACHE_HOME", ".cache"); }
 void overrideDataDir(const std::filesystem::path& dir) { dataOverride = dir; }
 void overrideCacheDir(const std::filesystem::path& dir) { cacheOverride = dir; }
+
+std::filesystem::path executable() {
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
+}
+
+std::vector<std::filesystem::path> contentCandidates() {
+    if (const char* d = std::getenv("TILEFALL_CONTENT_DIR"); d && *d) return {d};
+    const auto exe = executable();
+    if (exe.empty()) return {"content"};
+    const auto bin = exe.parent_path();
+    return {(bin / ".." / "share" / "tilefall" / "content").lexically_normal(), bin / "content"};
+}
+
+std::filesystem::path contentDir() {
+    const auto candidates = contentCandidates();
+    for (const auto& dir : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir / "songs.tsv", ec)) return dir;
+    }
+    return candidates.front();
+}
 
 }  // namespace tf::paths

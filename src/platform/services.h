@@ -16,6 +16,7 @@ struct Time {
     static void setTimeScale(float s) { Engine::current().setTimeScale(s); }
     static float deltaTime() { return Engine::current().deltaTime(); }
     static double time() { return Engine::current().gameTime(); }
+    static double realTime() { return Engine::current().realTime(); }
     static float fixedDeltaTime() { return Engine::kFixedStep; }
     static long long frameCount() { return Engine::current().frameCount(); }
 };

@@ -69,6 +69,12 @@ void Button::onPointerClick(const PointerEvent&) {
     if (interactable_ && isActiveAndEnabled()) onClick.invoke();
 }
 
+bool Button::press() {
+    if (!interactable_ || !isActiveAndEnabled()) return false;
+    onClick.invoke();
+    return true;
+}
+
 // ---- toggle ---------------------------------------------------------------------------------
 
 unsigned Toggle::pointerEvents() const { return kPointerClick; }

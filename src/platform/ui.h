@@ -115,6 +115,9 @@ public:
     ControlTint tint;
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
+    // What a click does, for a key that stands for the button: nothing while it is hidden or not
+    // interactable. Returns whether it was pressed.
+    bool press();
 
     unsigned pointerEvents() const override;
     void onPointerDown(const PointerEvent&) override;

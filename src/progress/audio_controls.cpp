@@ -1,6 +1,7 @@
 #include "progress/audio_controls.h"
 
 #include "platform/audio.h"
+#include "platform/object.h"
 #include "tiles/score_manager.h"
 
 namespace tf {
@@ -11,6 +12,8 @@ void AudioControls::onEnable() {
 
 // A source that is itself switched off (its scene being left, say) can't be played again.
 void AudioControls::onDisable() {
+    for (const GameObject* o : alsoHeldBy)
+        if (o && o->activeInHierarchy()) return;
     if (mainAudioSource && mainAudioSource->isActiveAndEnabled() && !mainAudioSource->isPlaying())
         mainAudioSource->play();
 }

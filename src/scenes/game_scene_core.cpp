@@ -2,7 +2,12 @@
 
 #include "progress/gold_controller.h"
 #include "progress/loading_controller.h"
+#include "scenes/game_field.h"
+#include "scenes/widgets.h"
+#include "songgame/pause_when_away.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songgame/resume_count_in.h"
+#include "tiles/column_keys.h"
 
 namespace tf::game_scene {
 
@@ -25,6 +30,26 @@ ReadyMusicGameController& buildControllerAndBank(Scene& scene, std::string contr
     bank.diaTextInfo = hud.diamonds;
     bank.scoreText = hud.score;
     return game;
+}
+
+ResumeCountIn& buildDesktopControls(Scene& scene, ReadyMusicGameController& game, ui::Button& pause,
+                                    const KeyField& field, int countInOrder) {
+    ResumeCountIn& countIn = widgets::countIn(scene, countInOrder);
+    game.countIn = &countIn;
+
+    GameObject& o = scene.create("Desktop Controls");
+    auto& away = o.add<PauseWhenAway>();
+    away.pauseButton = &pause;
+    away.countIn = &countIn;
+    widgets::backKey(scene, &pause);
+
+    auto& keys = o.add<ColumnKeys>();
+    for (int i = 0; i < game_field::kColumns; ++i) keys.columnX.push_back(game_field::columnX(i));
+    keys.columnWidth = game_field::kColumnWidth;
+    keys.fieldBottom = field.bottom;
+    keys.fieldTop = field.top;
+    keys.emptyY = field.empty;
+    return countIn;
 }
 
 }  // namespace tf::game_scene

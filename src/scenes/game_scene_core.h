@@ -10,7 +10,9 @@
 namespace tf {
 class LoadingController;
 class ReadyMusicGameController;
+class ResumeCountIn;
 namespace ui {
+class Button;
 class Text;
 }  // namespace ui
 }  // namespace tf
@@ -33,5 +35,19 @@ struct HudCore {
 ReadyMusicGameController& buildControllerAndBank(Scene& scene, std::string controllerName,
                                                  std::string bankName, const HudCore& hud,
                                                  GameObject* pausePanel, LoadingController& loading);
+
+// Where the column keys put their fingers (world y): the part of the field between the display's
+// bars, and the spot of a column that has no tile to touch.
+struct KeyField {
+    float bottom = -5;
+    float top = 5;
+    float empty = -2.5f;
+};
+
+// A game on a desktop: the count-in that RESUME runs (under the display, at `countInOrder`), the
+// pause when the window is left, Esc, and the column keys. Returns the count-in, already handed to
+// the controller.
+ResumeCountIn& buildDesktopControls(Scene& scene, ReadyMusicGameController& game, ui::Button& pause,
+                                    const KeyField& field, int countInOrder);
 
 }  // namespace tf::game_scene

@@ -61,6 +61,7 @@ GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm
     auto& cancel =
         widgets::button(scene, &box, "Cancel", kBottom, {-108, 66}, {196, 80}, "CANCEL", "ui.button.cyan");
     cancel.onClick.bind(&close, &widgets::PanelSwitch::Hide);
+    widgets::backButton(panel, cancel);
     auto& ok =
         widgets::button(scene, &box, "Submit", kBottom, {108, 66}, {196, 80}, "SAVE", "ui.button.gold");
     ok.onClick.bind(&pm, &PlayfabManager::SubmitChangeNameButton);
@@ -81,6 +82,7 @@ GameObject& errorPopup(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
     close.panel = &panel;
     auto& ok = widgets::button(scene, &box, "Close", kBottom, {0, 62}, {220, 76}, "OK", "ui.button.cyan");
     ok.onClick.bind(&close, &widgets::PanelSwitch::Hide);
+    widgets::backButton(panel, ok);
     return panel;
 }
 
@@ -132,6 +134,7 @@ GameObject& leaderboardPanel(Scene& scene, GameObject* canvas, PlayfabManager& p
     auto& close =
         widgets::button(scene, &box, "Close", kBottom, {112, 64}, {210, 80}, "CLOSE", "ui.button.gold");
     close.onClick.bind(&pm, &PlayfabManager::OnClickLeaderboardExit);
+    widgets::backButton(panel, close);
     return panel;
 }
 

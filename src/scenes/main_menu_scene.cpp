@@ -3,7 +3,9 @@
 #include "art/catalog.h"
 #include "art/palette.h"
 #include "platform/services.h"
+#include "progress/back_key.h"
 #include "progress/keys.h"
+#include "progress/quit_controller.h"
 #include "progress/scene_controller.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu_online.h"
@@ -51,7 +53,25 @@ GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
     auto& ok =
         widgets::button(scene, &box, "Close", kBottom, {0, 62}, {260, 80}, "LET'S PLAY", "ui.button.gold");
     ok.onClick.bind(&tutorial, &TutorialControls::OnClickPanelController, static_cast<GameObject*>(nullptr));
+    widgets::backButton(panel, ok);
     return panel;
+}
+
+// Asked when Esc finds nothing else to close: leaving the game is one step back from here.
+void quitPanel(Scene& scene, GameObject* canvas) {
+    GameObject& panel = widgets::modalPanel(scene, canvas, "Quit Panel", {460, 330}, "QUIT TILEFALL?");
+    GameObject& box = widgets::panelBox(panel);
+    widgets::text(scene, &box, "Line", kCentre, {0, 30}, {420, 34}, "Your progress is saved.", 24,
+                  Color::hex(0xDCE6FF));
+    auto& quit = panel.add<QuitController>();
+    quit.quitPanel = &panel;
+    auto& cancel =
+        widgets::button(scene, &box, "Cancel", kBottom, {-110, 60}, {200, 76}, "CANCEL", "ui.button.grey");
+    cancel.onClick.bind(&quit, &QuitController::OnClickCloseQuitPanel);
+    auto& yes = widgets::button(scene, &box, "Quit", kBottom, {110, 60}, {200, 76}, "QUIT", "ui.button.gold");
+    yes.onClick.bind(&quit, &QuitController::OnClickQuitButton);
+    widgets::backButton(panel, cancel);
+    widgets::backKey(scene, nullptr).onBack.bind(&quit, &QuitController::OnClickOpenQuitPanel);
 }
 
 }  // namespace
@@ -97,6 +117,9 @@ void buildMainMenuScene(Scene& scene) {
 
     GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);
+
+    GameObject& quitCanvas = widgets::overlayCanvas(scene, "Quit Canvas", 30);
+    quitPanel(scene, &quitCanvas);
 
     controller._loadingController = &widgets::loadingScreen(scene, 40);
     controller.tutorialMain = &tutorial;

@@ -37,6 +37,7 @@ constexpr float kSpawnAreaTop = 9.6f;
 // The game-over zone starts at the top of the bottom bar, where the miss line is drawn.
 constexpr float kMissLineY = -3.85f;
 constexpr int kTilesInPool = 8;
+constexpr float kTopBarBottomY = 5 - 152.f / 96;  // the display's top bar is 152 canvas pixels high
 
 constexpr int kBackgroundOrder = -100;
 constexpr int kFieldOrder = -90;
@@ -186,6 +187,8 @@ Field buildField(Scene& scene, int instrument) {
     zoneBox.offset = {0, kMissLineY - 2};
     zoneBox.pointerTarget = false;
     f.gameOver = &zone.add<GameoverController>();
+    // Between the bars of the display; a key on a column with no note touches nothing.
+    f.keys = {kMissLineY + 0.05f, kTopBarBottomY, -1.5f};
     return f;
 }
 

@@ -23,6 +23,7 @@ struct Field {
     SpawnNote* spawner = nullptr;
     GameoverController* gameOver = nullptr;
     GameObject* pool = nullptr;
+    game_scene::KeyField keys;  // where the column keys touch
 };
 Field buildField(Scene& scene, int instrument);
 

@@ -19,6 +19,7 @@ namespace tf {
 namespace {
 
 constexpr int kLoadingOrder = 50;
+constexpr int kCountInOrder = 5;  // over the field, under the display and its pause button
 constexpr float kStartSpeed = 2;
 
 void buildMelodyGameScene(Scene& scene, bool scored) {
@@ -57,6 +58,12 @@ void buildMelodyGameScene(Scene& scene, bool scored) {
                                    int(kMelodyMenuScene));
         panels.home->onClick.bind(&over, &GameoverController::OnClickHomeButton);
     }
+    game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    // Esc closes the melody list (and thaws time, as its RESUME does) and the pause panel; the
+    // game-over panel has only ways on.
+    widgets::backButton(*panels.list, *panels.listResume);
+    widgets::backButton(*panels.pause, *panels.resume);
+
     if (hud.emptyMelodyBack)
         hud.emptyMelodyBack->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton,
                                           int(kMelodyMenuScene));

@@ -92,6 +92,7 @@ void closeButton(Scene& scene, GameObject& panel, const Controllers& c, float y 
     auto& close = widgets::button(scene, &widgets::panelBox(panel), "Close", kBottom, {0, y}, {220, 70},
                                   "CLOSE", "ui.button.grey");
     close.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
+    widgets::backButton(panel, close);
 }
 
 void buildSongbook(Scene& scene, Panels& p, const Controllers& c) {
@@ -165,6 +166,7 @@ void buildSelectGame(Scene& scene, Panels& p, const Controllers& c) {
                                     "ui.button.grey", "save");
     auto& back = widgets::button(scene, &box, "Back", kBottom, {0, 56}, {220, 70}, "BACK", "ui.button.grey");
     back.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
+    widgets::backButton(panel, back);
     p.selectGame = &panel;
 }
 
@@ -208,6 +210,7 @@ GameObject& purchasePanel(Scene& scene, Panels& p, const Controllers& c, std::st
     auto& cancel =
         widgets::button(scene, &box, "Cancel", kBottom, {100, 62}, {180, 76}, "LATER", "ui.button.grey");
     cancel.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
+    widgets::backButton(panel, cancel);
     return panel;
 }
 
@@ -227,6 +230,7 @@ GameObject& tutorialStep(Scene& scene, GameObject& overlay, const char* key, flo
     auto& ok =
         widgets::button(scene, &step, "Got It", kBottom, {0, 46}, {200, 66}, "GOT IT", "ui.button.gold");
     ok.onClick.bind(&controls, &TutorialControls::OnClickPanelController, &overlay);
+    widgets::backButton(step, ok);
     step.setActive(false);
     return step;
 }

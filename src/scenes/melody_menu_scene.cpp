@@ -332,6 +332,10 @@ void buildMelodyMenuScene(Scene& scene) {
     header.home->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickHomeButton);
     notes.back->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickBackButton);
     notes.back->onClick.bind(c.adverts, &MenuADSController::OnClickRandomAdsButton);
+    // Esc: the topmost panel's way back, then from the note panel back to the instruments, and from
+    // there home.
+    widgets::backButton(*notes.panel, *notes.back);
+    widgets::backKey(scene, header.home);
     notes.myMelodies->onClick.bind(&menu, &NotaOlusturmaliMenuController::OnClickPanelController,
                                    panels.noteList);
     notes.myMelodies->onClick.bind(&lists, &NoteListController::awakwControl);

@@ -47,8 +47,10 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
     share.codeText = &my_music::wrappedText(scene, &box, "Code", -494, 460, 3, 22, kGoldText, 30);
     share.exportMessage =
         &my_music::wrappedText(scene, &box, "Export Message", -600, 460, 2, 18, kSoftText, 44);
-    widgets::button(scene, &box, "Close", kBottom, {-110, 56}, {200, 70}, "CLOSE", "ui.button.grey")
-        .onClick.bind(&share, &MelodyShareController::OnClickCloseShare);
+    auto& closeShare =
+        widgets::button(scene, &box, "Close", kBottom, {-110, 56}, {200, 70}, "CLOSE", "ui.button.grey");
+    closeShare.onClick.bind(&share, &MelodyShareController::OnClickCloseShare);
+    widgets::backButton(panel, closeShare);
     widgets::button(scene, &box, "Export", kBottom, {110, 56}, {200, 70}, "SAVE .MID", "ui.button.cyan")
         .onClick.bind(&share, &MelodyShareController::OnClickExport);
     share.sharePanel = &panel;
@@ -65,8 +67,10 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
     share.codeField =
         &my_music::inputBox(scene, &inBox, "Code", kTop, {0, -230}, {440, 64}, "TF1-...", 20, 4096);
     share.importMessage = &my_music::wrappedText(scene, &inBox, "Message", -284, 440, 4, 20, kRefusal, 38);
-    widgets::button(scene, &inBox, "Close", kBottom, {-110, 56}, {200, 70}, "CLOSE", "ui.button.grey")
-        .onClick.bind(&share, &MelodyShareController::OnClickCloseImport);
+    auto& closeImport =
+        widgets::button(scene, &inBox, "Close", kBottom, {-110, 56}, {200, 70}, "CLOSE", "ui.button.grey");
+    closeImport.onClick.bind(&share, &MelodyShareController::OnClickCloseImport);
+    widgets::backButton(in, closeImport);
     widgets::button(scene, &inBox, "Import", kBottom, {110, 56}, {200, 70}, "IMPORT", "ui.button.gold")
         .onClick.bind(&share, &MelodyShareController::OnClickImportCode);
     share.importPanel = &in;

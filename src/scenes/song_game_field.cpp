@@ -38,6 +38,8 @@ constexpr Vec2 kShortTileSize{1.3f, 2.4f};  // the picture's own shape, a little
 // Low enough that a tile is out of sight before it counts as missed.
 constexpr float kMissZoneY = -9;
 constexpr float kEmptyFieldTop = 2.9f;  // the display's lower edge
+// Where a column key lands on a column with no tile: in the lower field, where the tiles are hit.
+constexpr float kEmptyKeySpotY = -2.5f;
 
 // Sorting orders of the world pictures.
 constexpr int kBackgroundOrder = -100;
@@ -271,6 +273,7 @@ Field buildField(Scene& scene, const Look& look) {
     buildShortSpawner(scene, field, look);
     buildLongSpawner(scene, field, look);
     buildMissZone(scene);
+    field.keys = {-Camera::orthographicSize + 0.1f, kEmptyFieldTop, kEmptyKeySpotY};
     return field;
 }
 

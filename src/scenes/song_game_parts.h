@@ -29,6 +29,7 @@ struct Field {
     SpriteRenderer* background = nullptr;
     GameObject* shortSpawner = nullptr;
     GameObject* longSpawner = nullptr;
+    game_scene::KeyField keys;  // where the column keys touch
 };
 Field buildField(Scene& scene, const Look& look);
 

@@ -20,6 +20,7 @@
 #include "songgame/gameover_controls.h"
 #include "songgame/ready_music_game_bg.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songgame/resume_count_in.h"
 #include "songgame/song_manager.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/my_song_sounds.h"
@@ -35,6 +36,7 @@ using namespace song_game;
 
 constexpr int kSongMenu = kSongMenuScene;
 constexpr int kLoadingOrder = 100;
+constexpr int kCountInOrder = 5;  // over the field, under the display and its pause button
 
 // Background tints of the five score windows: each keeps the picture but shifts its mood.
 const std::vector<Color> kWindowTints = {
@@ -127,9 +129,22 @@ GameADSControls& buildAdvertContinue(Scene& scene, const Field& field, const Pan
     return a;
 }
 
-// The song stops while a panel covers the game and goes on when it closes.
-void pauseSongUnder(GameObject& panel, AudioSource& song) {
-    panel.add<AudioControls>().mainAudioSource = &song;
+// The song stops while a panel covers the game (or the count-in runs) and goes on when the last
+// of them closes.
+void pauseSongUnder(const std::vector<GameObject*>& panels, AudioSource& song) {
+    for (GameObject* panel : panels) {
+        auto& controls = panel->add<AudioControls>();
+        controls.mainAudioSource = &song;
+        for (GameObject* other : panels)
+            if (other != panel) controls.alsoHeldBy.push_back(other);
+    }
+}
+
+// Back steps of the panels: the tutorial closes with its button, the pause panel with RESUME; the
+// game-over panel has only ways on, so Esc leaves it be.
+void bindBackSteps(const Panels& panels) {
+    widgets::backButton(*panels.tutorial, *panels.tutorialOk);
+    widgets::backButton(*panels.pause, *panels.resume);
 }
 
 void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController& game,
@@ -173,9 +188,6 @@ void buildSongGameScene(Scene& scene) {
     const Panels panels = buildPanels(scene, *hud.score);
     WarningPanelController& warning = widgets::warningPanel(scene, panels.canvas);
     LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
-    pauseSongUnder(*panels.pause, *songManager.audioSource);
-    pauseSongUnder(*panels.gameOver, *songManager.audioSource);
-    pauseSongUnder(*panels.tutorial, *songManager.audioSource);
 
     buildPool(scene, spawnParent);
     ScoreManager& scoreManager = buildScoreManager(scene, field, hud, panels, song);
@@ -187,7 +199,12 @@ void buildSongGameScene(Scene& scene) {
     game.tutorialObject = panels.tutorial;
     game._scoreManager = &scoreManager;
     GameADSControls& adverts = buildAdvertContinue(scene, field, panels, spawnParent, *warning.warningPanel);
+    ResumeCountIn& countIn =
+        game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
+                   *songManager.audioSource);
     bindButtons(hud, panels, game, gameover, adverts, warning);
+    bindBackSteps(panels);
 }
 
 }  // namespace tf

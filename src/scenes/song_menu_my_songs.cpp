@@ -109,8 +109,9 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
                                          20, kLongestPath);
     mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
                                                 Color::hex(0xFFB4A8), kCharsPerLine + 4);
-    panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey")
-        .onClick.bind(&mine, &MySongsMenu::OnClickCloseImport);
+    ui::Button& closeImport = panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey");
+    closeImport.onClick.bind(&mine, &MySongsMenu::OnClickCloseImport);
+    widgets::backButton(panel, closeImport);
     panelButton(scene, box, "Import", 110, "IMPORT", "ui.button.gold")
         .onClick.bind(&mine, &MySongsMenu::OnClickImport);
     mine.importPanel = &panel;
@@ -120,8 +121,9 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     GameObject& removeBox = widgets::panelBox(remove);
     mine.removeQuestion = &my_music::wrappedText(scene, &removeBox, "Question", -110, 420, 3, 24,
                                                  Color::white(), kCharsPerLine - 4);
-    panelButton(scene, removeBox, "Keep", -110, "KEEP", "ui.button.grey")
-        .onClick.bind(&mine, &MySongsMenu::OnClickCancelRemove);
+    ui::Button& keep = panelButton(scene, removeBox, "Keep", -110, "KEEP", "ui.button.grey");
+    keep.onClick.bind(&mine, &MySongsMenu::OnClickCancelRemove);
+    widgets::backButton(remove, keep);
     panelButton(scene, removeBox, "Remove", 110, "REMOVE", "ui.button.gold")
         .onClick.bind(&mine, &MySongsMenu::OnClickConfirmRemove);
     mine.removePanel = &remove;
@@ -130,8 +132,10 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     GameObject& noticeBox = widgets::panelBox(notice);
     mine.noticeText =
         &my_music::wrappedText(scene, &noticeBox, "Text", -104, 420, 4, 22, Color::white(), kCharsPerLine);
-    widgets::button(scene, &noticeBox, "OK", kBottom, {0, 56}, {220, 70}, "OK", "ui.button.cyan")
-        .onClick.bind(&mine, &MySongsMenu::OnClickCloseNotice);
+    ui::Button& ok =
+        widgets::button(scene, &noticeBox, "OK", kBottom, {0, 56}, {220, 70}, "OK", "ui.button.cyan");
+    ok.onClick.bind(&mine, &MySongsMenu::OnClickCloseNotice);
+    widgets::backButton(notice, ok);
     mine.noticePanel = &notice;
     return mine;
 }

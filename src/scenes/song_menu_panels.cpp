@@ -119,6 +119,7 @@ GameObject& hitSoundPanel(Scene& scene, GameObject* canvas, MusicMenuController&
     ui::Button& back =
         widgets::button(scene, &box, "Back", {0.5f, 0}, {-110, 64}, {190, 76}, "BACK", "ui.button.grey");
     back.onClick.bind(&menu, &MusicMenuController::OnClickSelectedBeatBackButton);
+    widgets::backButton(panel, back);
     ui::Button& next = widgets::button(scene, &box, "Next", {0.5f, 0}, {110, 64}, {190, 76}, "NEXT",
                                        "ui.button.gold", "arrow.right");
     next.onClick.bind(&menu, &MusicMenuController::OnClickReadySelectedBeat);
@@ -156,6 +157,7 @@ GameObject& purchasePanel(Scene& scene, GameObject* canvas, MusicMenuController&
     ui::Button& cancel =
         widgets::button(scene, &box, "Cancel", {0.5f, 0}, {-105, 66}, {180, 76}, "CANCEL", "ui.button.grey");
     cancel.onClick.bind(&menu, &MusicMenuController::ClosePanelController, &panel);
+    widgets::backButton(panel, cancel);
     ui::Button& buy =
         widgets::button(scene, &box, "Buy", {0.5f, 0}, {105, 66}, {180, 76}, "BUY", "ui.button.gold");
     buy.onClick.bind(&menu, &MusicMenuController::PanelTextsScoreControls, std::string(listArgument));
@@ -198,6 +200,7 @@ GameObject& tutorialBubble(Scene& scene, GameObject* parent, std::string name, V
     ui::Button& ok =
         widgets::button(scene, &bubble, "Close", kBottom, {0, 52}, {220, 70}, "GOT IT", "ui.button.cyan");
     ok.onClick.bind(&tutorial, &TutorialControls::OnClickPanelController, alsoHide);
+    widgets::backButton(bubble, ok);
     bubble.setActive(false);
     return bubble;
 }

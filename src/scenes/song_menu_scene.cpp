@@ -201,6 +201,8 @@ void musicButtonPanel(Scene& scene, GameObject* canvas, MusicMenuController& men
                                        "ui.button.grey", "arrow.left");
     back.onClick.bind(&menu, &MusicMenuController::OnClickBackButton);
     back.onClick.bind(&adverts, &MenuADSController::OnClickRandomAdsButton);
+    // A sub-screen rather than a panel: Esc goes back from it to the song list.
+    widgets::backButton(panel, back);
     ui::Text& song =
         widgets::text(scene, &panel, "Song", {0, 1}, {300, -118}, {400, 36}, "", 26, Color::white(), true);
     song.align = ui::Text::Align::Left;
@@ -262,6 +264,7 @@ void buildSongMenuScene(Scene& scene) {
     ui::Button& home = widgets::button(scene, &canvas, "Home Button", {0, 1}, {48, -46}, {64, 58}, "",
                                        "ui.button.cyan", "home.icon");
     home.onClick.bind(&menu, &MusicMenuController::OnClickHomeButton);
+    widgets::backKey(scene, &home);
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 

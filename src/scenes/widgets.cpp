@@ -4,9 +4,11 @@
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "progress/back_key.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
+#include "songgame/resume_count_in.h"
 
 namespace tf::widgets {
 
@@ -85,11 +87,47 @@ GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 
     if (!title.empty())
         text(scene, &box.gameObject(), "Title", {0.5f, 1}, {0, -44}, {boxSize.x - 40, 56}, std::move(title),
              34, Color::hex(0xFFE08A), true);
+    panel.add<BackStep>();
     panel.setActive(false);
     return panel;
 }
 
 GameObject& panelBox(GameObject& panel) { return *panel.findChild("Box"); }
+
+void backButton(GameObject& panel, ui::Button& back) {
+    auto* step = panel.get<BackStep>();
+    if (!step) step = &panel.add<BackStep>();
+    step->back = &back;
+}
+
+BackKey& backKey(Scene& scene, ui::Button* back) {
+    auto& key = scene.create("Back Key").add<BackKey>();
+    key.back = back;
+    return key;
+}
+
+ResumeCountIn& countIn(Scene& scene, int sortingOrder) {
+    GameObject& canvas = overlayCanvas(scene, "Count In Canvas", sortingOrder);
+    GameObject& o = ui::rectObject(scene, "Count In", &canvas, {0.5f, 0.5f}, {}, {0, 0});
+    o.get<ui::RectTransform>()->stretch();
+    // A soft dim of the field behind a badge, so the number reads over any tile.
+    fill(scene, &o, "Dim", "", Color{0, 0, 0.02f, 0.35f});
+    // Translucent, so the tiles behind it still show where they wait.
+    auto& badge =
+        image(scene, &o, "Badge", {0.5f, 0.5f}, {0, 40}, {220, 220}, "ui.panel", Color{1, 1, 1, 0.72f});
+    badge.raycastTarget = false;
+    auto& number = text(scene, &badge.gameObject(), "Number", {0.5f, 0.5f}, {0, 6}, {210, 200}, "3", 160,
+                        Color::hex(0xFFE08A), true);
+    number.shadow = Color{0, 0, 0.1f, 0.7f};
+    number.raycastTarget = false;
+    text(scene, &o, "Caption", {0.5f, 0.5f}, {0, -130}, {420, 44}, "GET READY", 32, Color::hex(0xDCEBFF),
+         true)
+        .raycastTarget = false;
+    auto& count = o.add<ResumeCountIn>();
+    count.number = &number;
+    o.setActive(false);
+    return count;
+}
 
 namespace {
 // When the store cannot save, every scene says so: the player must know that this session's
@@ -130,6 +168,7 @@ LoadingController& loadingScreen(Scene& scene, int sortingOrder) {
     text(scene, &o, "Label", {0.5f, 0.5f}, {0, -190}, {400, 50}, "Loading...", 30, Color::hex(0xBFE9FF),
          true);
     auto& lc = o.add<LoadingController>();
+    o.add<BackStep>();  // no way back from a scene change
     o.setActive(false);
     return lc;
 }
@@ -145,6 +184,7 @@ WarningPanelController& warningPanel(Scene& scene, GameObject* canvas) {
     for (int id = 0; id <= 6; ++id) w.warningIdImage.push_back(art::sprite("warning." + std::to_string(id)));
     auto& ok = button(scene, &box, "Close", {0.5f, 0}, {0, 60}, {200, 70}, "OK", "ui.button.cyan");
     ok.onClick.bind(&w, &WarningPanelController::OnClickClosePanel);
+    backButton(panel, ok);
     return w;
 }
 

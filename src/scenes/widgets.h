@@ -8,7 +8,9 @@
 #include "platform/ui.h"
 
 namespace tf {
+class BackKey;
 class LoadingController;
+class ResumeCountIn;
 class WarningPanelController;
 }  // namespace tf
 
@@ -33,9 +35,19 @@ ui::Button& button(Scene& scene, GameObject* parent, std::string name, Vec2 anch
 ui::Text* buttonLabel(ui::Button& b);
 
 // A hidden panel with a dimmed backdrop that swallows touches, and a framed box in the middle.
-// Returns the panel object; its box is child "Box".
+// Returns the panel object; its box is child "Box". Esc does nothing while it is the topmost
+// panel, until `backButton` names its way back.
 GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 boxSize, std::string title);
 GameObject& panelBox(GameObject& panel);
+// The button that Esc presses while `panel` is the topmost panel shown.
+void backButton(GameObject& panel, ui::Button& back);
+// Esc for the scene: panels first, then `back` (null: bind the key's onBack instead).
+BackKey& backKey(Scene& scene, ui::Button* back);
+
+// The 3-2-1 count-in over a game's field, hidden until it counts, on a canvas of its own. Put it
+// under the display (whose pause button stays usable) and over the field, whose touches it takes:
+// nothing is hit or missed while time stands still.
+ResumeCountIn& countIn(Scene& scene, int sortingOrder);
 
 // The loading screen (hidden until a change of scene starts) with its controller, on its own
 // "Loading Canvas" drawn above every lower sorting order.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,10 +14,6 @@
 #include "tickets.h"
 #include "validation.h"
 
-#ifndef TILEFALL_SERVICE_CONTENT_DIR
-#define TILEFALL_SERVICE_CONTENT_DIR "content"
-#endif
-
 namespace tf::server {
 
 using json = nlohmann::json;
@@ -27,6 +24,17 @@ struct Refusal {
     int status;
     std::string code, message;
 };
+
+// The game's content next to this binary: ../share/tilefall/content for an installed copy,
+// content/ in a build tree (which links the source tree's in).
+std::string contentNextToBinary() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path bin = fs::canonical("/proc/self/exe", ec).parent_path();
+    if (ec) return "content";
+    const fs::path installed = (bin / ".." / "share" / "tilefall" / "content").lexically_normal();
+    return (fs::is_directory(installed, ec) ? installed : bin / "content").string();
+}
 
 std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -88,7 +96,7 @@ struct Service::Impl {
     Impl(std::unique_ptr<Storage> s, ServiceConfig c)
         : storage(std::move(s)),
           config(std::move(c)),
-          ads(readHouseAds(config.contentDir.empty() ? TILEFALL_SERVICE_CONTENT_DIR : config.contentDir)),
+          ads(readHouseAds(config.contentDir.empty() ? contentNextToBinary() : config.contentDir)),
           fillRate(config.adFillRate),
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),

@@ -32,7 +32,9 @@ class Storage;  // the one storage interface; engines: SQLite and Redis
 struct ServiceConfig {
     std::vector<std::string> statistics{"Velvet-Lark"};  // the statistics players may send
     double adFillRate = 1.0;                             // share of advert requests that get a creative
-    std::string contentDir;  // holds ads_window.tsv and ad_creatives.tsv; "" = the source tree's content/
+    // Holds ads_window.tsv and ad_creatives.tsv; "" = the game's content next to the binary
+    // (../share/tilefall/content when installed, content/ in a build tree).
+    std::string contentDir;
     std::int64_t ticketLifetimeSeconds = 24 * 60 * 60;  // a ticket unused this long is refused
     std::function<std::int64_t()> clock;  // unix seconds; empty = the system clock (tests move it)
     // Token buckets; a rate of 0 turns that limit off (benchmarks on loopback do).

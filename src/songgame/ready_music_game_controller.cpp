@@ -6,7 +6,9 @@
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
+#include "progress/settings.h"
 #include "progress/sound_manager.h"
+#include "songgame/resume_count_in.h"
 #include "tiles/object_pooler.h"
 #include "tiles/score_manager.h"
 
@@ -144,7 +146,16 @@ void ReadyMusicGameController::AddPuanValue(int value) { puanBonus += value; }
 
 void ReadyMusicGameController::OnClickPauseButton(bool isActive) {
     SoundManager::PlaySound(Sound::OnClick, 0.25f);
+    // A resume from frozen time with the count-in on: the count-in takes over from the pause panel
+    // (shown first, so that the song stays paused under one or the other) and runs time at its end.
+    if (!isActive && countIn && Time::timeScale() == 0 && Settings::load(prefs()).countIn) {
+        countIn->Begin();
+        if (pausePanel) pausePanel->setActive(false);
+        return;
+    }
     if (pausePanel) pausePanel->setActive(isActive);
+    // Pausing during the count-in stops it; time is still frozen.
+    if (isActive && countIn) countIn->Cancel();
     if (isActive)
         Time::setTimeScale(0);
     else if (Time::timeScale() != 1)

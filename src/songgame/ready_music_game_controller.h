@@ -6,6 +6,7 @@
 namespace tf {
 
 class LoadingController;
+class ResumeCountIn;
 class ScoreManager;
 
 class ReadyMusicGameController : public ComponentOf<ReadyMusicGameController> {
@@ -29,6 +30,8 @@ public:
     GameObject* goldBird3 = nullptr;
     GameObject* tutorialObject = nullptr;
     ScoreManager* _scoreManager = nullptr;
+    // The 3-2-1 that RESUME runs before time goes on, when the player's setting asks for it.
+    ResumeCountIn* countIn = nullptr;
 
     void awake() override;
 
