@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,8 +107,15 @@ struct PrivateRedis {
     pid_t pid = -1;
     int port = 0;
     explicit PrivateRedis(int p) : port(p) {
+        pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // A session of its own, as a store on its own host: where the kernel shares CPU time
+            // out per session (autogroup), the bench's own client and server threads would
+            // otherwise take Redis's share. It goes when the bench goes, however that ends.
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             freopen("/dev/null", "w", stdout);
             // No I/O threads: Redis's main thread spins while it waits for them, and on a machine
             // with more runnable threads than cores that waiting costs more than the threads save.
