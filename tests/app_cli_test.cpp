@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,30 @@ TEST(AppCli, HeadlessAutoplayPrintsOneSummaryLineLastAndWritesTheScreenshot) {
     fs::remove(shot);
 }
 
+// The PNG's own width and height, from its header.
+std::pair<int, int> pngSize(const fs::path& file) {
+    unsigned char head[24] = {};
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {0, 0};
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got != sizeof head) return {0, 0};
+    auto word = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    return {word(16), word(20)};
+}
+
+TEST(AppCli, TheScreenshotHasTheSizeAskedFor) {
+    const fs::path shot = fs::temp_directory_path() / ("tilefall-cli-size-" + std::to_string(getpid()) + ".png");
+    for (auto [size, w, h] : {std::tuple{"1080x2340", 1080, 2340}, std::tuple{"1920x1080", 1920, 1080}}) {
+        const CliResult r =
+            run(std::string("--headless --scene 1 --seconds 0.5 --no-audio --size ") + size + " --screenshot " +
+                shot.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(pngSize(shot), std::make_pair(w, h)) << size;
+        fs::remove(shot);
+    }
+}
+
 TEST(AppCli, TheSameSeedPlaysTheSameGame) {
     auto summary = [](const std::string& out) {
         const auto at = out.find("summary:");
@@ -86,7 +112,8 @@ TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
 TEST(AppCli, BadArgumentsAreRefused) {
     for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
                              "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet",
-                             "--write-icons"}) {
+                             "--write-icons", "--size", "--size 540", "--size 0x960", "--size 540x960x2",
+                             "--size 540by960"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }

@@ -164,7 +164,7 @@ TEST_F(MelodyGame, TheSliderAt37ShowsThreeAndOnlyLaterTilesFallFaster) {
     ui::Slider& slider = *object("Speed Slider").get<ui::Slider>();
     const Rect r = object("Speed Slider").get<ui::RectTransform>()->rect();
     const float t = (3.7f - slider.minValue) / (slider.maxValue - slider.minValue);
-    runner().pointerDownCanvas({r.x + r.w * t, float(kCanvasHeight) - r.center().y});
+    runner().pointerDownCanvas({r.x + r.w * t, canvasHeight() - r.center().y});
     runner().step();
     runner().pointerUp();
     runner().step();

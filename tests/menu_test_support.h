@@ -51,6 +51,8 @@ protected:
         HeadlessOptions options;
         options.prefsFile = prefsFile;
         options.text = withText_;
+        options.width = screenWidth_;
+        options.height = screenHeight_;
         runner_.reset();
         runner_ = std::make_unique<HeadlessRunner>(options);
         if (before) before(runner_->engine().prefs());
@@ -81,6 +83,7 @@ protected:
     void settle(int frames = 6) { runner_->step(frames); }
 
     bool withText_ = false;    // labels are only drawn for screenshots
+    int screenWidth_ = kDesignWidth, screenHeight_ = kDesignHeight;  // the screen in pixels
     bool namedPlayer_ = true;  // the device's account has a name, so the name panel stays shut
 
 private:

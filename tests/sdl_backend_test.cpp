@@ -72,7 +72,7 @@ TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
     list.clearColor = {0, 0, 1, 1};
     list.quads.push_back(solid(100, 200, 40, 40, Color::red()));
     DrawQuad clipped = solid(300, 100, 200, 40, Color::green());
-    clipped.clip = {300, 0, 50, kCanvasHeight};  // only the first 50 pixels show
+    clipped.clip = {300, 0, 50, kDesignHeight};  // only the first 50 pixels show
     list.quads.push_back(clipped);
     DrawQuad glow = solid(100, 600, 40, 40, {1, 0, 0, 1});
     glow.additive = true;  // red light on the blue background gives magenta
@@ -82,7 +82,7 @@ TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
     list.quads.push_back(turned);
     DrawQuad diamond = solid(300, 300, 100, 100, Color::white());
     diamond.rotation = 45;  // a diamond about (350, 350), cut by its clip at y = 350
-    diamond.clip = {0, 0, kCanvasWidth, 350};
+    diamond.clip = {0, 0, kDesignWidth, 350};
     list.quads.push_back(diamond);
     // A white picture is tinted by the quad colour and spills nothing into the bars.
     auto white = std::make_shared<Image>(4, 4);
@@ -111,12 +111,36 @@ TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
     expectColour(under(*shot, {310, 310}), Color::blue(), "corner beside the diamond");
     expectColour(under(*shot, {50, 820}), Color::yellow(), "tinted picture");
     const Color bar = Image::unpack(shot->at(int(box.x) / 2, int(canvasToWindow(box, {0, 820}).y)));
-    expectColour(bar, {0, 0, 0, 1}, "bar beside the picture");
+    expectColour(bar, Color::blue(), "bar beside the picture: the clear colour, with no background to show");
 
     // The pixel found for the red quad maps back onto it.
     const Vec2 back = windowToCanvas(box, canvasToWindow(box, {120, 220}));
     EXPECT_NEAR(back.x, 120, 1e-3f);
     EXPECT_NEAR(back.y, 220, 1e-3f);
+}
+
+TEST_F(SdlWindow, TheBarsShowTheBackgroundEnlargedAndDimmed) {
+    auto picture = std::make_shared<Image>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) picture->set(x, y, Image::pack(Color{0.2f, 0.8f, 0.4f, 1}));
+    DrawList list;
+    list.clearColor = {0, 0, 0, 1};
+    const Letterbox fitted = Letterbox::fit(800, 600);
+    DrawQuad background = solid(0, 0, fitted.width, fitted.height, Color::white());
+    background.image = picture.get();
+    background.sw = background.sh = 4;
+    list.backdrop.push_back(background);
+    list.backdropKey = backdropKeyOf(list.clearColor, list.backdrop);
+    list.quads.push_back(solid(100, 200, 40, 40, Color::red()));
+
+    const ImagePtr shot = readBackForTest(*backend, list);
+    ASSERT_TRUE(shot);
+    const Letterbox box = Letterbox::fit(shot->width(), shot->height());
+    ASSERT_GT(box.x, 4) << "a landscape window has bars";
+    expectColour(under(*shot, {120, 220}), Color::red(), "the game");
+    expectColour(under(*shot, {300, 700}), {0.2f, 0.8f, 0.4f, 1}, "the background in the game's area");
+    for (int x : {2, int(box.x) - 3, shot->width() - 3})
+        expectColour(Image::unpack(shot->at(x, shot->height() / 2)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
 }
 
 TEST_F(SdlWindow, PicturesAreUploadedAgainWhenTheyChange) {
@@ -127,7 +151,7 @@ TEST_F(SdlWindow, PicturesAreUploadedAgainWhenTheyChange) {
         img->touch();
     };
     DrawList list;
-    DrawQuad q = solid(0, 0, kCanvasWidth, kCanvasHeight, Color::white());
+    DrawQuad q = solid(0, 0, kDesignWidth, kDesignHeight, Color::white());
     q.image = img.get();
     q.sw = q.sh = 2;
     list.quads.push_back(q);

@@ -88,8 +88,8 @@ TEST_F(SdlPointerTracker, ReleaseAllLiftsEveryHeldPointerWhereItLastWas) {
 }
 
 TEST_F(SdlPointerTracker, PositionsGoThroughTheLetterboxAndClampInTheBars) {
-    tracker.setLetterbox(Letterbox::fit(800, 600));  // canvas at x 231, scale 0.625
-    tracker.mouseDown({231 + 100 * 0.625f, 300}, out);
+    tracker.setLetterbox(Letterbox::fit(800, 600));  // a 720 x 960 canvas at x 175, scale 0.625
+    tracker.mouseDown({175 + 100 * 0.625f, 300}, out);
     tracker.mouseMove({5, 700}, out);
     const auto events = take();
     ASSERT_EQ(events.size(), 2u);

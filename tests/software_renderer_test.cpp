@@ -64,8 +64,8 @@ protected:
 TEST_F(SoftwareRendererTest, TargetIsTheCanvasTimesTheScaleFilledWithTheClearColour) {
     list.clearColor = {0, 0.5f, 1, 1};
     paint();
-    EXPECT_EQ(renderer.target()->width(), tf::kCanvasWidth);
-    EXPECT_EQ(renderer.target()->height(), tf::kCanvasHeight);
+    EXPECT_EQ(renderer.target()->width(), tf::kDesignWidth);
+    EXPECT_EQ(renderer.target()->height(), tf::kDesignHeight);
     expectNear(at(0, 0), {0, 128, 255, 255});
     expectNear(at(539, 959), {0, 128, 255, 255});
 
@@ -321,6 +321,36 @@ std::shared_ptr<Image> gradient(int w, int h, int alpha) {
         for (int x = 0; x < w; ++x) img->set(x, y, rgba(x * 255 / w, y * 255 / h, (x + y) % 256, alpha));
     img->touch();
     return img;
+}
+
+// A landscape screen shows the game at 3:4 in its middle and the background, enlarged and dimmed,
+// in the bars; with no background to show the bars keep the clear colour.
+TEST_F(SoftwareRendererTest, ALetterboxedFrameShowsTheBackgroundDimmedInTheBars) {
+    tf::Screen::resize(1920, 1080);
+    const tf::ScreenLayout& layout = tf::Screen::layout();
+    ASSERT_EQ(layout.viewWidth, 810);
+    ASSERT_EQ(layout.viewX, 555);
+    ASSERT_FLOAT_EQ(layout.canvasWidth, 720);
+    const auto background = filledImage(4, 4, rgba(200, 100, 40));
+    list.clearColor = {0, 0, 0, 1};
+    list.backdrop = {sprite(*background, 0, 0, 720, 960)};
+    list.backdropKey = tf::backdropKeyOf(list.clearColor, list.backdrop);
+    list.quads = {solid(0, 0, 720, 100, Color::white())};
+    renderer.setTarget(layout.viewWidth, layout.viewHeight, layout.scale());
+    paint();
+    const tf::ImagePtr full = renderer.letterboxed(list, layout);
+    ASSERT_EQ(full->width(), 1920);
+    ASSERT_EQ(full->height(), 1080);
+    expectNear(bytes(full->at(960, 540)), {200, 100, 40, 255});
+    expectNear(bytes(full->at(560, 50)), {255, 255, 255, 255});  // the game's own top bar
+    for (int x : {0, 554, 1365, 1919}) expectNear(bytes(full->at(x, 540)), {90, 45, 18, 255}, 2);
+    expectNear(bytes(full->at(100, 50)), {90, 45, 18, 255}, 2);  // no game in the bars, only the background
+
+    list.backdrop.clear();
+    list.backdropKey = 0;
+    list.clearColor = {0.1f, 0.2f, 0.3f, 1};
+    paint();
+    expectNear(bytes(renderer.letterboxed(list, layout)->at(100, 540)), {26, 51, 77, 255});
 }
 
 class SoftwareBackdropTest : public SoftwareRendererTest {

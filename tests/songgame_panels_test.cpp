@@ -62,11 +62,11 @@ TEST_F(PanelsTest, ThePauseButtonTakesTheTouchAndTheDisplayDoesNot) {
     const auto hitAt = [&](Vec2 canvas) { return game.engine().input().hitTest(game.scene(), canvas); };
     GameObject& pause = game.object("Pause Button");
     const Rect r = pause.get<ui::RectTransform>()->rect();
-    EXPECT_EQ(hitAt({r.center().x, float(kCanvasHeight) - r.center().y}), &pause);
+    EXPECT_EQ(hitAt({r.center().x, canvasHeight() - r.center().y}), &pause);
     // The score, the lives and the balances let touches through to the field below them.
     for (const char* name : {"Score", "Lives", "Gold Chip", "Diamonds Chip", "Star Bar"}) {
         const Rect l = game.object(name).get<ui::RectTransform>()->rect();
-        GameObject* hit = hitAt({l.center().x, float(kCanvasHeight) - l.center().y});
+        GameObject* hit = hitAt({l.center().x, canvasHeight() - l.center().y});
         EXPECT_TRUE(hit == nullptr || hit->name == "Empty Field" || hit->get<BoxCollider>()) << name;
     }
 }

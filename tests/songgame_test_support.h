@@ -47,6 +47,7 @@ public:
         BackendClient* backend = nullptr;      // where adverts are fetched; none: the engine's own client
         std::filesystem::path prefsFile = {};  // empty: a store in memory
         std::string backendUrl = {};           // the engine's client: "" the in-process service
+        int width = kDesignWidth, height = kDesignHeight;  // the screen in pixels
     };
 
     // The song menu's hand-over: first song, first music button, a song game started.
@@ -58,7 +59,7 @@ public:
         ReadyMusicGameController::butonPuanBonus = 1;
     }
 
-    explicit SongGame(Start start) : runner_(options(start.seed, start.prefsFile, start.backendUrl)) {
+    explicit SongGame(Start start) : runner_(options(start)) {
         Prefs& store = runner_.engine().prefs();
         if (start.tutorialSeen) store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::EnYuksekSkor, start.gold);
@@ -183,12 +184,13 @@ private:
     static constexpr int kHand = 3;
     static constexpr float kReachTop = 3.2f;  // below the display at the top
 
-    static HeadlessOptions options(std::uint32_t seed, const std::filesystem::path& prefsFile,
-                                   const std::string& backendUrl) {
+    static HeadlessOptions options(const Start& start) {
         HeadlessOptions o;
-        o.seed = seed;
-        o.prefsFile = prefsFile;
-        o.backend.url = backendUrl;
+        o.seed = start.seed;
+        o.prefsFile = start.prefsFile;
+        o.backend.url = start.backendUrl;
+        o.width = start.width;
+        o.height = start.height;
         o.mixAudio = false;
         return o;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/screen.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -37,5 +38,15 @@ private:
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new TilefallEnvironment);
+
+// Every test starts on the design screen, whatever shape the last one left behind.
+class DesignScreen : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { tf::Screen::resize(tf::kDesignWidth, tf::kDesignHeight); }
+};
+
+const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DesignScreen);
+    return true;
+}();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,6 +26,7 @@ const char* usage() {
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
            "  --scene N             open scene N directly (0 main menu ... 5 song game)\n"
+           "  --size WxH            headless: the screen in pixels (default 540x960)\n"
            "  --no-render           headless: skip drawing (benchmarks)\n"
            "  --no-audio            headless: skip audio mixing\n"
            "  --audio-buffer N      audio device buffer in frames (default 256)\n"
@@ -124,6 +126,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--audio-buffer") {
             if (!number("a number of frames", n)) return std::nullopt;
             o.audioBufferFrames = int(n);
+        } else if (a == "--size") {
+            const char* v = value("a size, WxH");
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
+                error = std::string("--size takes WxH, 16 to 8192 pixels each: ") + v;
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
         } else if (a == "--screenshot") {
             const char* v = value("a file name");
             if (!v) return std::nullopt;

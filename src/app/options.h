@@ -33,6 +33,7 @@ struct Options {
     std::string exportFile;
     std::optional<int> codeSlot;     // --melody-code SLOT
     int instrument = 0;              // --instrument: whose program an exported melody uses
+    int width = 540, height = 960;   // --size WxH: the headless screen in pixels
 };
 
 // Parses argv; on a bad argument returns nullopt and says why in `error`.

@@ -167,6 +167,8 @@ int runHeadless(const Options& o) {
     }
     HeadlessOptions ho;
     ho.seed = o.seed;
+    ho.width = o.width;
+    ho.height = o.height;
     // A frame builds its draw list as in a window, unless told not to; screenshots paint on demand.
     ho.render = o.render;
     ho.mixAudio = o.mixAudio;

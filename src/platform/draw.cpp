@@ -19,7 +19,7 @@ namespace {
 ClipRect toClip(const Rect& uiRect) {
     ClipRect c;
     c.x = int(std::floor(uiRect.x));
-    c.y = int(std::floor(kCanvasHeight - (uiRect.y + uiRect.h)));
+    c.y = int(std::floor(canvasHeight() - (uiRect.y + uiRect.h)));
     c.w = int(std::ceil(uiRect.w));
     c.h = int(std::ceil(uiRect.h));
     return c;
@@ -39,7 +39,7 @@ void uiQuad(DrawList& out, const Image* img, float sx, float sy, float sw, float
     q.image = img;
     q.sx = sx, q.sy = sy, q.sw = sw, q.sh = sh;
     q.dx = r.x;
-    q.dy = kCanvasHeight - (r.y + r.h);
+    q.dy = canvasHeight() - (r.y + r.h);
     q.dw = r.w;
     q.dh = r.h;
     q.tint = tint;
@@ -182,7 +182,7 @@ void collectUi(Scene& scene, std::vector<UiItem>& items) {
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
-    const Rect screen{0, 0, float(kCanvasWidth), float(kCanvasHeight)};
+    const Rect screen{0, 0, canvasWidth(), canvasHeight()};
     struct Walk {
         std::vector<UiItem>& items;
         const Rect& screen;
@@ -214,6 +214,7 @@ std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers) {
         mixFloat(c.r), mixFloat(c.g), mixFloat(c.b), mixFloat(c.a);
     };
     mixColour(clear);
+    mixFloat(canvasWidth()), mixFloat(canvasHeight());
     for (const DrawQuad& q : layers) {
         mix(q.image ? q.image->id() : 0);
         mix(q.image ? q.image->version() : 0);
@@ -224,6 +225,37 @@ std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers) {
         mix(std::uint64_t(std::uint32_t(q.clip.w)) << 32 | std::uint32_t(q.clip.h));
     }
     return h == 0 ? 1 : h;
+}
+
+BarFill barFill(const DrawList& list, Rect view, int outputWidth, int outputHeight, float scale) {
+    const DrawQuad* picture = nullptr;
+    for (const DrawQuad& q : list.backdrop)
+        if (q.image) {
+            picture = &q;
+            break;
+        }
+    if (!picture && !list.quads.empty()) {
+        const DrawQuad& q = list.quads.front();
+        const bool covers = q.dx <= 1 && q.dy <= 1 && q.dx + q.dw >= canvasWidth() - 1 &&
+                            q.dy + q.dh >= canvasHeight() - 1 && q.rotation == 0;
+        if (q.image && covers) picture = &q;
+    }
+    BarFill fill;
+    if (!picture || view.w <= 0 || view.h <= 0) return fill;
+    // Enlarged about the output's centre until the game's area covers the whole output.
+    const float k = std::max(float(outputWidth) / view.w, float(outputHeight) / view.h);
+    const float cx = float(outputWidth) / 2, cy = float(outputHeight) / 2;
+    DrawQuad q = *picture;
+    q.dx = cx + (view.x + picture->dx * scale - cx) * k;
+    q.dy = cy + (view.y + picture->dy * scale - cy) * k;
+    q.dw = picture->dw * scale * k;
+    q.dh = picture->dh * scale * k;
+    constexpr float kDim = 0.45f;
+    q.tint = Color{picture->tint.r * kDim, picture->tint.g * kDim, picture->tint.b * kDim, 1};
+    q.additive = false;
+    q.clip = {};
+    fill.quad = q;
+    return fill;
 }
 
 void paintScene(Scene& scene, DrawList& out, TextCache& text) {
@@ -255,7 +287,10 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
     });
     std::sort(world.begin(), world.end(),
               [](auto& a, auto& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
-    const float ppu = Camera::pixelsPerUnit;
+    // The camera's mapping, worked out once for the frame rather than once a sprite.
+    const float ppu = Camera::pixelsPerUnit();
+    const Vec2 centre{canvasWidth() / 2, canvasHeight() / 2};
+    const auto toCanvas = [&](Vec2 w) { return Vec2{centre.x + w.x * ppu, centre.y - w.y * ppu}; };
     // Backdrop layers go to the backdrop only while nothing else has been drawn beneath them.
     bool underEverything = true;
     for (auto& w : world) {
@@ -266,7 +301,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
             const Image* img = s.sprite->image.get();
             const Vec2 scale = s.transform().lossyScale();
             const Vec2 size = s.size() * Vec2{std::fabs(scale.x), std::fabs(scale.y)};
-            const Vec2 c = Camera::worldToCanvas(s.transform().position());
+            const Vec2 c = toCanvas(s.transform().position());
             DrawQuad q;
             q.image = img;
             q.tint = s.color;
@@ -303,7 +338,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
             for (auto& part : p.particles()) {
                 const float k = part.age / part.life;
                 const float sz = lerp(p.sizeStart, p.sizeEnd, k) * ppu;
-                const Vec2 c = Camera::worldToCanvas(part.pos);
+                const Vec2 c = toCanvas(part.pos);
                 DrawQuad q;
                 q.image = img;
                 if (img) q.sw = float(img->width()), q.sh = float(img->height());
@@ -337,7 +372,7 @@ void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
 GameObject* uiHitTest(Scene& scene, Vec2 canvasPos) {
     std::vector<UiItem> items;
     collectUi(scene, items);
-    const Vec2 p{canvasPos.x, kCanvasHeight - canvasPos.y};
+    const Vec2 p{canvasPos.x, canvasHeight() - canvasPos.y};
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->rect.contains(p) || !it->clip.contains(p)) continue;
         for (auto& c : it->obj->components())

@@ -5,16 +5,18 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/math.h"
+#include "platform/screen.h"
 
 namespace tf {
 
-// The canvas is the game's logical screen: 540 x 960 pixels, portrait, origin top left, y down.
-// Backends scale it to the window, letterboxed to keep 9:16.
-inline constexpr int kCanvasWidth = 540;
-inline constexpr int kCanvasHeight = 960;
+// The canvas is the game's logical screen in canvas pixels, origin top left, y down: 540 x 960 on
+// a 9:16 screen, grown along one side on others (platform/screen.h). Backends scale it to the
+// game's area of the window.
 
+// No clip: larger than any canvas.
 struct ClipRect {
-    int x = 0, y = 0, w = kCanvasWidth, h = kCanvasHeight;
+    int x = 0, y = 0, w = 1 << 20, h = 1 << 20;
 };
 
 // One textured quad. `src` is in image pixels (x, y from the top left), `dst` in canvas pixels
@@ -49,6 +51,16 @@ struct DrawList {
 
 // The backdrop key of a list of layers over a clear colour.
 std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers);
+
+// What fills the letterbox bars around the game's area: the scene's background picture (its
+// first backdrop layer, or a first quad that covers the canvas), enlarged to cover the whole
+// output and dimmed, in output pixels. `view` is the game's area in the output and `scale` output
+// pixels per canvas pixel. No image when the scene has no such picture (the bars keep the clear
+// colour).
+struct BarFill {
+    DrawQuad quad;
+};
+BarFill barFill(const DrawList& list, Rect view, int outputWidth, int outputHeight, float scale);
 
 // Paints a draw list. The software renderer paints into an Image; the GPU renderer into a window.
 class Renderer {

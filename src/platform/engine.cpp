@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
+#include "platform/screen.h"
 #include "platform/text_cache.h"
 
 namespace tf {
@@ -34,6 +35,7 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasteriz
     ads_ = std::make_unique<ads::AdService>();
     scene_ = std::make_unique<Scene>(-1, "empty");
     scene_->activate();
+    screenSeen_ = Screen::generation();
 }
 
 Engine::~Engine() {
@@ -248,6 +250,7 @@ void Engine::touchNow(const PointerInput& in) { input_->process(*this, {in}, {})
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
     if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
+    if (Screen::generation() != screenSeen_) tellScreenResized();
     keyInput_ = keys;
 
     ++frameCount_;
@@ -284,6 +287,16 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     runEndOfFrame();
     pruneComponents();
     scene_->purgeDestroyed();
+}
+
+void Engine::tellScreenResized() {
+    screenSeen_ = Screen::generation();
+    std::vector<Component*> heard;
+    scene_->forEach([&](GameObject& o) {
+        for (auto& c : o.components())
+            if (c->awoken_ && !c->destroyed_) heard.push_back(c.get());
+    });
+    for (Component* c : heard) c->onScreenResized();
 }
 
 void Engine::buildDrawList() {

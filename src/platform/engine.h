@@ -112,6 +112,7 @@ private:
     void resumeRoutine(std::uint64_t seq);
     void buildDrawList();
     void pruneComponents();
+    void tellScreenResized();
 
     EngineOptions options_;
     std::unique_ptr<Scene> scene_;
@@ -137,6 +138,7 @@ private:
     KeyInput keyInput_;
     bool fullscreenWanted_ = false;
     bool quitRequested_ = false;
+    unsigned screenSeen_ = 0;
 
     std::vector<Component*> components_;
     bool componentsDirty_ = false;

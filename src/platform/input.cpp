@@ -82,7 +82,7 @@ PointerEvent PointerInputSystem::eventFor(int id, const Pointer& p, Vec2 delta) 
     PointerEvent e;
     e.pointerId = id;
     e.canvasPos = p.pos;
-    e.uiPos = {p.pos.x, kCanvasHeight - p.pos.y};
+    e.uiPos = {p.pos.x, canvasHeight() - p.pos.y};
     e.worldPos = Camera::canvasToWorld(p.pos);
     e.delta = delta;
     return e;

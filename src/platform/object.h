@@ -90,6 +90,9 @@ public:
     virtual void onDestroy() {}
     virtual void onTriggerEnter(BoxCollider& /*other*/) {}
     virtual void onTriggerExit(BoxCollider& /*other*/) {}
+    // The screen changed shape (the window was resized or went full screen), heard at the start of
+    // the next frame by every component that has woken, switched on or not.
+    virtual void onScreenResized() {}
 
     // Pointer events, delivered to the nearest object up the hierarchy with a component that
     // declares the event in pointerEvents().

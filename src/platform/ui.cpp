@@ -16,18 +16,18 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    Rect parent{0, 0, float(kCanvasWidth), float(kCanvasHeight)};
+    Rect parent{0, 0, canvasWidth(), canvasHeight()};
     GameObject* p = gameObject().parent();
     if (auto* c = gameObject().getByRole<Canvas>(DrawRole::Canvas); c && c->worldSpace) {
         const Vec2 at = Camera::worldToCanvas(transform().position());
-        return Rect::centered({at.x, kCanvasHeight - at.y}, c->worldSize);
+        return Rect::centered({at.x, canvasHeight() - at.y}, c->worldSize);
     }
     if (p) {
         if (auto* prt = p->getByRole<RectTransform>(DrawRole::RectTransform))
             parent = prt->rect();
         else if (auto* pc = p->getByRole<Canvas>(DrawRole::Canvas); pc && pc->worldSpace) {
             const Vec2 at = Camera::worldToCanvas(p->transform.position());
-            parent = Rect::centered({at.x, kCanvasHeight - at.y}, pc->worldSize);
+            parent = Rect::centered({at.x, canvasHeight() - at.y}, pc->worldSize);
         }
     }
     const Vec2 size{(anchorMax.x - anchorMin.x) * parent.w + sizeDelta.x,
@@ -35,6 +35,11 @@ Rect RectTransform::rect() const {
     const Vec2 pivotAt{parent.x + lerp(anchorMin.x, anchorMax.x, pivot.x) * parent.w + anchoredPosition.x,
                        parent.y + lerp(anchorMin.y, anchorMax.y, pivot.y) * parent.h + anchoredPosition.y};
     return {pivotAt.x - pivot.x * size.x, pivotAt.y - pivot.y * size.y, size.x, size.y};
+}
+
+void ScreenPointAnchor::place() {
+    transform().setPosition(
+        Camera::canvasToWorld({anchor.x * canvasWidth() + offset.x, anchor.y * canvasHeight() + offset.y}));
 }
 
 GameObject& rectObject(Scene& scene, std::string name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {

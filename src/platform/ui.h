@@ -35,6 +35,14 @@ public:
         sizeDelta = size;
         return *this;
     }
+    // From the parent's left edge to its right, keeping its height and vertical place.
+    RectTransform& spanWidth() {
+        anchorMin.x = 0;
+        anchorMax.x = 1;
+        anchoredPosition.x = 0;
+        sizeDelta.x = 0;
+        return *this;
+    }
     // Fills the parent, inset by `margin` pixels on every side.
     RectTransform& stretch(float margin = 0) {
         anchorMin = {0, 0};
@@ -43,6 +51,18 @@ public:
         sizeDelta = {-2 * margin, -2 * margin};
         return *this;
     }
+};
+
+// Keeps a world object under a point of the screen: `offset` canvas pixels (y down) from an
+// `anchor` of the canvas (0 to 1 from the top left), placed again when the screen changes shape.
+// For world effects that start at a UI element.
+class ScreenPointAnchor : public ComponentOf<ScreenPointAnchor> {
+public:
+    Vec2 anchor{0, 0};
+    Vec2 offset;
+    void awake() override { place(); }
+    void onScreenResized() override { place(); }
+    void place();
 };
 
 // The root of a UI tree. Overlay canvases cover the screen; a world-space canvas is centred at its

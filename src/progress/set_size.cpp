@@ -2,6 +2,7 @@
 
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "platform/camera.h"
+#include "platform/screen.h"
 #include "platform/sprite.h"
 
 namespace tf {
@@ -21,7 +22,9 @@ void SetSize::awake() {
         screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(), kSetSizeHalfWidth), 1};
 }
 
-void SetBackgroundSize::awake() {
+void SetBackgroundSize::awake() { onScreenResized(); }
+
+void SetBackgroundSize::onScreenResized() {
     transform().localScale = {
         screenWidthScale(Camera::orthographicSize, Screen::width(), Screen::height(), kBackgroundHalfWidth),
         kBackgroundHeightScale};

@@ -14,9 +14,11 @@ class SpriteRenderer;
 // the screen: S × w / h / designHalfWidth, in single precision.
 float screenWidthScale(float orthographicSize, int screenWidth, int screenHeight, float designHalfWidth);
 
+// Both fit again whenever the screen changes shape.
 class SetSize : public ComponentOf<SetSize> {
 public:
     void awake() override;
+    void onScreenResized() override { awake(); }
 };
 
 class SetBackgroundSize : public ComponentOf<SetBackgroundSize> {
@@ -26,6 +28,7 @@ public:
 
     void awake() override;
     void onEnable() override;
+    void onScreenResized() override;
     void remap(const CloneMap& m) override { m(mainBG); }
 };
 

@@ -141,10 +141,14 @@ public:
         GameObject& canvas = widgets::overlayCanvas(scene, "Banner Canvas", 900);
         ui::Image& strip =
             widgets::image(scene, &canvas, "Banner", {0.5f, 0}, {0, ads::kBannerHeight / 2},
-                           {float(kCanvasWidth), ads::kBannerHeight}, "", Color{0.04f, 0.05f, 0.13f, 0.97f});
+                           {float(kDesignWidth), ads::kBannerHeight}, "", Color{0.04f, 0.05f, 0.13f, 0.97f});
+        strip.gameObject().get<ui::RectTransform>()->spanWidth();
         GameObject& s = strip.gameObject();
-        widgets::image(scene, &s, "Edge", {0.5f, 1}, {0, -1}, {float(kCanvasWidth), 2}, "",
-                       Color{kVioletTint.r, kVioletTint.g, kVioletTint.b, 0.8f});
+        widgets::image(scene, &s, "Edge", {0.5f, 1}, {0, -1}, {float(kDesignWidth), 2}, "",
+                       Color{kVioletTint.r, kVioletTint.g, kVioletTint.b, 0.8f})
+            .gameObject()
+            .get<ui::RectTransform>()
+            ->spanWidth();
         std::string icon = "ad.icon";
         if (c.kind == "instrument") icon = instrumentPicture(c.target);
         if (c.kind == "look") icon = "tile.long.fill." + std::to_string(themeOfButton(c.target));

@@ -5,6 +5,7 @@
 #include "art/catalog.h"
 #include "platform/camera.h"
 #include "platform/sprite.h"
+#include "progress/set_size.h"
 
 namespace tf::game_field {
 
@@ -20,14 +21,20 @@ SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, V
     return worldSprite(o, art::sprite(sprite), order, size);
 }
 
-void columnLines(Scene& scene, int sortingOrder, float opacity) {
+void columnLines(Scene& scene, int sortingOrder, float opacity, GameObject* parent) {
     for (int i = 1; i < kColumns; ++i) {
-        GameObject& line = scene.create("Column Line " + std::to_string(i));
+        GameObject& line = scene.create("Column Line " + std::to_string(i), parent);
         line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
         auto& sprite = worldSprite(line, "field.column.line", sortingOrder, {0.08f, 2 * Camera::orthographicSize});
         sprite.color = Color{1, 1, 1, opacity};
         sprite.backdropLayer = true;
     }
+}
+
+GameObject& fieldRoot(Scene& scene) {
+    GameObject& field = scene.create("Field");
+    field.add<SetSize>();
+    return field;
 }
 
 }  // namespace tf::game_field

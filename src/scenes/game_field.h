@@ -1,6 +1,7 @@
 #pragma once
 // The geometry both game fields share: four columns across the whole width of the design screen,
-// drawn with world-space pictures.
+// drawn with world-space pictures. A field's root object carries `SetSize`, which stretches it
+// across the width of any other screen.
 #include <string_view>
 
 #include "platform/image.h"
@@ -24,6 +25,9 @@ SpriteRenderer& worldSprite(GameObject& o, SpritePtr sprite, int order, Vec2 siz
 SpriteRenderer& worldSprite(GameObject& o, std::string_view sprite, int order, Vec2 size);
 
 // The thin full-height lines between the columns ("Column Line 1" to "Column Line 3").
-void columnLines(Scene& scene, int sortingOrder, float opacity);
+void columnLines(Scene& scene, int sortingOrder, float opacity, GameObject* parent);
+
+// The root of a field: everything on it spans the screen's width.
+GameObject& fieldRoot(Scene& scene);
 
 }  // namespace tf::game_field

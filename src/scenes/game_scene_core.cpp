@@ -49,6 +49,7 @@ ResumeCountIn& buildDesktopControls(Scene& scene, ReadyMusicGameController& game
     keys.fieldBottom = field.bottom;
     keys.fieldTop = field.top;
     keys.emptyY = field.empty;
+    keys.field = field.field;
     return countIn;
 }
 

@@ -42,6 +42,7 @@ struct KeyField {
     float bottom = -5;
     float top = 5;
     float empty = -2.5f;
+    const Transform* field = nullptr;  // the field's root: the columns stretch with it
 };
 
 // A game on a desktop: the count-in that RESUME runs (under the display, at `countInOrder`), the

@@ -34,10 +34,12 @@ using game_field::worldSprite;
 constexpr float kSpawnY = 6.6f;
 constexpr float kSpawnAreaBottom = 4.4f;
 constexpr float kSpawnAreaTop = 9.6f;
-// The game-over zone starts at the top of the bottom bar, where the miss line is drawn.
-constexpr float kMissLineY = -3.85f;
 constexpr int kTilesInPool = 8;
-constexpr float kTopBarBottomY = 5 - 152.f / 96;  // the display's top bar is 152 canvas pixels high
+// Where the column keys may touch, in world y as on the design screen: above the miss line and
+// below the display's top bar (152 canvas pixels). On a taller screen both bars take less of the
+// world, so these stay inside the field.
+constexpr float kDesignMissLineY = -3.85f;
+constexpr float kTopBarBottomY = 5 - 152.f / 96;
 
 constexpr int kBackgroundOrder = -100;
 constexpr int kFieldOrder = -90;
@@ -47,9 +49,19 @@ constexpr int kPopUpOrder = 60;
 
 // The background follows the chosen instrument; its picture is drawn at the size that the screen
 // fitting scales down to exactly the field on the design screen.
-void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
+// The top of the bottom bar, where the miss line is drawn and the game-over zone starts (y -3.85
+// on the design screen). It follows the bar when the screen changes shape.
+GameObject& missEdge(Scene& scene, GameObject& root) {
+    GameObject& edge = scene.create("Miss Edge", &root);
+    auto& at = edge.add<ui::ScreenPointAnchor>();
+    at.anchor = {0.5f, 1};
+    at.offset = {0, -kBottomBarHeight};
+    return edge;
+}
+
+void buildBackdrop(Scene& scene, GameObject& root, GameObject& missEdge, const melody_scene::Instrument* in) {
     GameObject& bg = scene.create("Background");
-    const float fitX = screenWidthScale(Camera::orthographicSize, kCanvasWidth, kCanvasHeight, 4.5f);
+    const float fitX = screenWidthScale(Camera::orthographicSize, kDesignWidth, kDesignHeight, 4.5f);
     const float fitY = 0.6293f;
     auto& picture = worldSprite(bg, "bg.melody.game." + std::to_string(in ? in->art : 0), kBackgroundOrder,
                                 {kFieldWidth / fitX, 2 * Camera::orthographicSize / fitY});
@@ -62,9 +74,8 @@ void buildBackdrop(Scene& scene, const melody_scene::Instrument* in) {
     } else {
         bg.transform.localScale = {fitX, fitY};
     }
-    game_field::columnLines(scene, kFieldOrder, 0.35f);
-    GameObject& missLine = scene.create("Miss Line");
-    missLine.transform.localPosition = {0, kMissLineY};
+    game_field::columnLines(scene, kFieldOrder, 0.35f, &root);
+    GameObject& missLine = scene.create("Miss Line", &missEdge);
     worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f}).backdropLayer = true;
 }
 
@@ -144,7 +155,11 @@ Field buildField(Scene& scene, int instrument) {
                                              ? &instruments[std::size_t(instrument)]
                                              : nullptr;
     Field f;
-    buildBackdrop(scene, in);
+    // The columns and their lines span the screen's width, whatever its shape; the note tiles keep
+    // their own shape.
+    GameObject& root = game_field::fieldRoot(scene);
+    GameObject& edge = missEdge(scene, root);
+    buildBackdrop(scene, root, edge, in);
 
     GameObject& poolObject = scene.create("Object Pool");
     GameObject& pooled = scene.create("Pooled Objects");
@@ -159,7 +174,7 @@ Field buildField(Scene& scene, int instrument) {
         {1, &popUpTemplate(scene, "Best Score", "BestScorePartical", "best.popup", {2.6f, 2.6f}), true});
     f.pool = &poolObject;
 
-    GameObject& spawnerObject = scene.create("Note Spawner");
+    GameObject& spawnerObject = scene.create("Note Spawner", &root);
     auto& area = spawnerObject.add<BoxCollider>();
     area.size = {kFieldWidth, kSpawnAreaTop - kSpawnAreaBottom};
     area.offset = {0, (kSpawnAreaTop + kSpawnAreaBottom) / 2};
@@ -181,14 +196,15 @@ Field buildField(Scene& scene, int instrument) {
     spawner.spawnColor = Color::white();
     f.spawner = &spawner;
 
-    GameObject& zone = scene.create("Game Over Zone");
+    GameObject& zone = scene.create("Game Over Zone", &edge);
     auto& zoneBox = zone.add<BoxCollider>();
     zoneBox.size = {kFieldWidth + 1, 4};
-    zoneBox.offset = {0, kMissLineY - 2};
+    zoneBox.offset = {0, -2};
     zoneBox.pointerTarget = false;
     f.gameOver = &zone.add<GameoverController>();
     // Between the bars of the display; a key on a column with no note touches nothing.
-    f.keys = {kMissLineY + 0.05f, kTopBarBottomY, -1.5f};
+    f.keys = {kDesignMissLineY + 0.05f, kTopBarBottomY, -1.5f};
+    f.keys.field = &root.transform;
     return f;
 }
 

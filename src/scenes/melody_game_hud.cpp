@@ -18,12 +18,14 @@ constexpr Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kBottom{0.5f, 0},
 constexpr float kRow1 = -44;
 constexpr float kRow2 = -112;
 constexpr int kHudOrder = 10;
-constexpr float kBottomBarHeight = 110;  // canvas pixels: from the bottom edge to the miss line
 const Color kSoftText = Color::hex(0xDCEBFF);
 
 void buildTopBar(Scene& scene, Hud& hud, bool scored) {
-    widgets::image(scene, hud.canvas, "Top Bar", kTop, {0, -76}, {float(kCanvasWidth), 152}, "",
-                   Color{0.01f, 0.02f, 0.08f, 0.55f});
+    widgets::image(scene, hud.canvas, "Top Bar", kTop, {0, -76}, {float(kDesignWidth), 152}, "",
+                   Color{0.01f, 0.02f, 0.08f, 0.55f})
+        .gameObject()
+        .get<ui::RectTransform>()
+        ->spanWidth();
     hud.gold = &widgets::balanceLabel(scene, hud.canvas, "Gold", kTopLeft, {98, kRow1}, "coin");
     hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {282, kRow1}, "diamond");
     hud.melody = &widgets::button(scene, hud.canvas, "Melody Button", kTopRight, {-118, kRow1}, {64, 64}, "",
@@ -50,7 +52,10 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
 
 void buildSpeedBar(Scene& scene, Hud& hud) {
     widgets::image(scene, hud.canvas, "Bottom Bar", kBottom, {0, kBottomBarHeight / 2},
-                   {float(kCanvasWidth), kBottomBarHeight}, "", Color{0.01f, 0.02f, 0.08f, 0.7f});
+                   {float(kDesignWidth), kBottomBarHeight}, "", Color{0.01f, 0.02f, 0.08f, 0.7f})
+        .gameObject()
+        .get<ui::RectTransform>()
+        ->spanWidth();
     widgets::text(scene, hud.canvas, "Speed Caption", {0, 0}, {62, 56}, {100, 34}, "SPEED", 24, kSoftText,
                   true);
     GameObject& sliderObject =
@@ -92,7 +97,8 @@ Hud buildHud(Scene& scene, bool scored) {
 
     // Diamond pop-ups rise from just under the diamond balance.
     GameObject& marker = scene.create("Bonus Diamond Marker");
-    marker.transform.localPosition = Camera::canvasToWorld({282, -kRow1 + 64});
+    auto& under = marker.add<ui::ScreenPointAnchor>();
+    under.offset = {282, -kRow1 + 64};
     hud.diamondMarker = &marker.transform;
     return hud;
 }

@@ -17,6 +17,9 @@ class Text;
 
 namespace tf::melody_game {
 
+// Canvas pixels from the bottom edge to the miss line: the bottom bar's height.
+inline constexpr float kBottomBarHeight = 110;
+
 // The play field: background, columns, the spawner with its spawn area, the game-over zone and
 // the pool of note tiles and pop-ups. `instrument` indexes melody_scene::instruments().
 struct Field {

@@ -59,18 +59,18 @@ ParticleSystem& sparks(GameObject& o, Color colour) {
     return p;
 }
 
-void buildBackdrop(Scene& scene, Field& field, const Look& look) {
-    GameObject& bg = scene.create("Background");
+void buildBackdrop(Scene& scene, GameObject& root, Field& field, const Look& look) {
+    GameObject& bg = scene.create("Background", &root);
     field.background = &worldSprite(bg, "bg.song." + std::to_string(look.theme), kBackgroundOrder,
                                     {kFieldWidth, 2 * Camera::orthographicSize});
     field.background->backdropLayer = true;
-    GameObject& shade = scene.create("Vignette");
+    GameObject& shade = scene.create("Vignette", &root);
     auto& vignette =
         worldSprite(shade, "ui.vignette", kBackgroundOrder + 1, {kFieldWidth, 2 * Camera::orthographicSize});
     vignette.color = Color{1, 1, 1, 0.55f};
     vignette.backdropLayer = true;
-    game_field::columnLines(scene, kFieldOrder, 0.5f);
-    GameObject& missLine = scene.create("Miss Line");
+    game_field::columnLines(scene, kFieldOrder, 0.5f, &root);
+    GameObject& missLine = scene.create("Miss Line", &root);
     missLine.transform.localPosition = {0, -Camera::orthographicSize + 0.25f};
     worldSprite(missLine, "field.missline", kFieldOrder, {kFieldWidth, 0.5f}).backdropLayer = true;
 }
@@ -187,14 +187,14 @@ GameObject& longTile(Scene& scene, GameObject& column, const Look& look) {
     return tile;
 }
 
-GameObject& spawnerObject(Scene& scene, std::string name, float y) {
-    GameObject& spawner = scene.create(std::move(name));
+GameObject& spawnerObject(Scene& scene, GameObject& root, std::string name, float y) {
+    GameObject& spawner = scene.create(std::move(name), &root);
     spawner.transform.localPosition = {0, y};
     return spawner;
 }
 
-void buildShortSpawner(Scene& scene, Field& field, const Look& look) {
-    GameObject& spawner = spawnerObject(scene, "Short Tile Spawner", kShortColumnY);
+void buildShortSpawner(Scene& scene, GameObject& root, Field& field, const Look& look) {
+    GameObject& spawner = spawnerObject(scene, root, "Short Tile Spawner", kShortColumnY);
     auto& controls = spawner.add<SpawnerControls>();
     // Close above the top edge, so a freed column is soon busy again.
     controls.minTile = 0;
@@ -209,8 +209,8 @@ void buildShortSpawner(Scene& scene, Field& field, const Look& look) {
     field.shortSpawner = &spawner;
 }
 
-void buildLongSpawner(Scene& scene, Field& field, const Look& look) {
-    GameObject& spawner = spawnerObject(scene, "Long Tile Spawner", kLongColumnY);
+void buildLongSpawner(Scene& scene, GameObject& root, Field& field, const Look& look) {
+    GameObject& spawner = spawnerObject(scene, root, "Long Tile Spawner", kLongColumnY);
     auto& controls = spawner.add<SpawnerLongControls>();
     controls.minTile = 0;
     controls.maxTile = 4;
@@ -233,8 +233,8 @@ void buildLongSpawner(Scene& scene, Field& field, const Look& look) {
 
 // Below the field: whatever arrives with its collider on is a miss. Tagged "Border" so long tiles
 // leave it alone.
-void buildMissZone(Scene& scene) {
-    GameObject& zone = scene.create("Miss Zone");
+void buildMissZone(Scene& scene, GameObject& root) {
+    GameObject& zone = scene.create("Miss Zone", &root);
     zone.tag = "Border";
     zone.transform.localPosition = {0, kMissZoneY};
     auto& box = zone.add<BoxCollider>();
@@ -246,8 +246,8 @@ void buildMissZone(Scene& scene) {
 // A touch that lands on the field beside every tile is a miss. Joined before any tile, so every
 // tile is hit-tested above it. It stops below the display at the top, where a touch that misses
 // the pause button should cost nothing.
-void buildEmptyFieldControl(Scene& scene) {
-    GameObject& area = scene.create("Empty Field");
+void buildEmptyFieldControl(Scene& scene, GameObject& root) {
+    GameObject& area = scene.create("Empty Field", &root);
     const float bottom = -Camera::orthographicSize;
     area.transform.localPosition = {0, (bottom + kEmptyFieldTop) / 2};
     auto& box = area.add<BoxCollider>();
@@ -268,12 +268,15 @@ Look chosenLook() {
 
 Field buildField(Scene& scene, const Look& look) {
     Field field;
-    buildBackdrop(scene, field, look);
-    buildEmptyFieldControl(scene);
-    buildShortSpawner(scene, field, look);
-    buildLongSpawner(scene, field, look);
-    buildMissZone(scene);
+    // Everything on the field spans the screen's width, whatever its shape.
+    GameObject& root = game_field::fieldRoot(scene);
+    buildBackdrop(scene, root, field, look);
+    buildEmptyFieldControl(scene, root);
+    buildShortSpawner(scene, root, field, look);
+    buildLongSpawner(scene, root, field, look);
+    buildMissZone(scene, root);
     field.keys = {-Camera::orthographicSize + 0.1f, kEmptyFieldTop, kEmptyKeySpotY};
+    field.keys.field = &root.transform;
     return field;
 }
 

@@ -84,9 +84,10 @@ void buildCool(Scene& scene, Hud& hud) {
 
 // A world point just under the diamond balance, where diamond pop-ups rise from.
 void buildDiamondMarker(Scene& scene, Hud& hud) {
-    const Vec2 chip{float(kCanvasWidth) - 98, -kRow3};
     GameObject& marker = scene.create("Bonus Diamond Marker");
-    marker.transform.localPosition = Camera::canvasToWorld({chip.x, chip.y + 58});
+    auto& under = marker.add<ui::ScreenPointAnchor>();
+    under.anchor = {1, 0};
+    under.offset = {-98, -kRow3 + 58};
     hud.diamondMarker = &marker.transform;
 }
 

@@ -65,17 +65,24 @@ void ColumnKeys::liftAll() {
     for (const Held& h : held) Fingers::up(h.finger);
 }
 
-int ColumnKeys::columnAt(float worldX) const {
+float ColumnKeys::worldX(int column) const {
+    const float x = columnX[std::size_t(column)];
+    return field ? field->position().x + x * field->lossyScale().x : x;
+}
+
+float ColumnKeys::worldWidth() const { return field ? columnWidth * std::abs(field->lossyScale().x) : columnWidth; }
+
+int ColumnKeys::columnAt(float x) const {
     for (std::size_t i = 0; i < columnX.size(); ++i)
-        if (std::abs(worldX - columnX[i]) <= columnWidth / 2) return int(i);
+        if (std::abs(x - worldX(int(i))) <= worldWidth() / 2) return int(i);
     return -1;
 }
 
 // A tile that can still be hit has its own collider on, with contacts (the areas that only take
 // pointers, under fading or held tiles and over the empty field, have none).
 const BoxCollider* ColumnKeys::lowestTile(int column) const {
-    const float x = columnX[std::size_t(column)];
-    const Rect lane{x - columnWidth / 2, fieldBottom, columnWidth, fieldTop - fieldBottom};
+    const float x = worldX(column), width = worldWidth();
+    const Rect lane{x - width / 2, fieldBottom, width, fieldTop - fieldBottom};
     const BoxCollider* lowest = nullptr;
     for (BoxCollider* c : Fingers::targetsIn(lane)) {
         if (!c->contacts) continue;
@@ -87,7 +94,7 @@ const BoxCollider* ColumnKeys::lowestTile(int column) const {
 }
 
 Vec2 ColumnKeys::touchPoint(int column) const {
-    const float x = columnX[std::size_t(column)];
+    const float x = worldX(column);
     const BoxCollider* lowest = lowestTile(column);
     if (!lowest) return {x, emptyY};
     const Rect r = lowest->worldRect();

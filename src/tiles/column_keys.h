@@ -19,8 +19,10 @@ class BoxCollider;
 
 class ColumnKeys : public ComponentOf<ColumnKeys> {
 public:
-    std::vector<float> columnX;  // world x of each column's middle, the leftmost first
+    std::vector<float> columnX;  // x of each column's middle on the field, the leftmost first
     float columnWidth = 1.4f;
+    // The field the columns are on, which stretches them to the screen's width; none: world x.
+    const Transform* field = nullptr;
     // The part of the field a finger may land on (world y), below the display at the top and
     // above any bar at the bottom.
     float fieldBottom = -5;
@@ -46,6 +48,8 @@ private:
     void lift(const std::string& key);
     void liftAll();
     Vec2 touchPoint(int column) const;
+    float worldX(int column) const;
+    float worldWidth() const;
     std::vector<Held> held_;
 };
 

@@ -33,6 +33,7 @@ TextRasterizer* sharedText() {
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(HeadlessOptions options) : options_(options) {
+    Screen::resize(options.width, options.height);
     auto prefs = options.prefsFile.empty() ? Prefs::inMemory() : Prefs::open(options.prefsFile);
     engine_ = std::make_unique<Engine>(EngineOptions{options.seed, options.render}, std::move(prefs),
                                        options.text ? sharedText() : nullptr);
@@ -110,7 +111,7 @@ void HeadlessRunner::tap(const GameObject& obj, int id) {
     Vec2 canvas;
     if (auto* rt = obj.get<ui::RectTransform>()) {
         const Vec2 c = rt->rect().center();
-        canvas = {c.x, kCanvasHeight - c.y};
+        canvas = {c.x, canvasHeight() - c.y};
     } else if (auto* col = obj.get<BoxCollider>()) {
         canvas = Camera::worldToCanvas(col->worldRect().center());
     } else {
@@ -129,13 +130,22 @@ void HeadlessRunner::typeText(const std::string& utf8, bool enter) {
     keys_.enter = enter;
 }
 
+void HeadlessRunner::resize(int width, int height) {
+    options_.width = width;
+    options_.height = height;
+    Screen::resize(width, height);
+}
+
 std::shared_ptr<Image> HeadlessRunner::paint() {
     if (!renderer_) renderer_ = std::make_unique<SoftwareRenderer>();
+    const ScreenLayout& layout = Screen::layout();
+    renderer_->setTarget(layout.viewWidth, layout.viewHeight, layout.scale());
     DrawList list;
     list.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
     paintScene(engine_->scene(), list, engine_->text());
     engine_->ads().paint(list, engine_->text());
     renderer_->render(list);
+    if (layout.letterboxed()) return renderer_->letterboxed(list, layout);
     return renderer_->target();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/backend_connection.h"
 #include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/screen.h"
 
 namespace tf {
 
@@ -23,6 +24,8 @@ struct HeadlessOptions {
     bool captureAudio = false;        // keep every mixed sample for inspection
     std::filesystem::path prefsFile;  // empty: an in-memory store
     bool text = true;                 // rasterize text with the game's font
+    // The screen in pixels, as a window of this size would have it (--size).
+    int width = kDesignWidth, height = kDesignHeight;
     // The game-backend service; headless runs wait for its answers at each frame's delivery
     // point, so what a run sees never depends on the machine's speed.
     BackendConnection backend = [] {
@@ -68,7 +71,10 @@ public:
     void dropFile(const std::string& path);
     bool pointerIsDown(int id = 0) const;
 
-    // Paints the current scene into a PNG.
+    // As if the window were resized: the scene hears of it at the start of the next frame.
+    void resize(int width, int height);
+
+    // Paints the current scene into a PNG, at the screen's size in pixels.
     bool screenshot(const std::filesystem::path& file);
     std::shared_ptr<Image> paint();
 

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 
-#include "platform/draw_list.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 
 Letterbox Letterbox::fit(int windowWidth, int windowHeight) {
     // A minimised window reports zero size; keep the mapping finite.
     if (windowWidth <= 0 || windowHeight <= 0) return {};
-    const float scale = std::min(float(windowWidth) / kCanvasWidth, float(windowHeight) / kCanvasHeight);
-    // Whole-pixel offsets keep the bar edges crisp.
-    return {std::round((windowWidth - kCanvasWidth * scale) / 2),
-            std::round((windowHeight - kCanvasHeight * scale) / 2), scale};
+    const ScreenLayout s = ScreenLayout::fit(windowWidth, windowHeight);
+    return {float(s.viewX), float(s.viewY), s.scale(), s.canvasWidth, s.canvasHeight};
+}
+
+Letterbox Letterbox::inWindow(const ScreenLayout& layout, int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0 || layout.drawableWidth <= 0) return {};
+    const float k = float(windowWidth) / float(layout.drawableWidth);
+    return {float(layout.viewX) * k, float(layout.viewY) * k, layout.scale() * k, layout.canvasWidth,
+            layout.canvasHeight};
 }
 
 Vec2 canvasToWindow(const Letterbox& box, Vec2 canvas) {
@@ -21,7 +26,7 @@ Vec2 canvasToWindow(const Letterbox& box, Vec2 canvas) {
 
 Vec2 windowToCanvas(const Letterbox& box, Vec2 window) {
     const Vec2 p{(window.x - box.x) / box.scale, (window.y - box.y) / box.scale};
-    return {std::clamp(p.x, 0.f, float(kCanvasWidth)), std::clamp(p.y, 0.f, float(kCanvasHeight))};
+    return {std::clamp(p.x, 0.f, box.width), std::clamp(p.y, 0.f, box.height)};
 }
 
 }  // namespace tf::sdl

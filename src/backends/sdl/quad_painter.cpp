@@ -165,7 +165,7 @@ struct QuadPainter::State {
         const Color& bg = list.clearColor;
         SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
         SDL_RenderClear(renderer);
-        const Letterbox inside{box.x - float(area.x), box.y - float(area.y), box.scale};
+        const Letterbox inside{box.x - float(area.x), box.y - float(area.y), box.scale, box.width, box.height};
         addAll(list.backdrop, inside, SDL_Rect{0, 0, area.w, area.h}, now);
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -235,26 +235,45 @@ void QuadPainter::paint(const DrawList& list, int outputWidth, int outputHeight,
     SDL_Renderer* r = state_->renderer;
     const Letterbox box = Letterbox::fit(outputWidth, outputHeight);
     const Vec2 near = canvasToWindow(box, {0, 0});
-    const Vec2 far = canvasToWindow(box, {float(kCanvasWidth), float(kCanvasHeight)});
+    const Vec2 far = canvasToWindow(box, {box.width, box.height});
     const SDL_Rect area{int(std::lround(near.x)), int(std::lround(near.y)), int(std::lround(far.x - near.x)),
                         int(std::lround(far.y - near.y))};
 
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    const Color& clear = list.clearColor;
+    SDL_SetRenderDrawColor(r, channel(clear.r), channel(clear.g), channel(clear.b), 255);
     SDL_RenderClear(r);
+    if (area.w < outputWidth || area.h < outputHeight) paintBars(list, box, outputWidth, outputHeight, now);
     // The layers that never move are one opaque picture, copied with blending off.
     SDL_Texture* backdrop = list.backdropKey ? state_->backdrop(list, box, area, now) : nullptr;
     if (backdrop) {
         SDL_RenderCopy(r, backdrop, nullptr, &area);
     } else {
-        const Color& bg = list.clearColor;
-        SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, channel(clear.r), channel(clear.g), channel(clear.b), 255);
         SDL_RenderFillRect(r, &area);
         state_->addAll(list.backdrop, box, area, now);
     }
     state_->addAll(list.quads, box, area, now);
     state_->textures.evictUnused(now);
+}
+
+// The scene's background, enlarged to cover the whole window and dimmed, shows in the bars.
+void QuadPainter::paintBars(const DrawList& list, const Letterbox& box, int outputWidth, int outputHeight,
+                            double now) {
+    const BarFill fill = barFill(list, {box.x, box.y, box.width * box.scale, box.height * box.scale},
+                                 outputWidth, outputHeight, box.scale);
+    if (!fill.quad.image) return;
+    SDL_Texture* texture = state_->textures.get(*fill.quad.image, now);
+    if (!texture) return;
+    const DrawQuad& q = fill.quad;
+    const SDL_Rect src{int(q.sx), int(q.sy), std::max(1, int(q.sw)), std::max(1, int(q.sh))};
+    const SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
+    SDL_SetTextureColorMod(texture, channel(q.tint.r), channel(q.tint.g), channel(q.tint.b));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(state_->renderer, texture, &src, &dst);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
 }
 
 }  // namespace tf::sdl

@@ -9,6 +9,8 @@ struct SDL_Renderer;
 
 namespace tf::sdl {
 
+struct Letterbox;
+
 class QuadPainter {
 public:
     explicit QuadPainter(SDL_Renderer* renderer);
@@ -20,6 +22,8 @@ public:
     void paint(const DrawList& list, int outputWidth, int outputHeight, double now);
 
 private:
+    void paintBars(const DrawList& list, const Letterbox& box, int outputWidth, int outputHeight,
+                   double now);
     struct State;
     std::unique_ptr<State> state_;
 };

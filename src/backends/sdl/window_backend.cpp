@@ -12,6 +12,7 @@
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/log.h"
+#include "platform/screen.h"
 
 namespace tf::sdl {
 namespace {
@@ -61,7 +62,7 @@ public:
 
     bool pushTouch(const PointerInput& touch) {
         if (windowWidth_ <= 0 || windowHeight_ <= 0) updateLetterbox();
-        const Vec2 at = canvasToWindow(Letterbox::fit(windowWidth_, windowHeight_), touch.pos);
+        const Vec2 at = canvasToWindow(windowLetterbox(), touch.pos);
         SDL_Event e{};
         e.type = touch.phase == PointerInput::Phase::Down ? SDL_FINGERDOWN
                  : touch.phase == PointerInput::Phase::Up ? SDL_FINGERUP
@@ -95,10 +96,18 @@ private:
     }
 
     // Input arrives in window coordinates, which differ from renderer pixels on high-DPI
-    // screens; the letterbox has the same proportions in both.
+    // screens; the letterbox has the same proportions in both. The game's screen is the
+    // renderer's pixels: the engine tells the scene when their shape changes.
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-        pointers_.setLetterbox(Letterbox::fit(windowWidth_, windowHeight_));
+        int w = 0, h = 0;
+        outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+        if (outputKnown_) Screen::resize(w, h);
+        pointers_.setLetterbox(windowLetterbox());
+    }
+    Letterbox windowLetterbox() const {
+        return outputKnown_ ? Letterbox::inWindow(Screen::layout(), windowWidth_, windowHeight_)
+                            : Letterbox::fit(windowWidth_, windowHeight_);
     }
 
     void handle(const SDL_Event& e, std::vector<PointerInput>& pointers, KeyInput& keys) {
@@ -169,6 +178,7 @@ private:
     PointerTracker pointers_;
     Uint64 start_;
     int windowWidth_ = 0, windowHeight_ = 0;
+    bool outputKnown_ = false;  // the screen's layout comes from this renderer's pixels
     bool closed_ = false;
 };
 

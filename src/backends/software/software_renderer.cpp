@@ -327,8 +327,17 @@ bool isTurned(float degrees) { return std::abs(std::remainder(degrees, 360.f)) >
 
 SoftwareRenderer::SoftwareRenderer(float scale)
     : scale_(scale > 0 ? scale : 1.f),
-      target_(std::make_shared<Image>(std::max(1, int(std::lround(kCanvasWidth * scale_))),
-                                      std::max(1, int(std::lround(kCanvasHeight * scale_))))) {}
+      target_(std::make_shared<Image>(std::max(1, int(std::lround(canvasWidth() * scale_))),
+                                      std::max(1, int(std::lround(canvasHeight() * scale_))))) {}
+
+void SoftwareRenderer::setTarget(int width, int height, float scale) {
+    width = std::max(1, width), height = std::max(1, height);
+    if (scale <= 0) scale = 1;
+    if (width == target_->width() && height == target_->height() && scale == scale_) return;
+    scale_ = scale;
+    target_ = std::make_shared<Image>(width, height);
+    backdrops_.clear();  // composed at the old size
+}
 
 void SoftwareRenderer::render(const DrawList& list) {
     ++frame_;
@@ -347,6 +356,28 @@ void SoftwareRenderer::render(const DrawList& list) {
     for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque);
     target_->touch();
     forgetUnusedPictures();
+}
+
+ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout& layout) {
+    auto full = std::make_shared<Image>(layout.drawableWidth, layout.drawableHeight);
+    std::uint32_t* px = full->pixels();
+    std::fill(px, px + std::size_t(full->width()) * full->height(), Image::pack(list.clearColor));
+    const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth), float(layout.viewHeight)};
+    const BarFill fill = barFill(list, view, layout.drawableWidth, layout.drawableHeight, layout.scale());
+    if (fill.quad.image) {
+        // Drawn in output pixels.
+        const float scale = scale_;
+        scale_ = 1;
+        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u);
+        scale_ = scale;
+    }
+    const Image& frame = *target_;
+    const int w = std::min(frame.width(), full->width() - layout.viewX);
+    for (int y = 0; y < frame.height() && y + layout.viewY < full->height(); ++y)
+        std::copy(frame.pixels() + std::size_t(y) * frame.width(), frame.pixels() + std::size_t(y) * frame.width() + w,
+                  px + std::size_t(y + layout.viewY) * full->width() + layout.viewX);
+    full->touch();
+    return full;
 }
 
 // A few looks are kept: a scene that switches between two tints of its background composes each

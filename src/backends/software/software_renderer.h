@@ -8,6 +8,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/image.h"
+#include "platform/screen.h"
 
 namespace tf {
 
@@ -18,10 +19,16 @@ enum class Sampling {
 
 class SoftwareRenderer final : public Renderer {
 public:
-    // The target is the canvas times `scale` (1 gives 540 x 960).
+    // The target is the canvas as it is now times `scale` (1 gives 540 x 960 on a 9:16 screen).
     explicit SoftwareRenderer(float scale = 1.f);
+    // A target of `width` x `height` pixels, `scale` of them per canvas pixel.
+    void setTarget(int width, int height, float scale);
 
     void render(const DrawList& list) override;
+
+    // The last frame as a window of the layout's drawable size shows it: the frame in the game's
+    // area, the scene's background dimmed in the bars. A new picture each call.
+    ImagePtr letterboxed(const DrawList& list, const ScreenLayout& layout);
 
     // The picture of the last frame; the same image every frame, its version bumped per render.
     const ImagePtr& target() const { return target_; }
