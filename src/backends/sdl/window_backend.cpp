@@ -110,10 +110,12 @@ private:
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
         int w = 0, h = 0;
         // Painted in software, the window surface has the window's size in pixels.
-        if (renderer_)
+        if (renderer_) {
             outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
-        else
-            SDL_GetWindowSizeInPixels(window_, &w, &h), outputKnown_ = w > 0 && h > 0;
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+            outputKnown_ = w > 0 && h > 0;
+        }
         if (outputKnown_) Screen::resize(w, h);
         pointers_.setLetterbox(windowLetterbox());
     }
