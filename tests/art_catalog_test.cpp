@@ -56,6 +56,8 @@ std::vector<std::string> requiredNames() {
                                       "plus",
                                       "trash",
                                       "save",
+                                      "settings.icon",
+                                      "wrench.icon",
                                       "ui.panel",
                                       "ui.panel.light",
                                       "ui.button",

@@ -59,7 +59,10 @@ TEST_F(MelodyInstrumentMenu, BuyingWithExactlyThePriceLeavesNothingAndTheChoiceP
     tap(card(guitar) + "/Lock Cover");
     ASSERT_TRUE(shown("Get Gold Panel"));
     EXPECT_EQ(object("Get Gold Panel/Price").get<ui::Text>()->text, std::to_string(price));
+    const std::string name = object("Get Gold Panel/Name").get<ui::Text>()->text;
     tap("Get Gold Panel/Buy");
+    EXPECT_TRUE(shown("Toast"));
+    EXPECT_EQ(object("Toast/Text").get<ui::Text>()->text, "Unlocked: " + name);
     EXPECT_EQ(gold(), 0);
     EXPECT_EQ(store().getString(keys::menu1Ens(guitar)), "Yes");
     EXPECT_FALSE(shown(card(guitar) + "/Lock Cover"));

@@ -35,6 +35,8 @@ TEST_F(MelodyLists, ALaterShorterMelodyReplacesTheCountAndLeavesOldNotes) {
     keepInSlot(1);
     EXPECT_EQ(store().getInt(keys::listemizCountOf(1)), 12);
     EXPECT_FALSE(shown("List Control Panel"));
+    EXPECT_TRUE(shown("Toast")) << "the save says it worked";
+    EXPECT_EQ(object("Toast/Text").get<ui::Text>()->text, "Saved in slot 1: 12 notes");
     EXPECT_TRUE(object("Keep In Slot").get<ui::Button>()->interactable());
     tap("Select Game Mode/Back");
     clearRows();

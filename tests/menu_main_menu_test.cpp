@@ -88,6 +88,9 @@ TEST_F(MainMenuTest, TheBalanceButtonReplacesBothBalancesAndRedrawsNothing) {
     }
     EXPECT_EQ(object("Gold").get<ui::Text>()->text, "0")
         << "the labels show the balances the menu opened with";
+    // A tester's tool, not a shop: it says what it did, and offers nothing for sale.
+    EXPECT_TRUE(shown("Toast"));
+    EXPECT_EQ(object("Toast/Text").get<ui::Text>()->text, "Test balances: 10,000,000 gold and 10,000 diamonds");
 }
 
 // Every scene button goes through the loading screen, which thaws a frozen game first.

@@ -136,7 +136,11 @@ TEST_F(Purchase, ExactlyTheBalanceBuysTheItemAndLeavesZero) {
         tap(t.item + "/Lock Cover");
         ASSERT_TRUE(shown(t.panel));
         EXPECT_EQ(label(t.panel + "/Price"), std::to_string(t.price));
+        const std::string name = label(t.panel + "/Item");
+        EXPECT_FALSE(shown("Toast"));
         tap(t.panel + "/Buy");
+        EXPECT_TRUE(shown("Toast")) << "the purchase says what it unlocked";
+        EXPECT_EQ(label("Toast/Text"), "Unlocked: " + name + (it.song ? "" : " music button"));
         EXPECT_EQ(store().getInt(balanceKey(it.currency)), 0);
         EXPECT_EQ(slot(t.slot), keys::Acik);
         EXPECT_FALSE(shown(t.panel));
@@ -162,6 +166,7 @@ TEST_F(Purchase, OneShortWarnsAndChangesNothing) {
         EXPECT_EQ(store().getInt(balanceKey(it.currency)), t.price - 1);
         EXPECT_EQ(slot(t.slot), keys::Kapali);
         EXPECT_TRUE(shown(t.item + "/Lock Cover"));
+        EXPECT_FALSE(shown("Toast")) << "nothing was unlocked";
     }
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "backends/sdl/letterbox.h"
+#include "backends/sdl/surface_presenter.h"
 #include "sdl_pushed_events.h"
 
 namespace tf::sdl {
@@ -31,6 +32,7 @@ protected:
         options.width = 800;  // landscape, so the canvas gets bars left and right
         options.height = 600;
         options.vsync = false;
+        options.painting = painting();
         std::string why;
         {
             // D-Bus and the GL driver keep allocations from the first window and the first
@@ -49,6 +51,8 @@ protected:
         }
         if (!backend) GTEST_SKIP() << "no window: " << why;
     }
+
+    virtual WindowPainting painting() const { return WindowPainting::Automatic; }
 
     static DrawQuad solid(float x, float y, float w, float h, Color c) {
         DrawQuad q;
@@ -72,7 +76,21 @@ protected:
     std::unique_ptr<Backend> backend;
 };
 
-TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
+// What a player sees must not depend on how the window paints: SDL's renderer on a GPU, or the
+// game's software renderer where SDL's would emulate one on the CPU.
+class SdlWindowPainting : public SdlWindow, public ::testing::WithParamInterface<WindowPainting> {
+protected:
+    WindowPainting painting() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, SdlWindowPainting,
+                         ::testing::Values(WindowPainting::Gpu, WindowPainting::Software),
+                         [](const auto& info) {
+                             return info.param == WindowPainting::Gpu ? "Gpu" : "Software";
+                         });
+
+TEST_P(SdlWindowPainting, PaintsQuadsInsideTheLetterbox) {
+    EXPECT_STREQ(paintingOf(*backend), GetParam() == WindowPainting::Gpu ? "gpu" : "software");
     DrawList list;
     list.clearColor = {0, 0, 1, 1};
     list.quads.push_back(solid(100, 200, 40, 40, Color::red()));
@@ -124,7 +142,7 @@ TEST_F(SdlWindow, PaintsQuadsInsideTheLetterbox) {
     EXPECT_NEAR(back.y, 220, 1e-3f);
 }
 
-TEST_F(SdlWindow, TheBarsShowTheBackgroundEnlargedAndDimmed) {
+TEST_P(SdlWindowPainting, TheBarsShowTheBackgroundEnlargedAndDimmed) {
     auto picture = std::make_shared<Image>(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) picture->set(x, y, Image::pack(Color{0.2f, 0.8f, 0.4f, 1}));
@@ -148,7 +166,7 @@ TEST_F(SdlWindow, TheBarsShowTheBackgroundEnlargedAndDimmed) {
         expectColour(Image::unpack(shot->at(x, shot->height() / 2)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
 }
 
-TEST_F(SdlWindow, PicturesAreUploadedAgainWhenTheyChange) {
+TEST_P(SdlWindowPainting, PicturesAreUploadedAgainWhenTheyChange) {
     auto img = std::make_shared<Image>(2, 2);
     auto fill = [&](Color c) {
         for (int y = 0; y < 2; ++y)
@@ -164,6 +182,86 @@ TEST_F(SdlWindow, PicturesAreUploadedAgainWhenTheyChange) {
     expectColour(under(*readBackForTest(*backend, list), {270, 480}), Color::red(), "first upload");
     fill(Color::green());
     expectColour(under(*readBackForTest(*backend, list), {270, 480}), Color::green(), "after touch()");
+}
+
+// The way of painting is chosen when the window opens: by the option, else by TILEFALL_PAINTING,
+// else by what SDL's renderer turns out to be.
+TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: the GL driver's, not ours
+#endif
+    const char* asked = std::getenv("TILEFALL_PAINTING");
+    const std::string before = asked ? asked : "";
+    // With no GPU device the answer is known; else SDL's renderer here has the last word.
+    bool cpu = noGpuDevice();
+    if (!cpu) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        SDL_Renderer* renderer = probe ? SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        // With no GPU renderer at all the window falls back to SDL's software one.
+        cpu = !renderer || rasterizesInSoftware(renderer, nullptr);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (probe) SDL_DestroyWindow(probe);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    struct Case {
+        const char* env;
+        WindowPainting option;
+        const char* want;
+    };
+    const Case cases[] = {
+        {nullptr, WindowPainting::Automatic, cpu ? "software" : "gpu"},
+        {"software", WindowPainting::Automatic, "software"},
+        {"gpu", WindowPainting::Automatic, "gpu"},
+        {"gpu", WindowPainting::Software, "software"},
+        {"software", WindowPainting::Gpu, "gpu"},
+    };
+    for (const Case& c : cases) {
+        if (c.env)
+            setenv("TILEFALL_PAINTING", c.env, 1);
+        else
+            unsetenv("TILEFALL_PAINTING");
+        SdlOptions options;
+        options.vsync = false;
+        options.painting = c.option;
+        std::string why;
+        auto backend = createWindowBackend(options, &why);
+        if (!backend) GTEST_SKIP() << "no window: " << why;
+        EXPECT_STREQ(paintingOf(*backend), c.want)
+            << "TILEFALL_PAINTING=" << (c.env ? c.env : "(unset)") << ", option " << int(c.option);
+    }
+    if (asked)
+        setenv("TILEFALL_PAINTING", before.c_str(), 1);
+    else
+        unsetenv("TILEFALL_PAINTING");
+}
+
+// A window surface has no vsync of its own; the game's fades count frames, so painting faster
+// than the display would shorten them.
+TEST(SdlWindowSurface, WithVsyncShowsNoMoreFramesThanTheDisplayDoes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    SdlOptions options;
+    options.painting = WindowPainting::Software;
+    options.vsync = true;
+    std::string why;
+    std::unique_ptr<Backend> backend;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: D-Bus's, not ours
+#endif
+        backend = createWindowBackend(options, &why);
+    }
+    if (!backend) GTEST_SKIP() << "no window: " << why;
+    SDL_DisplayMode mode{};
+    const int rate =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    DrawList empty;
+    backend->present(empty);  // the count starts from a frame on screen
+    const double t0 = backend->seconds();
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) backend->present(empty);
+    EXPECT_GE(backend->seconds() - t0, 0.95 * kFrames / rate);
 }
 
 TEST_F(SdlWindow, AudioCallsTheMixerWithTheRequestedBufferUntilStopped) {

@@ -43,7 +43,7 @@ TEST_F(BalanceLimitsTest, HitsStopTheGoldAtTheTop) {
     test::SongGame game({.gold = INT_MAX - 1});
     game.hitTiles(3);
     EXPECT_EQ(game.gold(), INT_MAX);
-    EXPECT_EQ(game.label("Gold").text, "2147483647");
+    EXPECT_EQ(game.label("Gold").text, "2,147,483,647");
     EXPECT_EQ(game.runScore(), 6) << "the run score counts on normally";
 }
 

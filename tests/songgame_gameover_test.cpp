@@ -38,7 +38,9 @@ TEST_F(GameOverTest, ThePaidContinueShowsTheNewGoldAtOnce) {
     SongGame game({.gold = 1500});
     game.runner().step(30);
     game.loseAllLives();
-    ASSERT_EQ(game.label("Gold").text, "1500");
+    ASSERT_EQ(game.label("Gold").text, "1,500");
+    EXPECT_FALSE(game.button("Play Again").gameObject().findChild("Price")->activeInHierarchy())
+        << "a run that earned nothing takes nothing back";
     game.tap("Continue Gold");
     EXPECT_EQ(game.gold(), 500);
     EXPECT_EQ(game.label("Gold").text, "500");
@@ -164,6 +166,12 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     game.runner().step(30);
     game.loseAllLives();
     ASSERT_TRUE(game.gameOverShown());
+    // The button says what it takes back; the continue already paid is not part of it.
+    GameObject& again = game.button("Play Again").gameObject();
+    EXPECT_EQ(again.findChild("Text")->get<ui::Text>()->text, "PLAY AGAIN");
+    ASSERT_TRUE(again.findChild("Price")->activeInHierarchy());
+    EXPECT_EQ(again.findChild("Price")->get<ui::Text>()->text,
+              "(\u22121,500 gold, \u2212" + std::to_string(diamondsEarned) + " diamonds)");
     game.tap("Play Again");
     EXPECT_EQ(game.gold(), -1000);
     EXPECT_EQ(game.diamonds(), 20);
@@ -176,7 +184,7 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     ASSERT_EQ(game.engine().loader().loadsPerformed(), loads + 1);
     EXPECT_EQ(game.scene().buildIndex(), kSongGameScene);
     EXPECT_EQ(game.runScore(), 0);
-    EXPECT_EQ(game.label("Gold").text, "-1000");
+    EXPECT_EQ(game.label("Gold").text, "-1,000");
     EXPECT_EQ(ScoreManager::comboScore, 3);
     EXPECT_TRUE(game.button("Continue Gold").interactable()) << "three fresh continues";
 }

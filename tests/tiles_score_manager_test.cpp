@@ -179,7 +179,8 @@ TEST_F(ScoreManagerTest, ASecondHitRestartsTheSwellAndBothFadeInsEndTogether) {
     EXPECT_FLOAT_EQ(hit.volume(), settled) << "no fade-in goes on";
 }
 
-TEST_F(ScoreManagerTest, HitsVibrateUntilThePauseMenuSwitchTurnsItOff) {
+TEST_F(ScoreManagerTest, HitsVibrateUntilTheSettingsSwitchTurnsItOff) {
+    Device::setCanVibrate(true);  // a phone: the settings show the switch
     SongGame game;
     setCountIn(game.prefs(), false);
     const int before = Device::vibrations();
@@ -187,10 +188,11 @@ TEST_F(ScoreManagerTest, HitsVibrateUntilThePauseMenuSwitchTurnsItOff) {
     EXPECT_EQ(Device::vibrations(), before + 1);
 
     game.tap("Pause Button");
-    game.tap("Vibration");
+    game.tap("Settings");
+    game.tap("Vibration Switch");
     EXPECT_FALSE(ScoreManager::isActiveVibrate);
-    EXPECT_EQ(game.button("Vibration").gameObject().findChild("Text")->get<ui::Text>()->text,
-              "VIBRATION: OFF");
+    EXPECT_FALSE(game.object("Vibration Switch").get<ui::Toggle>()->isOn());
+    game.tap("Settings Done");
     game.tap("Resume");
     ASSERT_EQ(Time::timeScale(), 1);
     const int score = game.runScore();

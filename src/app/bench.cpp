@@ -105,6 +105,11 @@ BenchLine& BenchLine::add(const std::string& key, long long value) {
     return *this;
 }
 
+BenchLine& BenchLine::add(const std::string& key, const std::string& word) {
+    fields_.emplace_back(key, word.empty() ? "none" : word);
+    return *this;
+}
+
 void BenchLine::print() const {
     std::printf("bench: name=%s", name_.c_str());
     for (const auto& [k, v] : fields_) std::printf(" %s=%s", k.c_str(), v.c_str());

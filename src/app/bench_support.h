@@ -42,6 +42,7 @@ public:
     explicit BenchLine(std::string name) : name_(std::move(name)) {}
     BenchLine& add(const std::string& key, double value, int decimals = 3);
     BenchLine& add(const std::string& key, long long value);
+    BenchLine& add(const std::string& key, const std::string& word);  // one word, no spaces
     void print() const;
 
 private:

@@ -2,12 +2,15 @@
 // through the SDL event queue and the audio device, and the time from process start to the first
 // frame on screen.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -119,10 +122,37 @@ long long runFrames(Backend& backend, double seconds, Frame&& frame) {
     return frames;
 }
 
+// CPU seconds of each of the process's threads by name; the threads of a numbered pool
+// ("llvmpipe-3") are added up under the pool's name. A thread that ended is not counted.
+std::map<std::string, double> cpuByThreadName() {
+    std::map<std::string, double> byName;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name)) continue;
+        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
+        if (name.size() > 1 && name.back() == '-') name.pop_back();
+        // Nanoseconds on a CPU; the tick counts of `stat` are far coarser.
+        std::ifstream sched(task.path() / "schedstat");
+        double ns = 0;
+        if (sched >> ns) byName[name] += ns * 1e-9;
+    }
+    return byName;
+}
+
 struct Cost {
     long long frames = 0;
     double process = 0, thread = 0;  // CPU seconds
+    std::map<std::string, double> byThread;
     double perFrame(double s) const { return frames ? 1e3 * s / double(frames) : 0; }
+
+    void addThreads(const std::map<std::string, double>& before, const std::map<std::string, double>& after) {
+        for (const auto& [name, seconds] : after) {
+            auto it = before.find(name);
+            byThread[name] += seconds - (it == before.end() ? 0 : it->second);
+        }
+    }
 };
 
 }  // namespace
@@ -143,6 +173,7 @@ int windowBench(const Options& o) {
     long long stood = 0;
     for (int r = 0; r < o.runs; ++r) {
         w.backend->startAudio(w.engine->mixer());
+        auto threads0 = cpuByThreadName();
         double p0 = processCpuSeconds(), t0 = threadCpuSeconds();
         game.frames += runFrames(*w.backend, round, [&](double dt, std::vector<PointerInput>& pointers) {
             bot.beforeFrame(hands);
@@ -154,13 +185,17 @@ int windowBench(const Options& o) {
         });
         game.process += processCpuSeconds() - p0;
         game.thread += threadCpuSeconds() - t0;
+        game.addThreads(threads0, cpuByThreadName());
         w.backend->stopAudio();
+        threads0 = cpuByThreadName();
         p0 = processCpuSeconds(), t0 = threadCpuSeconds();
         floor.frames += runFrames(*w.backend, round,
                                   [&](double, std::vector<PointerInput>&) { w.backend->present(empty); });
         floor.process += processCpuSeconds() - p0;
         floor.thread += threadCpuSeconds() - t0;
+        floor.addThreads(threads0, cpuByThreadName());
     }
+    const std::string painting = sdl::paintingOf(*w.backend);
     closeWindow(w);
     const double ratio = game.perFrame(game.process) / std::max(1e-9, floor.perFrame(floor.process));
     const double threadRatio = game.perFrame(game.thread) / std::max(1e-9, floor.perFrame(floor.thread));
@@ -168,6 +203,18 @@ int windowBench(const Options& o) {
                 "empty window %lld frames, process %.3f ms, thread %.3f ms; %d rounds of %.1f s each\n",
                 game.frames, game.perFrame(game.process), game.perFrame(game.thread), floor.frames,
                 floor.perFrame(floor.process), floor.perFrame(floor.thread), o.runs, round);
+    std::vector<std::pair<double, std::string>> busiest;
+    for (const auto& [name, seconds] : game.byThread) busiest.push_back({seconds, name});
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::string threads;
+    for (const auto& [seconds, name] : busiest) {
+        char part[160];
+        std::snprintf(part, sizeof part, "%s%s %.3f (%.3f)", threads.empty() ? "" : ", ", name.c_str(),
+                      game.perFrame(seconds), floor.perFrame(floor.byThread[name]));
+        threads += part;
+    }
+    std::printf("bench window: painting with %s; ms a frame by thread, song game (empty window): %s\n",
+                painting.c_str(), threads.c_str());
     BenchLine("window")
         .add("ratio", ratio, 2)
         .add("thread_ratio", threadRatio, 2)
@@ -178,6 +225,7 @@ int windowBench(const Options& o) {
         .add("frames", game.frames)
         .add("floor_frames", floor.frames)
         .add("failures", stood + (game.frames == 0 || floor.frames == 0 ? 1 : 0))
+        .add("painting", painting)
         .print();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "progress/keys.h"
+#include "progress/settings.h"
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
@@ -90,6 +91,9 @@ int runWindow(const Options& o) {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
             engine->setBackendConnection(backendFor(o));
+            const Settings settings = Settings::load(engine->prefs());
+            settings.applyVolumes(engine->mixer());
+            engine->requestFullscreen(settings.fullscreen);
             // Opening the song game directly starts it as the song menu would, so hits score.
             if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
@@ -205,6 +209,7 @@ int runHeadless(const Options& o) {
     ho.backend.url = chosen.url;
     HeadlessRunner runner(ho);
     Engine& engine = runner.engine();
+    Settings::load(engine.prefs()).applyVolumes(engine.mixer());
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
     if (o.song && !chooseSong(engine, *o.song)) {

@@ -239,6 +239,35 @@ void plusGlyph(Painter& p, const Fill& f) {
     p.line({18, 50}, {82, 50}, 14, f);
 }
 
+// A cog wheel: eight teeth round a ring.
+void gearGlyph(Painter& p, const Fill& f) {
+    const Vec2 c{50, 50};
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 3.14159265f / 4, ca = std::cos(a), sa = std::sin(a);
+        auto at = [&](float along, float across) {
+            return Vec2{c.x + ca * along - sa * across, c.y + sa * along + ca * across};
+        };
+        const Vec2 tooth[] = {at(24, -9), at(40, -7), at(40, 7), at(24, 9)};
+        p.fillPolygon(tooth, f);
+    }
+    p.fillCircle(c, 30, f);
+    p.setBlend(Blend::Erase);
+    p.fillCircle(c, 12, Color::white());
+    p.setBlend(Blend::Over);
+}
+
+// A spanner: a tool, for the tester's balance button.
+void wrenchGlyph(Painter& p, const Fill& f) {
+    p.line({24, 76}, {60, 40}, 13, f);
+    p.fillCircle({24, 76}, 9, f);
+    p.fillCircle({66, 34}, 20, f);
+    p.setBlend(Blend::Erase);
+    const Vec2 jaw[] = {{70, 8}, {92, 30}, {74, 40}, {60, 26}};
+    p.fillPolygon(jaw, Color::white());
+    p.fillCircle({24, 76}, 3.5f, Color::white());
+    p.setBlend(Blend::Over);
+}
+
 void trashGlyph(Painter& p, const Fill& f) {
     p.fillRoundRect({16, 20, 68, 10}, 4, f);
     p.fillRoundRect({38, 12, 24, 12}, 4, f);
@@ -312,6 +341,8 @@ void addIconArt(Registry& r) {
         {"plus", plusGlyph},
         {"trash", trashGlyph},
         {"save", saveGlyph},
+        {"settings.icon", gearGlyph},
+        {"wrench.icon", wrenchGlyph},
     };
     for (const auto& [name, glyph] : glyphs) r.add(name, [glyph] { return glyphIcon(glyph); });
 }

@@ -16,10 +16,12 @@ struct ShortTileLook {
     Color top, bottom, accent;
 };
 
+// Light bodies: every song background is a dark night, so a pale tile stands out from it in any
+// look (well over 3:1 against what lies behind it), with a deep accent along its lower edge.
 const ShortTileLook kShortLooks[] = {
-    {Color::hex(0x1C2135), Color::hex(0x05060B), palette::kCyan},
-    {Color::hex(0x201D30), Color::hex(0x07060B), palette::kGold},
-    {Color::hex(0x18233A), Color::hex(0x04070C), Color::hex(0xB794F6)},
+    {Color::hex(0xF4FCFF), Color::hex(0xB9E6F2), palette::kCyanDeep},
+    {Color::hex(0xFFFAEE), Color::hex(0xF0D9A2), palette::kGoldDeep},
+    {Color::hex(0xF8F4FF), Color::hex(0xD5C8F4), Color::hex(0x6D4BC4)},
 };
 
 void shortTile(Painter& p, const ShortTileLook& look) {
@@ -57,23 +59,24 @@ void shortTile(Painter& p, const ShortTileLook& look) {
 // picture repeats without a seam.
 void longBody(Painter& p, int variant) {
     const float x0 = kGap, w = kUnit - 2 * kGap;
+    // Pale like the short tiles, a little cooler, so the fill's colour reads as it climbs.
     p.fillRect(
         {x0, 0, w, float(kUnit)},
         Fill::linear({x0, 0}, {x0 + w, 0},
-                     {{0, Color::hex(0x0C0F1C)}, {0.5f, Color::hex(0x1C2238)}, {1, Color::hex(0x0C0F1C)}}));
-    p.fillRect({x0, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.30f));
-    p.fillRect({x0 + w - 1.5f, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.30f));
-    p.fillRect({x0 + 5, 0, 1, float(kUnit)}, withAlpha(palette::kWhite, 0.06f));
-    p.fillRect({x0 + w - 6, 0, 1, float(kUnit)}, withAlpha(palette::kWhite, 0.06f));
+                     {{0, Color::hex(0xB4BED6)}, {0.5f, Color::hex(0xE9EEF8)}, {1, Color::hex(0xB4BED6)}}));
+    const Color groove = Color::hex(0x3B4766);
+    p.fillRect({x0, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.8f));
+    p.fillRect({x0 + w - 1.5f, 0, 1.5f, float(kUnit)}, withAlpha(palette::kWhite, 0.8f));
+    p.fillRect({x0 + 5, 0, 1, float(kUnit)}, withAlpha(groove, 0.12f));
+    p.fillRect({x0 + w - 6, 0, 1, float(kUnit)}, withAlpha(groove, 0.12f));
     if (variant == 0) {
         for (int i = 0; i < 4; ++i) {
             const float y = i * 24.f + 12;
-            p.line({x0 + 22, y}, {x0 + w - 22, y}, 1.2f, withAlpha(palette::kWhite, 0.07f));
+            p.line({x0 + 22, y}, {x0 + w - 22, y}, 1.2f, withAlpha(groove, 0.14f));
         }
     } else {
-        p.fillRect({kUnit / 2.f - 1.5f, 0, 3, float(kUnit)}, withAlpha(palette::kWhite, 0.07f));
-        for (int i = 0; i < 4; ++i)
-            p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(palette::kWhite, 0.12f));
+        p.fillRect({kUnit / 2.f - 1.5f, 0, 3, float(kUnit)}, withAlpha(groove, 0.1f));
+        for (int i = 0; i < 4; ++i) p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(groove, 0.22f));
     }
 }
 

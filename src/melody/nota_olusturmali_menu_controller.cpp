@@ -82,8 +82,8 @@ int NotaOlusturmaliMenuController::priceOf(int instrument) const {
 }
 
 void NotaOlusturmaliMenuController::showBalances() {
-    if (highTextInfo) highTextInfo->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
-    if (diaTextInfo) diaTextInfo->text = std::to_string(prefs().getInt(keys::diaSkor));
+    if (highTextInfo) highTextInfo->text = balanceText(prefs().getInt(keys::EnYuksekSkor));
+    if (diaTextInfo) diaTextInfo->text = balanceText(prefs().getInt(keys::diaSkor));
 }
 
 void NotaOlusturmaliMenuController::awake() {
@@ -137,7 +137,7 @@ void NotaOlusturmaliMenuController::PanelScoreControls() {
     }
     ScoreTextsController(ensturmanTexts, 0);
     ui::Text* label = cur == Currency::Gold ? highTextInfo : diaTextInfo;
-    if (label) label->text = std::to_string(prefs().getInt(balanceKey));
+    if (label) label->text = balanceText(prefs().getInt(balanceKey));
     if (purchasePanel && purchasePanel->activeSelf()) purchasePanel->setActive(false);
 }
 

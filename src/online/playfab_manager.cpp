@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/services.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 
 namespace tf {
@@ -112,7 +113,7 @@ void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& resul
         if (texts.size() < 3) continue;
         texts[0]->text = std::to_string(item.position + 1);
         texts[1]->text = item.displayName.value_or("");
-        texts[2]->text = std::to_string(item.statValue);
+        texts[2]->text = balanceText(item.statValue);
         if (!loggedInPlayfabId.empty() &&
             item.playerId == loggedInPlayfabId)  // no one is highlighted before the log-in answers
             for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;

@@ -55,11 +55,12 @@ int Mixer::voiceCount() const {
 void Mixer::mix(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * std::size_t(frames) * 2);
     std::lock_guard lock(mutex_);
+    const float master = masterGain_;
     for (Voice& v : voices_) {
         if (v.params->paused || (held_ && !v.params->ignoresHold)) continue;
         const float* s = v.clip->samples.data();
         const int n = v.clip->frames();
-        const float vol = v.params->volume * v.scale;
+        const float vol = v.params->volume * v.scale * master * busGain_[int(v.params->bus.load())];
         const double rate = v.params->pitch;
         double pos = v.pos;
         bool ended = false;

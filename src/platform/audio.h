@@ -13,6 +13,10 @@
 
 namespace tf {
 
+// The two buses a player sets the volume of: the music (songs, previews, melody notes and
+// instruments) and the effects (interface sounds, hit and miss sounds).
+enum class AudioBus { Music, Effects };
+
 // What a voice reads from its source while it plays; shared so a voice never outlives it.
 // Written by the game's thread, read by the audio device's, hence atomic.
 struct SourceParams {
@@ -20,12 +24,14 @@ struct SourceParams {
     std::atomic<float> pitch{1};
     std::atomic<bool> paused{false};
     bool ignoresHold = false;  // plays on while the mixer holds the scene's sounds
+    std::atomic<AudioBus> bus{AudioBus::Effects};
     SourceParams() = default;
     SourceParams(const SourceParams& o)
         : volume(o.volume.load()),
           pitch(o.pitch.load()),
           paused(o.paused.load()),
-          ignoresHold(o.ignoresHold) {}
+          ignoresHold(o.ignoresHold),
+          bus(o.bus.load()) {}
 };
 
 class Mixer : public AudioSink {
@@ -72,6 +78,12 @@ public:
     // ignore the hold; releasing lets them all go on.
     void setHeld(bool held) { held_ = held; }
     bool held() const { return held_; }
+    // The player's volumes, 0..1: the master gain scales both buses. A change is heard from the
+    // next block mixed.
+    void setMasterGain(float g) { masterGain_ = g; }
+    void setBusGain(AudioBus bus, float g) { busGain_[int(bus)] = g; }
+    float masterGain() const { return masterGain_; }
+    float busGain(AudioBus bus) const { return busGain_[int(bus)]; }
 
 private:
     struct Voice {
@@ -93,6 +105,8 @@ private:
     long long framesMixed_ = 0;
     std::function<void(const VoiceStart&)> onVoiceStart_;
     std::atomic<bool> held_{false};
+    std::atomic<float> masterGain_{1};
+    std::atomic<float> busGain_[2] = {1, 1};
 };
 
 class AudioSource : public ComponentOf<AudioSource> {
@@ -108,6 +122,8 @@ public:
     void setVolume(float v) { params_->volume = v; }
     float pitch() const { return params_->pitch; }
     void setPitch(float p) { params_->pitch = p; }
+    AudioBus bus() const { return params_->bus; }
+    void setBus(AudioBus b) { params_->bus = b; }
 
     void play();
     void playOneShot(ClipPtr clip, float volumeScale = 1);

@@ -23,6 +23,8 @@ std::map<std::string, Resources::Builder>& templates() {
     return t;
 }
 int vibrationCount = 0;
+bool hasVibrator = false;
+const bool hasVibratorReset = registerClassWideReset([] { hasVibrator = false; });
 }  // namespace
 
 void Resources::registerTemplate(std::string name, Builder build) {
@@ -47,6 +49,8 @@ void Device::vibrate(int ms) {
     Log::debug("vibrate " + std::to_string(ms) + " ms");
 }
 int Device::vibrations() { return vibrationCount; }
+bool Device::canVibrate() { return hasVibrator; }
+void Device::setCanVibrate(bool can) { hasVibrator = can; }
 
 namespace {
 // What the service takes as a custom identifier; anything else in the file is not ours.

@@ -57,6 +57,10 @@ struct Device {
     // folder (mode 0600). Stable across launches; never derived from the hardware.
     static std::string uniqueIdentifier();
     static int vibrations();  // how many vibrations were asked for, for tests
+    // Whether the device has a vibrator: a desktop has none. Tests play a phone with
+    // setCanVibrate(true); put back at every class-wide reset.
+    static bool canVibrate();
+    static void setCanVibrate(bool can);
 };
 
 }  // namespace tf

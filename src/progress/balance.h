@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace tf {
 
@@ -24,6 +25,18 @@ inline std::int64_t wholeAmount(double amount) {
     if (std::isnan(amount)) return 0;
     constexpr double limit = 4294967296.0;  // beyond any int balance's reach
     return std::int64_t(std::trunc(std::clamp(amount, -limit, limit)));
+}
+
+// A balance as the labels show it: thousands apart, "10,000,000", "-1,500".
+inline std::string balanceText(std::int64_t value) {
+    const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string out = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace tf

@@ -19,8 +19,9 @@ ReadyMusicGameController* controllerOf(GameObject* obj) {
 }
 }  // namespace
 
-void GoldController::show(ui::Text* label, int value) {
-    if (label) label->text = std::to_string(value);
+// The run score stays plain: the score manager reads it back from its label.
+void GoldController::show(ui::Text* label, int value) const {
+    if (label) label->text = label == scoreText ? std::to_string(value) : balanceText(value);
 }
 
 void GoldController::awake() {

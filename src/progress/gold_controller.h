@@ -33,7 +33,7 @@ public:
 
 private:
     void bookDiamonds(int d);
-    static void show(ui::Text* label, int value);
+    void show(ui::Text* label, int value) const;
 };
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/audio.h"
 #include "platform/prefs.h"
 #include "progress/keys.h"
 
@@ -55,6 +56,12 @@ void Settings::save(Prefs& prefs) const {
     std::string joined;
     for (const auto& name : columnKeys) joined += (joined.empty() ? "" : " ") + name;
     prefs.setString(k::columnKeys, joined);
+}
+
+void Settings::applyVolumes(Mixer& mixer) const {
+    mixer.setMasterGain(masterGain());
+    mixer.setBusGain(AudioBus::Music, musicGain());
+    mixer.setBusGain(AudioBus::Effects, effectsGain());
 }
 
 }  // namespace tf

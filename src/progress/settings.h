@@ -6,6 +6,7 @@
 
 namespace tf {
 
+class Mixer;
 class Prefs;
 
 struct Settings {
@@ -26,6 +27,8 @@ struct Settings {
     float masterGain() const { return masterVolume / 100.0f; }
     float musicGain() const { return musicVolume / 100.0f; }
     float effectsGain() const { return effectsVolume / 100.0f; }
+    // The three volumes on the mixer's buses: heard from the next block mixed.
+    void applyVolumes(Mixer& mixer) const;
 };
 
 }  // namespace tf

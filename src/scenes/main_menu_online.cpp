@@ -59,7 +59,7 @@ GameObject& changeNamePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm
     auto& close = panel.add<widgets::PanelSwitch>();
     close.panel = &panel;
     auto& cancel =
-        widgets::button(scene, &box, "Cancel", kBottom, {-108, 66}, {196, 80}, "CANCEL", "ui.button.cyan");
+        widgets::button(scene, &box, "Cancel", kBottom, {-108, 66}, {196, 80}, "CANCEL", "ui.button.grey");
     cancel.onClick.bind(&close, &widgets::PanelSwitch::Hide);
     widgets::backButton(panel, cancel);
     auto& ok =

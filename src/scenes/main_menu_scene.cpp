@@ -3,13 +3,17 @@
 #include "art/catalog.h"
 #include "art/palette.h"
 #include "platform/services.h"
+#include "progress/balance.h"
 #include "progress/back_key.h"
 #include "progress/keys.h"
 #include "progress/quit_controller.h"
 #include "progress/scene_controller.h"
+#include "progress/settings_panel.h"
+#include "progress/toast.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu_online.h"
 #include "scenes/scenes.h"
+#include "scenes/settings_parts.h"
 #include "scenes/widgets.h"
 
 namespace tf {
@@ -22,8 +26,8 @@ public:
     ui::Text* gold = nullptr;
     ui::Text* diamonds = nullptr;
     void awake() override {
-        gold->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
-        diamonds->text = std::to_string(prefs().getInt(keys::diaSkor));
+        gold->text = balanceText(prefs().getInt(keys::EnYuksekSkor));
+        diamonds->text = balanceText(prefs().getInt(keys::diaSkor));
     }
     void remap(const CloneMap& m) override {
         m(gold);
@@ -83,11 +87,14 @@ void buildMainMenuScene(Scene& scene) {
     GameObject& canvas = widgets::overlayCanvas(scene, "Menu Canvas", 0);
     widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
 
-    // Balances, and the balance button beside them.
-    ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {105, -46}, "coin");
+    // Balances, the balance button beside them and the settings. The balance button is a tester's
+    // tool, not a shop: a grey spanner, with nothing of a price or a "buy" about it.
+    ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {100, -46}, "coin");
     ui::Text& diamonds = widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {290, -46}, "diamond");
-    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-58, -46}, {64, 56}, "",
-                                       "ui.button.gold", "plus");
+    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-120, -46}, {52, 52}, "",
+                                       "ui.button.grey", "wrench.icon");
+    ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46}, {64, 64},
+                                                 "", "ui.button.cyan", "settings.icon");
 
     auto& logo = widgets::image(scene, &canvas, "Logo", kTop, {0, -250}, {460, 250}, "ui.logo");
     logo.preserveAspect = true;
@@ -101,12 +108,12 @@ void buildMainMenuScene(Scene& scene) {
     ui::Button& songs = widgets::button(scene, &canvas, "Songs Button", kCentre, {0, -60}, {400, 116},
                                         "SONGS", "ui.button.gold", "music.note");
     songs.onClick.bind(&controller, &SceneController::OnClickMusicSetScene);
-    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in tunes",
+    widgets::text(scene, &canvas, "Songs Hint", kCentre, {0, -138}, {420, 30}, "Play along to built-in songs",
                   22, Color::hex(0xFFE8A3));
     ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
                                          "MELODY MAKER", "ui.button.cyan", "instrument.0");
     melody.onClick.bind(&controller, &SceneController::OnClickNoteMakingScene);
-    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a tune, then play it",
+    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a melody, then play it",
                   22, Color::hex(0xBFE9FF));
 
     auto& balances = canvas.add<MainMenuBalances>();
@@ -117,6 +124,14 @@ void buildMainMenuScene(Scene& scene) {
 
     GameObject& tutorialCanvas = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     GameObject& tutorial = tutorialPanel(scene, &tutorialCanvas);
+
+    GameObject& settingsCanvas = widgets::overlayCanvas(scene, "Settings Canvas", 30);
+    SettingsPanel& settings = settings_scene::buildSettingsPanel(scene, &settingsCanvas);
+    settingsButton.onClick.bind(&settings, &SettingsPanel::OnClickOpen);
+    // The balances on screen stay as they are until the next scene: say what the button did.
+    Toast& notice = widgets::toast(scene, &settingsCanvas);
+    hack.onClick.bind(&notice, &Toast::Show,
+                      std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
 
     GameObject& quitCanvas = widgets::overlayCanvas(scene, "Quit Canvas", 30);
     quitPanel(scene, &quitCanvas);

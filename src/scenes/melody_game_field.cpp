@@ -88,6 +88,7 @@ GameObject& noteTileTemplate(Scene& scene) {
     GameObject& tile = scene.createTemplate("Note Tile");
     tile.tag = "Nota";
     auto& sound = tile.add<AudioSource>();
+    sound.setBus(AudioBus::Music);
     auto& tileCollider = tile.add<BoxCollider>();
     tileCollider.size = {1.3f, 3.6f};
     tile.add<Rigidbody2D>();

@@ -27,7 +27,7 @@ void buildTopBar(Scene& scene, Hud& hud, bool scored) {
         .get<ui::RectTransform>()
         ->spanWidth();
     hud.gold = &widgets::balanceLabel(scene, hud.canvas, "Gold", kTopLeft, {98, kRow1}, "coin");
-    hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {282, kRow1}, "diamond");
+    hud.diamonds = &widgets::balanceLabel(scene, hud.canvas, "Diamonds", kTopLeft, {290, kRow1}, "diamond");
     hud.melody = &widgets::button(scene, hud.canvas, "Melody Button", kTopRight, {-118, kRow1}, {64, 64}, "",
                                   "ui.button.cyan", "music.note");
     hud.pause = &widgets::button(scene, hud.canvas, "Pause Button", kTopRight, {-44, kRow1}, {64, 64}, "",

@@ -8,7 +8,9 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/keys.h"
+#include "progress/settings_panel.h"
 #include "scenes/melody_game_parts.h"
+#include "scenes/settings_parts.h"
 #include "scenes/widgets.h"
 
 namespace tf::melody_game {
@@ -60,15 +62,17 @@ Color noteColour(int semitone) {
 }
 
 void buildPause(Scene& scene, Panels& p) {
-    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Pause Panel", {440, 560}, "PAUSED");
+    GameObject& panel = widgets::modalPanel(scene, p.canvas, "Pause Panel", {440, 640}, "PAUSED");
     GameObject& box = widgets::panelBox(panel);
-    p.resume = &widgets::button(scene, &box, "Resume", kCentre, {0, 110}, {330, 84}, "RESUME",
+    p.resume = &widgets::button(scene, &box, "Resume", kCentre, {0, 150}, {330, 84}, "RESUME",
                                 "ui.button.cyan", "play.icon");
-    p.pauseAgain = &widgets::button(scene, &box, "Play Again", kCentre, {0, 10}, {330, 84}, "PLAY AGAIN",
+    p.pauseAgain = &widgets::button(scene, &box, "Play Again", kCentre, {0, 50}, {330, 84}, "PLAY AGAIN",
                                     "ui.button.gold", "restart.icon");
-    p.pauseMaker = &widgets::button(scene, &box, "Melody Maker", kCentre, {0, -90}, {330, 84}, "MELODY MAKER",
+    p.pauseMaker = &widgets::button(scene, &box, "Melody Maker", kCentre, {0, -50}, {330, 84}, "MELODY MAKER",
                                     "ui.button.cyan", "music.note");
-    p.pauseHome = &widgets::button(scene, &box, "Home", kCentre, {0, -190}, {330, 74}, "HOME",
+    p.pauseSettings = &widgets::button(scene, &box, "Settings", kCentre, {0, -146}, {330, 74}, "SETTINGS",
+                                       "ui.button.grey", "settings.icon");
+    p.pauseHome = &widgets::button(scene, &box, "Home", kCentre, {0, -236}, {330, 74}, "HOME",
                                    "ui.button.grey", "home.icon");
     p.pause = &panel;
 }
@@ -122,6 +126,8 @@ Panels buildPanels(Scene& scene, bool scored) {
     buildList(scene, p);
     buildPause(scene, p);
     if (scored) buildGameOver(scene, p);
+    p.settings = &settings_scene::buildSettingsPanel(scene, p.canvas);
+    p.pauseSettings->onClick.bind(p.settings, &SettingsPanel::OnClickOpen);
     return p;
 }
 

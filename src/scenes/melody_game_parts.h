@@ -5,6 +5,7 @@
 #include "scenes/game_scene_core.h"
 
 namespace tf {
+class SettingsPanel;
 class SpawnNote;
 class GameoverController;
 class SpriteRenderer;
@@ -48,7 +49,9 @@ struct Panels {
     ui::Button* resume = nullptr;
     ui::Button* pauseAgain = nullptr;
     ui::Button* pauseMaker = nullptr;
+    ui::Button* pauseSettings = nullptr;
     ui::Button* pauseHome = nullptr;
+    SettingsPanel* settings = nullptr;
     GameObject* gameOver = nullptr;
     ui::Button* again = nullptr;
     ui::Button* maker = nullptr;

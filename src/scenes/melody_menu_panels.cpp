@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/keys.h"
+#include "progress/toast.h"
 #include "progress/tutorial_controls.h"
 #include "progress/warning_panel_controller.h"
 #include "scenes/melody_menu_parts.h"
@@ -35,21 +36,48 @@ public:
     ui::Image* icon = nullptr;
     ui::Text* name = nullptr;
     ui::Text* price = nullptr;
+    Toast* toast = nullptr;
     void onEnable() override {
         const int i = NotaOlusturmaliMenuController::selectedValue;
         const auto& list = melody_scene::instruments();
+        locked_ = -1;
         if (!menu || i < 0 || i >= int(list.size())) return;
+        if (prefs().getString(keys::menu1Ens(i)) == keys::No) locked_ = i;
         if (i < int(menu->mainIconImage.size())) icon->sprite = menu->mainIconImage[std::size_t(i)];
         name->text = melody_scene::displayName(list[std::size_t(i)].name);
         if (i < int(menu->ensturmanTexts.size()) && menu->ensturmanTexts[std::size_t(i)])
             price->text = menu->ensturmanTexts[std::size_t(i)]->text;
+    }
+    // A purchase hides the panel once the instrument is the player's: say which one it was.
+    void onDisable() override {
+        const int i = locked_;
+        locked_ = -1;
+        if (i >= 0 && toast && prefs().getString(keys::menu1Ens(i)) == keys::Yes)
+            toast->Show("Unlocked: " + name->text);
     }
     void remap(const CloneMap& m) override {
         m(menu);
         m(icon);
         m(name);
         m(price);
+        m(toast);
     }
+
+private:
+    int locked_ = -1;
+};
+
+// Saving into a slot closes the panel; this says that it worked, and what the slot now holds.
+class SlotSavedNotice : public ComponentOf<SlotSavedNotice> {
+public:
+    Toast* toast = nullptr;
+    void Saved(int slot) {
+        const int notes = prefs().getInt(keys::listemizCountOf(slot));
+        if (toast)
+            toast->Show("Saved in slot " + std::to_string(slot) + ": " + std::to_string(notes) +
+                        (notes == 1 ? " note" : " notes"));
+    }
+    void remap(const CloneMap& m) override { m(toast); }
 };
 
 // "12 notes": the length of the melody about to be played.
@@ -98,7 +126,7 @@ void closeButton(Scene& scene, GameObject& panel, const Controllers& c, float y 
 void buildSongbook(Scene& scene, Panels& p, const Controllers& c) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Songbook Panel", {490, 560}, "SONGBOOK");
     GameObject& box = widgets::panelBox(panel);
-    caption(scene, box, "Hint", {0, -92}, "Copy a tune from the book, note by note", 22);
+    caption(scene, box, "Hint", {0, -92}, "Copy a song from the book, note by note", 22);
     auto& page = widgets::image(scene, &box, "Page", kCentre, {0, 4}, {440, 293}, "sheet.0");
     page.preserveAspect = true;
     p.songbookPage = &page;
@@ -176,6 +204,7 @@ void buildListControl(Scene& scene, Panels& p, const Controllers& c) {
     GameObject& box = widgets::panelBox(panel);
     caption(scene, box, "Hint", {0, -92}, "Saving over a slot replaces its melody", 22);
     auto& summary = panel.add<SlotSummary>();
+    auto& saved = p.canvas->add<SlotSavedNotice>();
     for (int slot = 1; slot <= 3; ++slot) {
         const float y = 120 - 96 * float(slot - 1);
         auto& save = widgets::button(scene, &box, "Save Slot " + std::to_string(slot), kCentre, {0, y},
@@ -183,6 +212,7 @@ void buildListControl(Scene& scene, Panels& p, const Controllers& c) {
         // The panel's own toggle first, so the button that opened it is usable again.
         save.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
         save.onClick.bind(c.lists, &NoteListController::musicListControl, slot);
+        save.onClick.bind(&saved, &SlotSavedNotice::Saved, slot);
         summary.labels[std::size_t(slot - 1)] = widgets::buttonLabel(save);
     }
     closeButton(scene, panel, c);
@@ -204,11 +234,12 @@ GameObject& purchasePanel(Scene& scene, Panels& p, const Controllers& c, std::st
     preview.price =
         &widgets::text(scene, &box, "Price", kCentre, {40, -88}, {108, 44}, "0", 32, kGoldText, true);
     preview.price->align = ui::Text::Align::Left;
-    auto& buy = widgets::button(scene, &box, "Buy", kBottom, {-100, 62}, {180, 76}, "BUY", buySprite);
+    // As every question the game asks: the way back on the left, the yes on the right.
+    auto& buy = widgets::button(scene, &box, "Buy", kBottom, {100, 62}, {180, 76}, "BUY", buySprite);
     buy.onClick.bind(c.menu, &NotaOlusturmaliMenuController::PanelTextControls,
                      std::string("ensturmanTexts"));
     auto& cancel =
-        widgets::button(scene, &box, "Cancel", kBottom, {100, 62}, {180, 76}, "LATER", "ui.button.grey");
+        widgets::button(scene, &box, "Cancel", kBottom, {-100, 62}, {180, 76}, "LATER", "ui.button.grey");
     cancel.onClick.bind(c.menu, &NotaOlusturmaliMenuController::OnClickPanelController, &panel);
     widgets::backButton(panel, cancel);
     return panel;
@@ -247,6 +278,10 @@ Panels buildPanels(Scene& scene, const Controllers& c) {
     p.getGold = &purchasePanel(scene, p, c, "Get Gold Panel", "coin", "ui.button.gold");
     p.getDia = &purchasePanel(scene, p, c, "Get Dia Panel", "diamond", "ui.button.cyan");
     p.warning = &widgets::warningPanel(scene, p.canvas).gameObject();
+    Toast& toast = widgets::toast(scene, p.canvas);
+    p.canvas->get<SlotSavedNotice>()->toast = &toast;
+    p.getGold->get<PurchasePreview>()->toast = &toast;
+    p.getDia->get<PurchasePreview>()->toast = &toast;
     return p;
 }
 
@@ -257,7 +292,7 @@ Tutorial buildTutorial(Scene& scene) {
     overlay.get<ui::RectTransform>()->stretch();
     overlay.add<ui::Image>().color = Color{0, 0, 0.03f, 0.62f};
     t.steps[0] = &tutorialStep(scene, overlay, keys::T1, -300,
-                               {"Pick an instrument to play.", "Locked ones open for gold or gems;",
+                               {"Pick an instrument to play.", "Locked ones open for gold or diamonds;",
                                 "the preview button lets you hear them."});
     t.steps[1] = &tutorialStep(scene, overlay, keys::T2, -330,
                                {"Tap the coloured notes to write", "your melody, one row per note.",

@@ -76,8 +76,8 @@ Header buildHeader(Scene& scene, GameObject& canvas) {
     h.home = &widgets::button(scene, &canvas, "Home Button", {0, 1}, {52, -52}, {72, 72}, "",
                               "ui.button.cyan", "home.icon");
     widgets::text(scene, &canvas, "Title", kTop, {34, -52}, {340, 56}, "MELODY MAKER", 36, kTitleText, true);
-    h.gold = &widgets::balanceLabel(scene, &canvas, "Gold", kTop, {-95, -124}, "coin");
-    h.diamonds = &widgets::balanceLabel(scene, &canvas, "Diamonds", kTop, {95, -124}, "diamond");
+    h.gold = &widgets::balanceLabel(scene, &canvas, "Gold", kTop, {-96, -124}, "coin");
+    h.diamonds = &widgets::balanceLabel(scene, &canvas, "Diamonds", kTop, {96, -124}, "diamond");
     return h;
 }
 
@@ -140,7 +140,7 @@ GameObject& buildInstrumentPanel(Scene& scene, GameObject& canvas, const Control
     widgets::text(scene, &panel, "Footer", kBottom, {0, 50 + advert_parts::kBannerSpace}, {480, 30},
                   "Gold instruments multiply the gold per note,", 21, Color::hex(0x9FB4DA));
     widgets::text(scene, &panel, "Footer 2", kBottom, {0, 24 + advert_parts::kBannerSpace}, {480, 30},
-                  "gem instruments add diamonds.", 21, Color::hex(0x9FB4DA));
+                  "diamond instruments add diamonds.", 21, Color::hex(0x9FB4DA));
     return panel;
 }
 
@@ -237,7 +237,7 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
     auto& del = actionButton(scene, panel, "Delete Button", -189, "trash", "ui.button.grey", "DELETE");
     del.onClick.bind(c.composer, &NotesMenuSpawnControls::DeleteNote);
     np.myMelodies =
-        &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan", "MY TUNES");
+        &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan", "MY MELODIES");
     np.songbook =
         &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");
@@ -271,9 +271,11 @@ void buildMelodyMenuScene(Scene& scene) {
     GameObject& previewSpeaker = scene.create("Instrument Previews", &controllers);
     c.instrumentPreviews = &previewSpeaker.add<TrailerSoundsController>();
     c.instrumentPreviews->mainAudioSource = &previewSpeaker.add<AudioSource>();
+    c.instrumentPreviews->mainAudioSource->setBus(AudioBus::Music);
     GameObject& noteSpeaker = scene.create("Note Previews", &controllers);
     c.notePreviews = &noteSpeaker.add<TrailerSoundsController>();
     c.notePreviews->mainAudioSource = &noteSpeaker.add<AudioSource>();
+    c.notePreviews->mainAudioSource->setBus(AudioBus::Music);
 
     Header header = buildHeader(scene, canvas);
     GameObject& instrumentPanel = buildInstrumentPanel(scene, canvas, c);

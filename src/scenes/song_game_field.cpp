@@ -178,8 +178,9 @@ GameObject& longTile(Scene& scene, GameObject& column, const Look& look) {
     text.text = "+0";
     text.fontSize = 34;
     text.bold = true;
-    text.color = Color::hex(0xFFF4C2);
-    text.shadow = Color{0, 0, 0, 0.6f};
+    // Dark gold on the pale tile body it rises over.
+    text.color = Color::hex(0x8A4B00);
+    text.shadow = Color{1, 1, 1, 0.55f};
     controller.bonusValueText = &text;
     bonus.setActive(false);
 

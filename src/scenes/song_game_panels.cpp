@@ -2,6 +2,8 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "progress/settings_panel.h"
+#include "scenes/settings_parts.h"
 #include "scenes/song_game_parts.h"
 #include "scenes/widgets.h"
 #include "songgame/gameover_controls.h"
@@ -46,9 +48,8 @@ void buildPause(Scene& scene, Panels& p) {
                                 "ui.button.cyan", "play.icon");
     p.pauseHome = &widgets::button(scene, &box, "Menu", {0.5f, 0.5f}, {0, -44}, {320, 84}, "MENU",
                                    "ui.button", "home.icon", kVioletTint);
-    p.vibrate = &widgets::button(scene, &box, "Vibration", {0.5f, 0.5f}, {0, -140}, {320, 64},
-                                 "VIBRATION: ON", "ui.button.grey");
-    panel.add<VibrationLabel>().label = widgets::buttonLabel(*p.vibrate);
+    p.pauseSettings = &widgets::button(scene, &box, "Settings", {0.5f, 0.5f}, {0, -140}, {320, 70},
+                                       "SETTINGS", "ui.button.grey", "settings.icon");
     p.pause = &panel;
 }
 
@@ -72,6 +73,12 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
                                         "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
+    auto& price = widgets::text(scene, &p.playAgain->gameObject(), "Price", {0.5f, 0.5f}, {26, -20}, {290, 26},
+                                "", 20, Color::hex(0xE6FBFF), true);
+    price.shadow = Color{0, 0.1f, 0.2f, 0.6f};
+    auto& againPrice = panel.add<PlayAgainPriceLabel>();
+    againPrice.name = widgets::buttonLabel(*p.playAgain);
+    againPrice.price = &price;
     p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
                                       "ui.button.grey", "home.icon");
     p.gameOver = &panel;
@@ -85,6 +92,8 @@ Panels buildPanels(Scene& scene, ui::Text& runScore) {
     buildPause(scene, p);
     buildGameOver(scene, p, runScore);
     buildTutorial(scene, p);
+    p.settings = &settings_scene::buildSettingsPanel(scene, p.canvas);
+    p.pauseSettings->onClick.bind(p.settings, &SettingsPanel::OnClickOpen);
     return p;
 }
 

@@ -7,6 +7,7 @@
 
 namespace tf {
 class Animator;
+class SettingsPanel;
 class SpriteRenderer;
 namespace ui {
 class Button;
@@ -52,7 +53,8 @@ struct Panels {
     GameObject* pause = nullptr;
     ui::Button* resume = nullptr;
     ui::Button* pauseHome = nullptr;
-    ui::Button* vibrate = nullptr;
+    ui::Button* pauseSettings = nullptr;
+    SettingsPanel* settings = nullptr;
     GameObject* gameOver = nullptr;
     ui::Button* continueGold = nullptr;
     ui::Button* continueAdvert = nullptr;

@@ -59,6 +59,7 @@ SongManager& buildSong(Scene& scene, int song) {
     GameObject& o = scene.create("Song Manager");
     auto& source = o.add<AudioSource>();
     source.loop = true;
+    source.setBus(AudioBus::Music);
     source.setVolume(0.75f);  // room for the hit sounds, which swell to 0.23
     auto& manager = o.add<SongManager>();
     manager.audioSource = &source;
@@ -152,7 +153,6 @@ void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController&
     hud.pause->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, true);
     panels.resume->onClick.bind(&game, &ReadyMusicGameController::OnClickPauseButton, false);
     panels.pauseHome->onClick.bind(&game, &ReadyMusicGameController::OnClickHomeButton, kSongMenu);
-    panels.vibrate->onClick.bind(panels.pause->get<AudioControls>(), &AudioControls::OnClickVibrateControls);
     panels.tutorialOk->onClick.bind(&game, &ReadyMusicGameController::OnClickControls);
 
     panels.continueGold->onClick.bind(&gameover, &GameoverControls::OnClickGetGoldResumeGame);

@@ -180,6 +180,11 @@ void purchasePanels(Scene& scene, GameObject* canvas, MusicMenuController& menu,
     menu.getDiaButton =
         &purchasePanel(scene, canvas, menu, "Diamond Button Purchase", "Unlock music button",
                        Currency::Diamonds, "butonTexts", buttonNames, menu.buttonTexts, buttonSlots);
+    Toast& unlocked = widgets::toast(scene, canvas);
+    for (GameObject* panel : {menu.getGoldMusic, menu.getDiaMusic, menu.getGoldButton, menu.getDiaButton})
+        panel->get<PurchasePanelInfo>()->toast = &unlocked;
+    menu.getGoldButton->get<PurchasePanelInfo>()->kind = " music button";
+    menu.getDiaButton->get<PurchasePanelInfo>()->kind = " music button";
 }
 
 // ---- tutorials ----------------------------------------------------------------------------------

@@ -246,6 +246,7 @@ void buildSongMenuScene(Scene& scene) {
     auto& menu = controllers.add<MusicMenuController>();
     auto& chooser = controllers.add<SelectMusicController>();
     chooser.mainSource = &controllers.add<AudioSource>();
+    chooser.mainSource->setBus(AudioBus::Music);
     chooser.soundOn = art::sprite("speaker.on");
     chooser.soundOff = art::sprite("speaker.off");
     chooser.trailerClipSounds.resize(content::songs().size());
@@ -265,7 +266,7 @@ void buildSongMenuScene(Scene& scene) {
                                        "ui.button.cyan", "home.icon");
     home.onClick.bind(&menu, &MusicMenuController::OnClickHomeButton);
     widgets::backKey(scene, &home);
-    menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {190, -46}, "coin");
+    menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {182, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
     GameObject& songList = songListPanel(scene, &canvas, menu, chooser, adverts);

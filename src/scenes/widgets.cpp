@@ -7,6 +7,7 @@
 #include "progress/back_key.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
+#include "progress/toast.h"
 #include "progress/warning_panel_controller.h"
 #include "songgame/resume_count_in.h"
 
@@ -205,13 +206,27 @@ void letTouchesThrough(GameObject& root) {
     for (int i = 0; i < root.childCount(); ++i) letTouchesThrough(*root.child(i));
 }
 
+Toast& toast(Scene& scene, GameObject* canvas, Vec2 pos) {
+    ui::Image& strip = image(scene, canvas, "Toast", {0.5f, 0.5f}, pos, {460, 72}, "ui.panel.light");
+    strip.raycastTarget = false;
+    image(scene, &strip.gameObject(), "Icon", {0, 0.5f}, {40, 0}, {40, 40}, "check").raycastTarget = false;
+    auto& t = text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {26, 0}, {370, 50}, "", 24,
+                   Color::hex(0xFFF2C2), true);
+    strip.gameObject().setActive(false);
+    auto& toast = canvas->add<Toast>();
+    toast.box = &strip.gameObject();
+    toast.label = &t;
+    return toast;
+}
+
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
                        std::string_view icon) {
+    // Wide enough for "10,000,000" at a readable size, with a gap after the icon.
     ui::Image& chip =
-        image(scene, parent, name + " Chip", anchor, pos, {170, 52}, "ui.panel", Color{1, 1, 1, 0.9f});
+        image(scene, parent, name + " Chip", anchor, pos, {186, 52}, "ui.panel", Color{1, 1, 1, 0.9f});
     chip.raycastTarget = false;
-    image(scene, &chip.gameObject(), "Icon", {0, 0.5f}, {28, 0}, {40, 40}, icon).preserveAspect = true;
-    auto& t = text(scene, &chip.gameObject(), std::move(name), {0.5f, 0.5f}, {18, 0}, {110, 44}, "0", 26,
+    image(scene, &chip.gameObject(), "Icon", {0, 0.5f}, {26, 0}, {36, 36}, icon).preserveAspect = true;
+    auto& t = text(scene, &chip.gameObject(), std::move(name), {0.5f, 0.5f}, {23, 0}, {128, 44}, "0", 26,
                    Color::white(), true);
     t.align = ui::Text::Align::Right;
     return t;

@@ -11,6 +11,7 @@ namespace tf {
 class BackKey;
 class LoadingController;
 class ResumeCountIn;
+class Toast;
 class WarningPanelController;
 }  // namespace tf
 
@@ -70,7 +71,10 @@ public:
     void remap(const CloneMap& m) override { m(panel); }
 };
 
-// A coin or gem icon with a number beside it.
+// A hidden message strip on `canvas` with its Toast, shown by Toast::Show for a moment.
+Toast& toast(Scene& scene, GameObject* canvas, Vec2 pos = {0, 150});
+
+// A coin or diamond icon with a balance beside it.
 ui::Text& balanceLabel(Scene& scene, GameObject* parent, std::string name, Vec2 anchor, Vec2 pos,
                        std::string_view icon);
 

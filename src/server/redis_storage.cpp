@@ -3,25 +3,36 @@
 //   account:<custom id>  hash  player -> player id
 //   player:<player id>   hash  custom_id (claims the id)
 //   names                hash  player id -> display name
-//   lbn:{S}              hash  player id -> display name, a copy next to the board of S
+//   lbn:{S}              hash  player id -> display name, the copy next to the board of S
 //   session:<selector>   hash  player, verifier, expires; a TTL drops it once it has run out
 //   lb:{S}               zset  one member per player of statistic S, scored by value
+//                              member "<15 digits>:<player id>:<value>:<display name from lbn:{S}>"
 //   lbm:{S}              hash  player id -> that player's member in lb:{S}
 //   lbseq:{S}            counter of values reached, for the order among equal values
-// Every key of one statistic carries the hash tag {S}, so a statistic's scripts run unchanged on a
-// Redis Cluster. A member is "<15 digits: 999999999999999 - reach number>:<player id>": equal
-// scores come out of a reversed range in reverse member order, which is then first reached first.
+// Every key of one statistic carries the hash tag {S}, so a statistic's scripts touch one hash slot
+// and run unchanged on a Redis Cluster. The 15 digits of a member are 999999999999999 - reach number: equal scores come
+// out of a reversed range in reverse member order, which is then first reached first. The value and
+// the name in the member spare a window read its scores (each one printed by Redis as a double)
+// and ten lookups in a hash of a million names.
+//
+// An around read is one script and one trip: the session and the window together, where the store
+// has no hash slots. On a Cluster the session (its own slot) is read first, then the window.
 #include <hiredis.h>
 #include <openssl/sha.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "storage.h"
 
 namespace tf::server {
 namespace {
 
+// A member is "<15 digits>:<player id>:<value>:<display name>": the reach prefix orders equal
+// scores and is unique, so the rest never moves a member, and a window read needs nothing but the
+// members. The name part is the copy in lbn:{S}, empty for a player with none there.
 const char* const kSubmitScript = R"lua(
 local cur = redis.call('HGET', KEYS[2], ARGV[1])
 local v = tonumber(ARGV[2])
@@ -31,19 +42,36 @@ if cur then
   redis.call('ZREM', KEYS[1], cur)
 end
 local seq = redis.call('INCR', KEYS[3])
-local member = string.format('%015d', 999999999999999 - seq) .. ':' .. ARGV[1]
+local name = redis.call('HGET', KEYS[4], ARGV[1]) or ''
+local member = string.format('%015d', 999999999999999 - seq) .. ':' .. ARGV[1] .. ':' .. ARGV[2] .. ':' .. name
 redis.call('ZADD', KEYS[1], v, member)
 redis.call('HSET', KEYS[2], ARGV[1], member)
 return 1
 )lua";
 
-// Read-only, so a replica may run it. Answers {first position, {member, score, ...}, {name, ...}}.
-const char* const kAroundScript = R"lua(#!lua flags=no-writes
-local m = tonumber(ARGV[2])
-local n = redis.call('ZCARD', KEYS[1])
-local member = redis.call('HGET', KEYS[2], ARGV[1])
-local r = nil
-if member then r = redis.call('ZREVRANK', KEYS[1], member) end
+// A new name for the board's copy and for the player's member, which keeps its reach prefix and
+// so its place.
+const char* const kRenameScript = R"lua(
+redis.call('HSET', KEYS[3], ARGV[1], ARGV[2])
+local cur = redis.call('HGET', KEYS[2], ARGV[1])
+if not cur then return 0 end
+local s = redis.call('ZSCORE', KEYS[1], cur)
+if not s then return 0 end
+local member = string.sub(cur, 1, 16) .. ARGV[1] .. ':' .. string.format('%d', tonumber(s)) .. ':' .. ARGV[2]
+if member == cur then return 0 end
+redis.call('ZREM', KEYS[1], cur)
+redis.call('ZADD', KEYS[1], s, member)
+redis.call('HSET', KEYS[2], ARGV[1], member)
+return 1
+)lua";
+
+// The window around `player` (nil: the bottom of the board): sets `start` and `items`. BOARD,
+// MEMBERS and MAX are filled in by the read scripts below.
+const char* const kWindowLua = R"lua(
+local m = tonumber(ARGV[MAX])
+local n = redis.call('ZCARD', KEYS[BOARD])
+local member = player and redis.call('HGET', KEYS[MEMBERS], player)
+local r = member and redis.call('ZREVRANK', KEYS[BOARD], member)
 local start
 if r then
   start = r - math.floor(m / 2)
@@ -52,13 +80,34 @@ else
   start = n - m
 end
 if start < 0 then start = 0 end
-local items = redis.call('ZRANGE', KEYS[1], start, start + m - 1, 'REV', 'WITHSCORES')
-local ids = {}
-for i = 1, #items, 2 do ids[#ids + 1] = string.sub(items[i], 17) end
-local names = {}
-if #ids > 0 then names = redis.call('HMGET', KEYS[3], unpack(ids)) end
-return {start, items, names}
+local items = redis.call('ZRANGE', KEYS[BOARD], start, start + m - 1, 'REV')
 )lua";
+
+std::string windowLua(int board, int max) {
+    std::string lua = kWindowLua;
+    auto put = [&](const std::string& name, int value) {
+        for (auto at = lua.find(name); at != std::string::npos; at = lua.find(name))
+            lua.replace(at, name.size(), std::to_string(value));
+    };
+    put("MEMBERS", board + 1);
+    put("BOARD", board);
+    put("MAX", max);
+    return lua;
+}
+
+// Read-only, so a replica may run it. KEYS: lb, lbm; ARGV: player, max. Answers
+// {first position, {member, ...}}.
+const std::string kAroundScript =
+    "#!lua flags=no-writes\nlocal player = ARGV[1]" + windowLua(1, 2) + "return {start, items}\n";
+
+// The session and the window around its player in one trip. KEYS: session, lb, lbm; ARGV: max.
+// Answers {{player, verifier, expires}, first position, {member, ...}}, or only the first
+// (nils) when there is no session. Its keys lie in two hash slots, so it serves only a Redis
+// without slots (one primary, with or without replicas); on a Cluster the two are read apart.
+const std::string kSessionAroundScript = std::string("#!lua flags=no-writes\n") + R"lua(
+local session = redis.call('HMGET', KEYS[1], 'player', 'verifier', 'expires')
+local player = session[1]
+if not player then return {session} end)lua" + windowLua(2, 1) + "return {session, start, items}\n";
 
 constexpr size_t kMemberPrefix = 16;  // 15 digits and ':'
 
@@ -200,6 +249,9 @@ public:
     RedisStorage(const std::string& host, int port, const std::string& rhost, int rport)
         : primary_(host, port), replica_(rhost.empty() ? nullptr : std::make_unique<Pool>(rhost, rport)) {
         ping();  // a wrong address is reported at start, not at the first player
+        Pool::Lease c(primary_);
+        ReplyPtr info = c.checked({"INFO", "cluster"});
+        cluster_ = info.str().find("cluster_enabled:1") != std::string::npos;
     }
 
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
@@ -235,16 +287,7 @@ public:
     std::optional<Session> findSession(const std::string& selector) override {
         Pool::Lease c(primary_);
         ReplyPtr r = c.checked({"HMGET", "session:" + selector, "player", "verifier", "expires"});
-        if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[0]->type != REDIS_REPLY_STRING ||
-            r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_STRING)
-            return std::nullopt;
-        Session s{text(r->element[0]), text(r->element[1]), 0};
-        try {
-            s.expiresAt = std::stoll(text(r->element[2]));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        return s;
+        return session(r.r);
     }
     void extendSession(const std::string& selector, std::int64_t expiresAt) override {
         Pool::Lease c(primary_);
@@ -260,61 +303,53 @@ public:
 
     void setDisplayName(const std::string& playerId, const std::string& n) override {
         Pool::Lease c(primary_);
+        auto renameArgs = [&](const std::string& s) {
+            return Pool::Lease::Args{lbKey(s), lbmKey(s), namesKey(s), playerId, n};
+        };
         c.append({"HSET", "names", playerId, n});
-        for (const auto& s : statistics_) c.append({"HSET", namesKey(s), playerId, n});
-        for (size_t i = 0; i <= statistics_.size(); ++i)
-            if (c.read().isError()) throw StorageUnavailable("redis: cannot store the name");
+        for (const auto& s : statistics_) c.append(scriptCall(renameSha_, renameArgs(s), 3));
+        std::vector<const std::string*> unloaded;  // a Redis that has not seen the script yet
+        for (size_t i = 0; i <= statistics_.size(); ++i) {
+            ReplyPtr r = c.read();
+            if (r.isError() && i > 0 && r.str().rfind("NOSCRIPT", 0) == 0)
+                unloaded.push_back(&statistics_[i - 1]);
+            else if (r.isError())
+                throw StorageUnavailable("redis: cannot store the name: " + r.str());
+        }
+        for (const std::string* s : unloaded) c.script(kRenameScript, renameSha_, renameArgs(*s), 3);
     }
 
     void submitStatistic(const std::string& statistic, const std::string& playerId,
                          std::int64_t value) override {
         Pool::Lease c(primary_);
         c.script(kSubmitScript, submitSha_,
-                 {lbKey(statistic), lbmKey(statistic), seqKey(statistic), playerId, std::to_string(value)},
-                 3);
+                 {lbKey(statistic), lbmKey(statistic), seqKey(statistic), namesKey(statistic), playerId,
+                  std::to_string(value)},
+                 4);
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         Pool::Lease c(replica_ ? *replica_ : primary_);
-        ReplyPtr r = c.script(
-            kAroundScript, aroundSha_,
-            {lbKey(statistic), lbmKey(statistic), namesKey(statistic), playerId, std::to_string(max)}, 3);
-        if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[1]->type != REDIS_REPLY_ARRAY ||
-            r->element[2]->type != REDIS_REPLY_ARRAY)
+        ReplyPtr r = c.script(kAroundScript, aroundSha_,
+                              {lbKey(statistic), lbmKey(statistic), playerId, std::to_string(max)}, 2);
+        if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
-        std::int64_t start = r->element[0]->integer;
-        const redisReply* items = r->element[1];
-        const redisReply* names = r->element[2];
-        std::vector<LeaderboardEntry> out;
-        Pool::Lease::Args missing{"HMGET", "names"};
-        for (size_t i = 0; i + 1 < items->elements; i += 2) {
-            std::string member = text(items->element[i]);
-            LeaderboardEntry e;
-            e.position = start + static_cast<std::int64_t>(out.size());
-            e.playerId = member.size() > kMemberPrefix ? member.substr(kMemberPrefix) : member;
-            e.value = static_cast<std::int64_t>(std::stod(text(items->element[i + 1])));
-            size_t k = i / 2;
-            if (k < names->elements && names->element[k]->type == REDIS_REPLY_STRING)
-                e.displayName = text(names->element[k]);
-            else
-                missing.push_back(e.playerId);
-            out.push_back(std::move(e));
-        }
-        // A name set before its statistic was configured has no copy by the board: the names
-        // hash has it.
-        if (missing.size() > 2) {
-            ReplyPtr n = c.checked(missing);
-            size_t j = 0;
-            for (auto& e : out) {
-                if (e.displayName) continue;
-                if (n->type == REDIS_REPLY_ARRAY && j < n->elements &&
-                    n->element[j]->type == REDIS_REPLY_STRING)
-                    e.displayName = text(n->element[j]);
-                ++j;
-            }
-        }
-        return out;
+        return window(c, statistic, r->element[0], r->element[1]);
+    }
+
+    SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) override {
+        if (cluster_) return Storage::aroundSession(statistic, selector, max);
+        SessionWindow w;
+        w.fromReplica = replica_ != nullptr;
+        Pool::Lease c(replica_ ? *replica_ : primary_);
+        ReplyPtr r = c.script(kSessionAroundScript, sessionAroundSha_,
+                              {"session:" + selector, lbKey(statistic), lbmKey(statistic), std::to_string(max)}, 3);
+        if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3))
+            throw StorageUnavailable("redis: unexpected leaderboard answer");
+        w.session = session(r->element[0]);
+        if (w.session && r->elements == 3) w.entries = window(c, statistic, r->element[1], r->element[2]);
+        return w;
     }
 
     void ping() override {
@@ -341,7 +376,7 @@ public:
                 const SeedPlayer& p = players[i];
                 char prefix[24];
                 std::snprintf(prefix, sizeof prefix, "%015lld:", 999999999999999LL - ++seq);
-                std::string member = prefix + p.playerId;
+                std::string member = prefix + p.playerId + ":" + std::to_string(p.value) + ":" + p.displayName;
                 zadd.push_back(std::to_string(p.value));
                 zadd.push_back(member);
                 lbm.push_back(p.playerId);
@@ -373,16 +408,100 @@ private:
         return n.str();
     }
 
+    static Pool::Lease::Args scriptCall(const std::string& sha, const Pool::Lease::Args& keysAndArgs,
+                                        size_t keys) {
+        Pool::Lease::Args a{"EVALSHA", sha, std::to_string(keys)};
+        a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
+        return a;
+    }
+
+    // An HMGET of player, verifier, expires.
+    static std::optional<Session> session(const redisReply* r) {
+        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[0]->type != REDIS_REPLY_STRING ||
+            r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_STRING)
+            return std::nullopt;
+        Session s{text(r->element[0]), text(r->element[1]), 0};
+        try {
+            s.expiresAt = std::stoll(text(r->element[2]));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return s;
+    }
+
+    // The entries of a window read: its first position and its members.
+    std::vector<LeaderboardEntry> window(Pool::Lease& c, const std::string& statistic, const redisReply* first,
+                                         const redisReply* items) {
+        if (first->type != REDIS_REPLY_INTEGER || items->type != REDIS_REPLY_ARRAY)
+            throw StorageUnavailable("redis: unexpected leaderboard answer");
+        std::vector<LeaderboardEntry> out;
+        out.reserve(items->elements);
+        Pool::Lease::Args noName{"HMGET", "names"}, noValue{"ZMSCORE", lbKey(statistic)};
+        std::vector<size_t> noNameAt, noValueAt;
+        for (size_t i = 0; i < items->elements; ++i) {
+            std::string_view member = items->element[i]->str
+                                          ? std::string_view(items->element[i]->str, items->element[i]->len)
+                                          : std::string_view();
+            LeaderboardEntry e;
+            e.position = first->integer + static_cast<std::int64_t>(i);
+            std::string_view rest = member.substr(std::min(member.size(), kMemberPrefix));
+            auto field = [&rest]() {
+                auto colon = rest.find(':');
+                std::string_view f = rest.substr(0, colon);
+                rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+                return f;
+            };
+            e.playerId = std::string(field());
+            std::string_view value = field();
+            bool digits = !value.empty() && value.size() <= 10;
+            for (char ch : value) digits = digits && ch >= '0' && ch <= '9';
+            if (digits) {
+                e.value = std::strtoll(std::string(value).c_str(), nullptr, 10);
+                if (!rest.empty()) e.displayName = std::string(rest);
+            } else {  // a member of the older layout, "<15 digits>:<player id>"
+                noValue.emplace_back(member);
+                noValueAt.push_back(i);
+            }
+            if (!e.displayName) {
+                noName.push_back(e.playerId);
+                noNameAt.push_back(i);
+            }
+            out.push_back(std::move(e));
+        }
+        // No name by the board: the player has none, or set it before this statistic was
+        // configured, which only the names hash knows. Both asked in one more trip.
+        if (!noNameAt.empty()) c.append(noName);
+        if (!noValueAt.empty()) c.append(noValue);
+        std::optional<ReplyPtr> names, values;  // both read before either is looked at
+        if (!noNameAt.empty()) names.emplace(c.read());
+        if (!noValueAt.empty()) values.emplace(c.read());
+        auto answers = [&](const std::optional<ReplyPtr>& r, const std::vector<size_t>& at, auto&& use) {
+            if (!r) return;
+            if ((*r)->type != REDIS_REPLY_ARRAY || (*r)->elements != at.size())
+                throw StorageUnavailable("redis: unexpected leaderboard answer");
+            for (size_t k = 0; k < at.size(); ++k)
+                if ((*r)->element[k]->type == REDIS_REPLY_STRING) use(out[at[k]], text((*r)->element[k]));
+        };
+        answers(names, noNameAt, [](LeaderboardEntry& e, std::string n) { e.displayName = std::move(n); });
+        answers(values, noValueAt, [](LeaderboardEntry& e, const std::string& v) {
+            e.value = static_cast<std::int64_t>(std::strtod(v.c_str(), nullptr));
+        });
+        return out;
+    }
+
     Pool primary_;
     std::unique_ptr<Pool> replica_;
+    bool cluster_ = false;  // hash slots: a script may touch the keys of one slot only
     std::vector<std::string> statistics_;
     const std::string submitSha_ = sha1Hex(kSubmitScript);
+    const std::string renameSha_ = sha1Hex(kRenameScript);
     const std::string aroundSha_ = sha1Hex(kAroundScript);
+    const std::string sessionAroundSha_ = sha1Hex(kSessionAroundScript);
 };
 
 }  // namespace
 
-std::string redisAroundScriptSha() { return sha1Hex(kAroundScript); }
+std::string redisAroundScriptSha() { return sha1Hex(kSessionAroundScript); }
 
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost,
                                           int rport) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "house_ads.h"
@@ -124,8 +125,8 @@ struct Service::Impl {
         return false;
     }
 
-    // The player behind the request's ticket, or a 401/429 refusal.
-    std::string authenticate(const ServiceRequest& r) {
+    // The hash of the request's bearer ticket, or a 401 refusal; asks the store nothing.
+    TicketHash presentedTicket(const ServiceRequest& r) const {
         const std::string& h = r.authorization;
         static const std::string scheme = "bearer ";
         bool bearer = h.size() > scheme.size();
@@ -135,19 +136,36 @@ struct Service::Impl {
         std::string ticket = h.substr(scheme.size());
         if (!looksLikeTicket(ticket))
             throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
-        TicketHash hash = hashTicket(ticket);
-        auto session = storage->findSession(hash.selector);
+        return hashTicket(ticket);
+    }
+
+    // Why the stored session does not admit the ticket, or nullopt when it does.
+    std::optional<Refusal> refusalFor(const std::optional<Session>& session, const TicketHash& hash,
+                                      std::int64_t t) const {
         if (!session || !sameSecret(session->verifier, hash.verifier))
-            throw Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
-        std::int64_t t = now();
+            return Refusal{401, "unauthorized", "The session is not valid. Please log in again."};
         if (session->expiresAt <= t)
-            throw Refusal{401, "session_expired", "The session has expired. Please log in again."};
+            return Refusal{401, "session_expired", "The session has expired. Please log in again."};
+        return std::nullopt;
+    }
+
+    // The ticket's own rate limit and its sliding expiry, once the session has admitted it.
+    void admitted(const TicketHash& hash, const Session& session, std::int64_t t) {
         if (!byTicket.allow(hash.selector))
             throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
         // Sliding expiry, written at most about once a minute per session.
         std::int64_t lifetime = config.ticketLifetimeSeconds;
         std::int64_t slack = std::min<std::int64_t>(60, lifetime / 10);
-        if (session->expiresAt - t < lifetime - slack) storage->extendSession(hash.selector, t + lifetime);
+        if (session.expiresAt - t < lifetime - slack) storage->extendSession(hash.selector, t + lifetime);
+    }
+
+    // The player behind the request's ticket, or a 401/429 refusal.
+    std::string authenticate(const ServiceRequest& r) {
+        TicketHash hash = presentedTicket(r);
+        auto session = storage->findSession(hash.selector);
+        std::int64_t t = now();
+        if (auto refusal = refusalFor(session, hash, t)) throw *refusal;
+        admitted(hash, *session, t);
         return session->playerId;
     }
 
@@ -227,21 +245,39 @@ struct Service::Impl {
     }
 
     ServiceResponse around(const ServiceRequest& r) {
-        std::string player = authenticate(r);
+        TicketHash hash = presentedTicket(r);
         auto stat = r.query.find("statistic");
-        if (stat == r.query.end() || !knownStatistic(stat->second))
-            throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
+        bool known = stat != r.query.end() && knownStatistic(stat->second);
         int max = 10;
+        bool maxOk = true;
         if (auto m = r.query.find("max"); m != r.query.end()) {
             const std::string& s = m->second;
             bool digits = !s.empty() && s.size() <= 3;
             for (char c : s) digits = digits && c >= '0' && c <= '9';
             max = digits ? std::stoi(s) : 0;
-            if (max < 1 || max > 100)
-                throw Refusal{400, "invalid_request", "max must be a whole number from 1 to 100."};
+            maxOk = max >= 1 && max <= 100;
         }
+        if (!known || !maxOk) {
+            authenticate(r);  // a bad ticket is still told so first
+            if (!known) throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
+            throw Refusal{400, "invalid_request", "max must be a whole number from 1 to 100."};
+        }
+        // The session and the window come together (one trip to Redis). Nothing of the window
+        // leaves here unless the session admits the ticket.
+        SessionWindow w = storage->aroundSession(stat->second, hash.selector, max);
+        std::int64_t t = now();
+        std::optional<Refusal> refusal = refusalFor(w.session, hash, t);
+        if (refusal && w.fromReplica) {
+            // A replica may lag behind a session just made or just extended: the primary decides.
+            w.session = storage->findSession(hash.selector);
+            refusal = refusalFor(w.session, hash, t);
+            if (!refusal) w.entries = storage->around(stat->second, w.session->playerId, max);
+        }
+        if (refusal) throw *refusal;
+        admitted(hash, *w.session, t);
+
         json entries = json::array();
-        for (const auto& e : storage->around(stat->second, player, max))
+        for (const auto& e : w.entries)
             entries.push_back({{"position", e.position},
                                {"display_name", e.displayName ? json(*e.displayName) : json(nullptr)},
                                {"player_id", e.playerId},

@@ -37,6 +37,15 @@ struct LeaderboardEntry {
     std::int64_t value = 0;
 };
 
+// A session and the window around its player, read together (see Storage::aroundSession).
+struct SessionWindow {
+    std::optional<Session> session;
+    std::vector<LeaderboardEntry> entries;  // empty when there is no session
+    // The session was read from a replica, which may not have it yet, or only an older expiry:
+    // a refusal must be confirmed on the primary.
+    bool fromReplica = false;
+};
+
 // One seeded player for benchmarks: an account with a name and one statistic value.
 struct SeedPlayer {
     std::string customId;
@@ -69,6 +78,15 @@ public:
     // values in the order they were reached. A player with no value sees the bottom of the board.
     virtual std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                                  int max) = 0;
+    // The session of `selector` and the window around its player in one go, for engines that can
+    // read both in one trip to the store. It decides nothing: the caller checks the verifier and
+    // the expiry before it shows any entry, and drops the entries of a session it refuses.
+    virtual SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) {
+        SessionWindow w;
+        w.session = findSession(selector);
+        if (w.session) w.entries = around(statistic, w.session->playerId, max);
+        return w;
+    }
 
     // The statistics the service accepts, told once before any request. An engine may keep a
     // copy of each player's name next to each board (Redis does, to read a window in one trip).
@@ -89,8 +107,9 @@ inline std::int64_t aroundWindowStart(std::int64_t rank, std::int64_t count, int
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path);
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port,
                                           const std::string& replicaHost = "", int replicaPort = 0);
-// The SHA-1 of the Redis engine's around-player script (loaded by its first use), for
-// redis-benchmark runs of the same command.
+// The SHA-1 of the Redis engine's around-player script, session and window in one (loaded by its
+// first use), for redis-benchmark runs of the same command. KEYS: session:<selector>, lb:{S},
+// lbm:{S}; ARGV: max.
 std::string redisAroundScriptSha();
 
 }  // namespace tf::server

@@ -41,7 +41,7 @@ void GameoverControls::OnClickGetGoldResumeGame() {
     // Only the gold: the run score keeps its value, so playing again doesn't give this back.
     prefs().setInt(keys::EnYuksekSkor, saturatingAdd(gold, -kContinuePrice));
     // The display shows the balance as soon as it changes, not at the next hit.
-    if (goldText) goldText->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
+    if (goldText) goldText->text = balanceText(prefs().getInt(keys::EnYuksekSkor));
 }
 
 void GameoverControls::OnClickResumaGame() {

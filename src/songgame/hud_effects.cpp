@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "tiles/score_manager.h"
 
@@ -42,9 +43,25 @@ void LabelMirror::update() {
 
 void BestScoreLabel::onEnable() { label->text = "BEST " + std::to_string(prefs().getInt(keys::BestSkor)); }
 
-void VibrationLabel::update() {
-    const char* now = ScoreManager::isActiveVibrate ? "VIBRATION: ON" : "VIBRATION: OFF";
-    if (label->text != now) label->text = now;
+void PlayAgainPriceLabel::onEnable() {
+    if (!name || !price) return;
+    price->text = textFor(prefs().getInt(keys::Skor), prefs().getInt(keys::diaSkorEksiltme));
+    auto* box = name->gameObject().get<ui::RectTransform>();
+    box->anchoredPosition.y = price->text.empty() ? 0.f : kNameRaised;
+    price->gameObject().setActive(!price->text.empty());
+}
+
+// "(−120 gold, −3 diamonds)": with a true minus sign, only what is not zero.
+std::string PlayAgainPriceLabel::textFor(int gold, int diamonds) {
+    std::string taken;
+    auto add = [&](int amount, const char* what) {
+        if (amount == 0) return;
+        if (!taken.empty()) taken += ", ";
+        taken += (amount > 0 ? "\u2212" + balanceText(amount) : "+" + balanceText(-std::int64_t(amount))) + " " + what;
+    };
+    add(gold, "gold");
+    add(diamonds, diamonds == 1 || diamonds == -1 ? "diamond" : "diamonds");
+    return taken.empty() ? "" : "(" + taken + ")";
 }
 
 }  // namespace tf

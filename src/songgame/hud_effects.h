@@ -2,6 +2,8 @@
 // Small animations of the song game's display, driven by what the game components set: the
 // lives display beats while its animator's "Health" flag is up, pop-ups spring in when shown,
 // and held-tile sparkles start when their object is switched on.
+#include <string>
+
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -75,13 +77,20 @@ public:
     void remap(const CloneMap& m) override { m(label); }
 };
 
-// Names the state of the vibration switch on its button.
-class VibrationLabel : public ComponentOf<VibrationLabel> {
+// Says on the play-again button what it takes back: the gold and diamonds this run earned, on a
+// line of its own under the button's name (the name moves up to make room); nothing while the run
+// earned nothing.
+class PlayAgainPriceLabel : public ComponentOf<PlayAgainPriceLabel> {
 public:
-    ui::Text* label = nullptr;
-    void onEnable() override { update(); }
-    void update() override;
-    void remap(const CloneMap& m) override { m(label); }
+    ui::Text* name = nullptr;
+    ui::Text* price = nullptr;
+    void onEnable() override;
+    static std::string textFor(int gold, int diamonds);  // "" when there is nothing to take back
+    static constexpr float kNameRaised = 13;
+    void remap(const CloneMap& m) override {
+        m(name);
+        m(price);
+    }
 };
 
 }  // namespace tf

@@ -4,6 +4,9 @@
 #include <charconv>
 
 #include "platform/services.h"
+#include "progress/balance.h"
+#include "progress/keys.h"
+#include "progress/toast.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/score_manager.h"
@@ -24,7 +27,17 @@ void PurchasePanelInfo::onEnable() {
     if (index < 0 || index >= int(priceLabels.size())) return;
     if (itemName && index < int(itemNames.size())) itemName->text = itemNames[std::size_t(index)];
     if (price) price->text = priceLabels[std::size_t(index)]->text;
-    if (balance) balance->text = "You have " + std::to_string(prefs().getInt(balanceKey));
+    if (balance) balance->text = "You have " + balanceText(prefs().getInt(balanceKey));
+    const int slot = MusicMenuController::musicValue;
+    slot_ = prefs().getString(keys::med(slot)) == keys::Kapali ? slot : -1;
+}
+
+// Buying hides the panel once the slot is open: the player hears "yes" and reads what it was.
+void PurchasePanelInfo::onDisable() {
+    const int slot = slot_;
+    slot_ = -1;
+    if (slot < 0 || !toast || !itemName || prefs().getString(keys::med(slot)) != keys::Acik) return;
+    toast->Show("Unlocked: " + itemName->text + kind);
 }
 
 void ChosenSongLabel::update() {

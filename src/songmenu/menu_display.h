@@ -10,6 +10,7 @@
 namespace tf {
 
 class MusicMenuController;
+class Toast;
 
 // The check badge of a music button: shown while it is the chosen one and may start the game.
 class ChosenMusicButtonMark : public ComponentOf<ChosenMusicButtonMark> {
@@ -36,9 +37,12 @@ public:
     }
 };
 
-// Fills a purchase panel with the item it is about to sell, each time it opens.
+// Fills a purchase panel with the item it is about to sell, each time it opens, and says what was
+// unlocked when it closes on a purchase.
 class PurchasePanelInfo : public ComponentOf<PurchasePanelInfo> {
 public:
+    Toast* toast = nullptr;
+    std::string kind;  // after the item's name in the message: "" for a song, " button"...
     std::vector<std::string> itemNames;  // by label index
     std::vector<ui::Text*> priceLabels;  // the list whose prices the panel sells
     int slotOffset = 0;                  // slot number of label 0
@@ -47,12 +51,17 @@ public:
     ui::Text* balance = nullptr;
     const char* balanceKey = "";
     void onEnable() override;
+    void onDisable() override;
     void remap(const CloneMap& m) override {
+        m(toast);
         for (auto*& t : priceLabels) m(t);
         m(itemName);
         m(price);
         m(balance);
     }
+
+private:
+    int slot_ = -1;  // the slot on sale, while it was locked when the panel opened
 };
 
 // The title of the song a music button will be played with.

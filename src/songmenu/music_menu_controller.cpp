@@ -85,8 +85,8 @@ void MusicMenuController::refuse(int warningId, GameObject* panelToHide, bool pl
 }
 
 void MusicMenuController::showBalances() {
-    if (highTextInfo) highTextInfo->text = std::to_string(prefs().getInt(keys::EnYuksekSkor));
-    if (diaTextInfo) diaTextInfo->text = std::to_string(prefs().getInt(keys::diaSkor));
+    if (highTextInfo) highTextInfo->text = balanceText(prefs().getInt(keys::EnYuksekSkor));
+    if (diaTextInfo) diaTextInfo->text = balanceText(prefs().getInt(keys::diaSkor));
 }
 
 // ---- entering and leaving ---------------------------------------------------------------------

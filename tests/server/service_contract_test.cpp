@@ -137,6 +137,19 @@ TEST_P(ServiceContract, TheNameIsKeptTrimmedAndComesBackWithTheProfileAndTheBoar
     EXPECT_EQ(board.body["entries"][0]["position"], 0);
     ASSERT_EQ(name(p, "Çağrı").status, 200);
     EXPECT_EQ(around(p).body["entries"][0]["display_name"], "Çağrı");
+
+    // A new name keeps the player's place among equal values, and a name with the board's own
+    // separators in it comes back whole.
+    Player later = player(2);
+    ASSERT_EQ(submit(later, 12).status, 200);
+    ASSERT_EQ(name(later, "b:0:c").status, 200);
+    ASSERT_EQ(name(p, "Zoë: 99").status, 200);
+    Reply both = around(later);
+    ASSERT_EQ(both.body["entries"].size(), 2u) << both.raw;
+    EXPECT_EQ(both.body["entries"][0]["player_id"], p.id);
+    EXPECT_EQ(both.body["entries"][0]["display_name"], "Zoë: 99");
+    EXPECT_EQ(both.body["entries"][0]["value"], 12);
+    EXPECT_EQ(both.body["entries"][1]["display_name"], "b:0:c");
 }
 
 TEST_P(ServiceContract, AStatisticAddedLaterShowsNamesSetBeforeIt) {
@@ -218,6 +231,10 @@ TEST_P(ServiceContract, TicketsThatAreMissingForgedOrUnusedForADayAreRefused) {
                                       "Basic " + p.ticket, "Bearer " + p.ticket + "0", p.ticket}) {
         ServiceRequest r{"GET", "/v1/leaderboard/around", {{"statistic", kStat}}, header, "", "127.0.0.1"};
         ServiceResponse out = service_->handle(r);
+        expectError(toReply(out.status, out.body), 401);
+        // A bad ticket is told so before a bad query.
+        r.query = {{"statistic", "Nope"}, {"max", "0"}};
+        out = service_->handle(r);
         expectError(toReply(out.status, out.body), 401);
     }
     ServiceRequest lower{
@@ -417,6 +434,133 @@ TEST(RedisEngine, AroundReadsGoToTheReplica) {
                    R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket)
                   .status,
               200);
+}
+
+// Members written before a member carried its value and name ("<15 digits>:<player id>") still
+// read right, and the player's next value moves them to the present form.
+TEST(RedisEngine, ABoardOfTheEarlierMemberLayoutStillReads) {
+    RedisServer redis;
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    c.ticketRequestsPerSecond = 0;
+    Service service(openStorage(redis.address()), c);
+    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-older", "create_account": true})");
+    std::string id = in.body["player_id"], ticket = in.body["session_ticket"];
+    ASSERT_EQ(call(service, "POST", "/v1/display-name", R"({"display_name": "Old Timer"})", ticket).status, 200);
+    redis.command("ZADD lb:{Velvet-Lark} 50 999999999999990:" + id);
+    redis.command("HSET lbm:{Velvet-Lark} " + id + " 999999999999990:" + id);
+    auto entry = [&] {
+        Reply r = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
+        EXPECT_EQ(r.status, 200) << r.raw;
+        EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;
+        return r.body["entries"].empty() ? json() : r.body["entries"][0];
+    };
+    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 50}}));
+    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 60}]})",
+                   ticket)
+                  .status,
+              200);
+    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 60}}));
+}
+
+// On a Cluster every script may only touch keys of one hash slot (a one-node cluster refuses
+// anything else with CROSSSLOT): every path that runs one, start to end.
+TEST(RedisEngine, OnAClusterEveryPathKeepsToOneHashSlot) {
+    auto cluster = RedisServer::oneNodeCluster();
+    std::atomic<std::int64_t> clock{
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count()};
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    c.ticketRequestsPerSecond = 0;
+    c.clock = [&] { return clock.load(); };
+    auto service = std::make_unique<Service>(openStorage(cluster->address()), c);
+    auto logIn = [&](const std::string& id) {
+        Reply in = call(*service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
+        EXPECT_EQ(in.status, 200) << in.raw;
+        return std::pair{in.body.value("player_id", ""), in.body.value("session_ticket", "")};
+    };
+    auto send = [&](const std::string& ticket, const std::string& stat, int value) {
+        return call(*service, "POST", "/v1/statistics",
+                    json{{"statistics", {{{"name", stat}, {"value", value}}}}}.dump(), ticket);
+    };
+    auto board = [&](const std::string& ticket, const std::string& stat = kStat) {
+        return call(*service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", stat}});
+    };
+    auto [first, t1] = logIn("device-0000000000-first");
+    auto [second, t2] = logIn("device-000000000-second");
+    ASSERT_EQ(call(*service, "POST", "/v1/display-name", R"({"display_name": "Ada"})", t1).status, 200);
+    ASSERT_EQ(send(t1, kStat, 40).status, 200);
+    ASSERT_EQ(send(t2, kStat, 40).status, 200);
+    ASSERT_EQ(call(*service, "POST", "/v1/display-name", R"({"display_name": "Ada Again"})", t1).status, 200);
+    Reply r = board(t2);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    ASSERT_EQ(r.body["entries"].size(), 2u) << r.raw;
+    EXPECT_EQ(r.body["entries"][0]["player_id"], first);
+    EXPECT_EQ(r.body["entries"][0]["display_name"], "Ada Again");
+    EXPECT_TRUE(r.body["entries"][1]["display_name"].is_null());
+    EXPECT_EQ(r.body["entries"][1]["player_id"], second);
+
+    c.statistics = {kStat, "Night-Owl"};  // a statistic added later still shows the older name
+    service = std::make_unique<Service>(openStorage(cluster->address()), c);
+    ASSERT_EQ(send(t1, "Night-Owl", 3).status, 200);
+    r = board(t1, "Night-Owl");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["entries"][0]["display_name"], "Ada Again") << r.raw;
+
+    expectError(board(std::string(64, 'c')), 401, "unauthorized");
+    clock += 25 * 3600;
+    expectError(board(t1), 401, "session_expired");
+}
+
+// A replica that has fallen behind (here: one cut off from its primary) never decides alone
+// that a ticket is refused: a session it lacks, or holds with an older expiry, is asked of the
+// primary. What both refuse stays refused.
+TEST(RedisEngine, AReplicaBehindThePrimaryRefusesNoGoodTicketAndAdmitsNoBadOne) {
+    RedisServer primary({"--repl-diskless-sync-delay", "0"});
+    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port())});
+    ASSERT_TRUE(replica.waitReplicaLinked());
+    std::atomic<std::int64_t> clock{
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count()};
+    ServiceConfig c;
+    c.addressRequestsPerSecond = 0;
+    c.ticketRequestsPerSecond = 0;
+    c.clock = [&] { return clock.load(); };
+    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
+    auto logIn = [&](const std::string& id) {
+        Reply in = call(service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
+        EXPECT_EQ(in.status, 200) << in.raw;
+        return in.body.value("session_ticket", "");
+    };
+    auto board = [&](const std::string& ticket) {
+        return call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
+    };
+    std::string early = logIn("device-0000000000-early");
+    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})",
+                   early)
+                  .status,
+              200);
+    for (int i = 0; i < 200 && board(early).body["entries"].size() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    replica.command("REPLICAOF NO ONE");
+
+    std::string fresh = logIn("device-0000000000-fresh");  // on the primary only
+    Reply r = board(fresh);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;  // the window still comes from the replica
+
+    clock += 23 * 3600;
+    EXPECT_EQ(board(early).status, 200);  // extends the session on the primary only
+    clock += 2 * 3600;                    // past the expiry the replica holds
+    r = board(early);
+    EXPECT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;
+
+    expectError(board(std::string(64, 'b')), 401, "unauthorized");
+    clock += 48 * 3600;
+    expectError(board(early), 401, "session_expired");
+    expectError(board(fresh), 401, "session_expired");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceContract, ::testing::Values("sqlite", "redis"),

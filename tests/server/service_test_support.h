@@ -200,6 +200,31 @@ public:
         }
         return false;
     }
+    // A one-node Redis Cluster holding every hash slot: a script whose keys span two slots is
+    // refused there (CROSSSLOT) just as on a real cluster.
+    static std::unique_ptr<RedisServer> oneNodeCluster() {
+        auto r = std::make_unique<RedisServer>(
+            std::vector<std::string>{"--cluster-enabled", "yes", "--cluster-config-file", "nodes.conf"});
+        r->command("CLUSTER ADDSLOTSRANGE 0 16383");
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (r->reply("CLUSTER INFO").find("cluster_state:ok") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the cluster did not come up");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return r;
+    }
+    // A string or status reply, "" for any other.
+    std::string reply(const std::string& cmd) {
+        std::string out;
+        redisContext* c = redisConnect("127.0.0.1", port_);
+        if (c && !c->err) {
+            auto* r = static_cast<redisReply*>(redisCommand(c, cmd.c_str()));
+            if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)) out.assign(r->str, r->len);
+            if (r) freeReplyObject(r);
+        }
+        if (c) redisFree(c);
+        return out;
+    }
     void pause() { ::kill(child_->pid(), SIGSTOP); }
     void resume() { ::kill(child_->pid(), SIGCONT); }
     void kill() { child_->stop(SIGKILL, 5); }

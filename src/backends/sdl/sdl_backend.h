@@ -10,6 +10,13 @@
 
 namespace tf::sdl {
 
+// How the window paints its frames.
+enum class WindowPainting {
+    Automatic,  // TILEFALL_PAINTING ("gpu" or "software") if set; else the GPU unless SDL's is a CPU one
+    Gpu,        // SDL's renderer, whatever it is
+    Software,   // the game's software renderer into the window surface
+};
+
 struct SdlOptions {
     // Window size in screen coordinates; 0 x 0 fits the largest 9:16 window on the display.
     int width = 540, height = 960;
@@ -17,6 +24,7 @@ struct SdlOptions {
     int audioBufferFrames = 256;    // small buffers keep hit sounds close to the touch
     int audioRate = 48000;
     bool vsync = true;
+    WindowPainting painting = WindowPainting::Automatic;
     std::string title = "Tilefall";
 };
 
@@ -50,12 +58,15 @@ public:
     virtual bool closeQuickly(double seconds) = 0;
 };
 
-// Opens the window, renderer and audio device. Returns nullptr and says why when there is no
+// Opens the window, its painter and the audio device. Returns nullptr and says why when there is no
 // display to open a window on, so the caller can fall back to running headless.
 std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::string* whyNot);
 
 // Asks the window to close, as the player's close button does.
 void pushQuit();
+
+// "gpu" or "software": how a backend made by createWindowBackend paints; "" for any other.
+const char* paintingOf(Backend& backend);
 
 // Puts a touch into the window's event queue as the touch screen would (canvas pixels in, SDL
 // finger events with their own timestamps out), for benchmarks that measure from the event.

@@ -12,6 +12,7 @@
 #include "backends/sdl/pointer_tracker.h"
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/surface_presenter.h"
 #include "platform/log.h"
 #include "platform/screen.h"
 
@@ -29,10 +30,13 @@ std::vector<WindowPlace> usableAreas() {
 
 class WindowBackend final : public Window {
 public:
-    WindowBackend(SDL_Window* window, SDL_Renderer* renderer, const SdlOptions& options)
+    // Paints with `renderer`, or with `surface` when there is no renderer.
+    WindowBackend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<SurfacePresenter> surface,
+                  const SdlOptions& options)
         : window_(window),
           renderer_(renderer),
-          painter_(std::make_unique<QuadPainter>(renderer)),
+          painter_(renderer ? std::make_unique<QuadPainter>(renderer) : nullptr),
+          surface_(std::move(surface)),
           text_(makeTextRasterizer()),
           audio_(std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames)),
           start_(SDL_GetPerformanceCounter()) {
@@ -43,7 +47,8 @@ public:
     ~WindowBackend() override {
         audio_.reset();
         painter_.reset();
-        SDL_DestroyRenderer(renderer_);
+        surface_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -58,6 +63,7 @@ public:
     }
 
     void present(const DrawList& list) override {
+        if (surface_) return surface_->present(list);
         paint(list);
         SDL_RenderPresent(renderer_);
     }
@@ -70,6 +76,7 @@ public:
     }
 
     TextRasterizer& text() override { return *text_; }
+    const char* painting() const { return surface_ ? "software" : "gpu"; }
 
     void setFullscreen(bool on) override {
         if (on == fullscreen()) return;
@@ -144,6 +151,7 @@ public:
     }
 
     ImagePtr paintAndReadBack(const DrawList& list) {
+        if (surface_) return surface_->presentAndReadBack(list);
         paint(list);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -179,7 +187,13 @@ private:
     void updateLetterbox() {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
         int w = 0, h = 0;
-        outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+        // Painted in software, the window surface has the window's size in pixels.
+        if (renderer_) {
+            outputKnown_ = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+            outputKnown_ = w > 0 && h > 0;
+        }
         if (outputKnown_) Screen::resize(w, h);
         pointers_.setLetterbox(windowLetterbox());
     }
@@ -311,6 +325,7 @@ private:
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::unique_ptr<QuadPainter> painter_;
+    std::unique_ptr<SurfacePresenter> surface_;
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<AudioDevice> audio_;
     PointerTracker pointers_;
@@ -332,12 +347,28 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | sync);
 }
 
+WindowPainting paintingAskedFor(WindowPainting option) {
+    if (option != WindowPainting::Automatic) return option;
+    const char* asked = SDL_getenv("TILEFALL_PAINTING");
+    if (!asked || !*asked) return option;
+    const std::string v = asked;
+    if (v == "gpu") return WindowPainting::Gpu;
+    if (v == "software") return WindowPainting::Software;
+    Log::error("render: TILEFALL_PAINTING is '" + v + "', not 'gpu' or 'software'; choosing by the renderer");
+    return option;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::string* whyNot) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
         if (whyNot) *whyNot = why + ": " + SDL_GetError();
         return nullptr;
+    };
+    // A window opened at the size that fits the display counts its frame once it is shown.
+    auto opened = [&](std::unique_ptr<WindowBackend> made) -> std::unique_ptr<Window> {
+        made->fitToDisplay(options.width <= 0 || options.height <= 0);
+        return made;
     };
     // Touch and mouse are told apart by the pointer tracker; SDL's copies would double each tap.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -368,19 +399,57 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return result;
     }
-    SDL_Renderer* renderer = createRenderer(window, options.vsync);
-    if (!renderer) {
-        auto result = fail("no renderer");
+    // A GPU emulated on the CPU is slower than the game's own software renderer, so that paints
+    // instead; asking SDL for its renderer is how to find out what the GPU is.
+    const WindowPainting painting = paintingAskedFor(options.painting);
+    SDL_Renderer* renderer = nullptr;
+    std::string rendererName;
+    // Making a GL renderer only to close it again costs a good part of start-up.
+    const bool cpuOnly = painting == WindowPainting::Automatic && noGpuDevice();
+    if (cpuOnly) Log::info("render: no GPU device here; the game's own renderer paints");
+    if (painting != WindowPainting::Software && !cpuOnly) {
+        renderer = createRenderer(window, options.vsync);
+        const bool cpu = renderer && rasterizesInSoftware(renderer, &rendererName);
+        if (cpu && painting == WindowPainting::Automatic) {
+            Log::info("render: SDL's " + rendererName + " renderer paints on the CPU; the game's own paints");
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        } else if (!renderer && painting == WindowPainting::Gpu) {
+            auto result = fail("no renderer");
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return result;
+        }
+    }
+    if (renderer) {
+        Log::info("render: " + rendererName + " renderer");
+        return opened(std::make_unique<WindowBackend>(window, renderer, nullptr, options));
+    }
+    // Paced to the display, as vsync paces the GPU path; 60 a second when the display won't say.
+    int framesPerSecond = 0;
+    if (options.vsync) {
+        SDL_DisplayMode mode{};
+        const bool known = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+        framesPerSecond = known ? mode.refresh_rate : 60;
+    }
+    std::string why;
+    auto surface = SurfacePresenter::create(window, framesPerSecond, &why);
+    // Some video drivers have no window surface of their own; SDL's renderer still draws there.
+    if (!surface && painting != WindowPainting::Software) {
+        Log::info("render: " + why + "; SDL's renderer paints after all");
+        if (SDL_Renderer* fallback = createRenderer(window, options.vsync))
+            return opened(std::make_unique<WindowBackend>(window, fallback, nullptr, options));
+    }
+    if (!surface) {
+        if (whyNot) *whyNot = why;
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return result;
+        return nullptr;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    Log::info(std::string("render: ") + info.name + " renderer");
-    auto made = std::make_unique<WindowBackend>(window, renderer, options);
-    made->fitToDisplay(options.width <= 0 || options.height <= 0);
-    return made;
+    const std::string pace =
+        framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : "any rate";
+    Log::info("render: the game's software renderer, shown through the window surface at " + pace);
+    return opened(std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options));
 }
 
 std::string keyName(const std::string& asked) {
@@ -399,6 +468,11 @@ void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+}
+
+const char* paintingOf(Backend& backend) {
+    auto* window = dynamic_cast<WindowBackend*>(&backend);
+    return window ? window->painting() : "";
 }
 
 bool pushTouch(Backend& backend, const PointerInput& touch) {

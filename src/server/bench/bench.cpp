@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,6 @@
 #include "http/http_server.h"
 #include "service.h"
 #include "storage.h"
-#include "tickets.h"
 
 namespace tf::server {
 namespace {
@@ -107,12 +107,20 @@ struct PrivateRedis {
     pid_t pid = -1;
     int port = 0;
     explicit PrivateRedis(int p) : port(p) {
+        pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            // A session of its own, as a store on its own host: where the kernel shares CPU time
+            // out per session (autogroup), the bench's own client and server threads would
+            // otherwise take Redis's share. It goes when the bench goes, however that ends.
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             freopen("/dev/null", "w", stdout);
+            // No I/O threads: Redis's main thread spins while it waits for them, and on a machine
+            // with more runnable threads than cores that waiting costs more than the threads save.
             execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind",
-                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", "--io-threads", "4",
-                   "--io-threads-do-reads", "yes", static_cast<char*>(nullptr));
+                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -149,11 +157,18 @@ std::unique_ptr<Storage> openWithRetry(const std::string& where) {
     }
 }
 
-double redisBenchmarkRps(int port, const Options& o, const std::vector<std::string>& command) {
+// A session for redis-benchmark: its __rand_int__ (12 digits) picks one of these selectors.
+std::string benchSelector(long i) {
+    char b[40];
+    std::snprintf(b, sizeof b, "00000000000000000000%012ld", i);
+    return b;
+}
+
+double redisBenchmarkRps(int port, const Options& o, long randomRange, const std::vector<std::string>& command) {
     std::string cmd = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
                       std::to_string(o.clients) + " -n " +
                       std::to_string(std::min<long>(o.requests * 2, 200000)) + " -r " +
-                      std::to_string(o.players) + " --csv";
+                      std::to_string(randomRange) + " --csv";
     for (const auto& a : command) cmd += " '" + a + "'";
     cmd += " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
@@ -254,6 +269,16 @@ int runBench(const std::vector<std::string>& args) {
         }
         double seedSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("  seeded %ld players in %.2f s\n", o.players, seedSeconds);
+        // As many sessions as simulated players, for raw redis-benchmark reads of the same kind:
+        // a set of C players, each read again and again. No ticket opens them.
+        const long rawSessions = std::min<long>(o.clients, o.players);
+        if (o.engine == "redis") {
+            auto expires = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(1))
+                               .count();
+            for (long i = 0; i < rawSessions; ++i)
+                storage->putSession(benchSelector(i), Session{playerId(i), std::string(64, '-'), expires});
+        }
 
         ServiceConfig config;
         config.statistics = {o.statistic};
@@ -281,7 +306,6 @@ int runBench(const std::vector<std::string>& args) {
             return true;
         };
         const std::string aroundPath = "/v1/leaderboard/around?statistic=" + o.statistic + "&max=10";
-        std::vector<std::string> someSelectors(static_cast<size_t>(o.clients));
 
         auto phase = [&](const std::string& name, bool full) {
             const size_t ops = full ? 3 : 1;
@@ -312,7 +336,6 @@ int runBench(const std::vector<std::string>& args) {
                     long who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
                     if (!full) {
                         if (!login(c, who, &ticket)) return;
-                        someSelectors[static_cast<size_t>(t)] = hashTicket(ticket).selector;
                     }
                     while (issued.fetch_add(1) < o.requests && Clock::now() < until) {
                         if (full) {
@@ -363,25 +386,18 @@ int runBench(const std::vector<std::string>& args) {
 
         std::string ratio = "na";
         if (o.engine == "redis") {
-            // The store's side of one around read: the session, the window script, the names.
-            std::string selector;
-            for (const auto& s : someSelectors)
-                if (!s.empty()) selector = s;
-            double session = redisBenchmarkRps(
-                redisPort, o, {"HMGET", "session:" + selector, "player", "verifier", "expires"});
-            double script = redisBenchmarkRps(
-                redisPort, o,
-                {"EVALSHA", redisAroundScriptSha(), "3", "lb:{" + o.statistic + "}",
-                 "lbm:{" + o.statistic + "}", "lbn:{" + o.statistic + "}", "0000__rand_int__", "10"});
-            std::printf("  redis-benchmark rps: session HMGET %.0f, around EVALSHA %.0f\n", session, script);
-            if (session > 0 && script > 0) {
-                double raw = 1.0 / (1.0 / session + 1.0 / script);
+            // The store's side of one around read: one script, the session and the window.
+            double raw = redisBenchmarkRps(
+                redisPort, o, rawSessions,
+                {"EVALSHA", redisAroundScriptSha(), "3", "session:00000000000000000000__rand_int__",
+                 "lb:{" + o.statistic + "}", "lbm:{" + o.statistic + "}", "10"});
+            if (raw > 0) {
                 char b[32];
                 std::snprintf(b, sizeof b, "%.3f", around[0].rps / raw);
                 ratio = b;
-                std::printf(
-                    "  raw redis, the same two commands per read: %.0f reads/s; service: %.0f reads/s\n", raw,
-                    around[0].rps);
+                std::printf("  raw redis, the same command per read (redis-benchmark, EVALSHA): %.0f reads/s; "
+                            "service: %.0f reads/s\n",
+                            raw, around[0].rps);
             } else {
                 ++failures;
             }
