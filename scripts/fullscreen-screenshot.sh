@@ -3,13 +3,14 @@
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bash scripts/fullscreen-screenshot.sh [build/tilefall]
 # F11 goes through the real window. Xvfb has no window manager, and covering the screen is the
 # window manager's part of fullscreen; xdotool plays that part here.
-# Needs xdotool, imagemagick (import) and x11-utils (xdpyinfo).
+# Painted on the GPU path, as on a desktop with a GPU (TILEFALL_PAINTING=gpu; set it otherwise to
+# see another path). Needs xdotool, imagemagick (import) and x11-utils (xdpyinfo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${1:-build/tilefall}"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-"$bin" --scene 5 --data-dir "$data" ${TILEFALL_CACHE:+--cache-dir "$TILEFALL_CACHE"} >/dev/null 2>&1 &
+TILEFALL_PAINTING="${TILEFALL_PAINTING:-gpu}" "$bin" --scene 5 --data-dir "$data" ${TILEFALL_CACHE:+--cache-dir "$TILEFALL_CACHE"} >/dev/null 2>&1 &
 game=$!
 sleep 3
 window="$(xdotool search --name '^Tilefall$' | head -1)"
