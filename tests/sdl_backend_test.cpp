@@ -164,6 +164,36 @@ TEST_P(SdlWindowPainting, TheBarsShowTheBackgroundEnlargedAndDimmed) {
     expectColour(under(*shot, {300, 700}), {0.2f, 0.8f, 0.4f, 1}, "the background in the game's area");
     for (int x : {2, int(box.x) - 3, shot->width() - 3})
         expectColour(Image::unpack(shot->at(x, shot->height() / 2)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
+
+    // Going fullscreen and back can hand out a new window surface at the old one's address and
+    // size; the bars must be painted into it again, not taken for the ones already there. (Without
+    // a window manager the GPU path's window keeps its size, and its read-back is of the renderer's
+    // own target, so there this says nothing.)
+    if (painting() != WindowPainting::Software) return;
+    auto& window = dynamic_cast<Window&>(*backend);
+    for (bool fullscreen : {true, false, true, false}) {
+        SCOPED_TRACE(fullscreen ? "fullscreen" : "back in a window");
+        window.setFullscreen(fullscreen);
+        // The display server takes a moment to give the window its new size; a few frames, as
+        // the game would show them, with its events between.
+        ImagePtr again;
+        for (int frame = 0; frame < 4; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::vector<PointerInput> pointers;
+            KeyInput keys;
+            backend->pollEvents(pointers, keys);
+            again = readBackForTest(*backend, list);
+        }
+        ASSERT_TRUE(again);
+        const Letterbox fit = Letterbox::fit(again->width(), again->height());
+        if (fit.x > 4) {  // bars left and right
+            for (int x : {2, again->width() - 3})
+                expectColour(Image::unpack(again->at(x, again->height() / 2)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
+        } else if (fit.y > 4) {  // a tall screen: bars above and below
+            for (int y : {2, again->height() - 3})
+                expectColour(Image::unpack(again->at(again->width() / 2, y)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
+        }
+    }
 }
 
 TEST_P(SdlWindowPainting, PicturesAreUploadedAgainWhenTheyChange) {

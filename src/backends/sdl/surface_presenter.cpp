@@ -28,6 +28,9 @@ struct Target {
     void* pixels = nullptr;
     int pitch = 0, width = 0, height = 0;
     Uint32 format = 0;
+    // The surface may be a new one at the very address of the old (SDL frees and remakes it when
+    // the window changes), so what it held can't be told from its address and size.
+    bool fresh = false;
 };
 
 // One row of RGBA bytes into the surface's format. The window shows an opaque picture, so alpha
@@ -85,6 +88,9 @@ struct SurfacePresenter::State {
     const DrawList* list = nullptr;
     Target target;
     bool busy = false, quit = false;
+    // On the window's thread: the window changed since the last frame, or its surface did.
+    bool windowChanged = true;
+    SDL_Surface* lastSurface = nullptr;
 
     // Owned by the painting thread.
     std::unique_ptr<SoftwareRenderer> renderer, barPainter;
@@ -94,6 +100,7 @@ struct SurfacePresenter::State {
         std::uint32_t clear = 0;
         DrawQuad fill;
     } bars;  // what the surface's bars hold now
+    bool barsPainted = false;
 
     void paintLoop() {
         std::unique_lock lock(mutex);
@@ -128,11 +135,12 @@ struct SurfacePresenter::State {
         const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth),
                         float(layout.viewHeight)};
         const BarFill fill = barFill(frame, view, to.width, to.height, layout.scale());
-        const bool same = bars.pixels == to.pixels && bars.width == to.width && bars.height == to.height &&
+        const bool same = barsPainted && !to.fresh && bars.pixels == to.pixels && bars.width == to.width && bars.height == to.height &&
                           bars.pitch == to.pitch && bars.clear == Image::pack(frame.clearColor) &&
                           sameQuad(bars.fill, fill.quad);
         if (same) return;
         bars = {to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), fill.quad};
+        barsPainted = true;
         if (!barPainter) barPainter = std::make_unique<SoftwareRenderer>();
         barPainter->setTarget(to.width, to.height, 1);  // the bar's quad is in output pixels
         DrawList picture;
@@ -155,7 +163,10 @@ struct SurfacePresenter::State {
         }
         std::unique_lock lock(mutex);
         list = &frame;
-        target = {surface->pixels, surface->pitch, surface->w, surface->h, surface->format->format};
+        target = {surface->pixels, surface->pitch, surface->w, surface->h, surface->format->format,
+                  windowChanged || surface != lastSurface};
+        windowChanged = false;
+        lastSurface = surface;
         busy = true;
         asked.notify_one();
         finished.wait(lock, [&] { return !busy; });
@@ -212,6 +223,8 @@ SurfacePresenter::~SurfacePresenter() {
     state_->asked.notify_one();
     state_->thread.join();
 }
+
+void SurfacePresenter::windowChanged() { state_->windowChanged = true; }
 
 void SurfacePresenter::present(const DrawList& list) {
     SDL_Surface* surface = nullptr;

@@ -30,6 +30,10 @@ public:
     // its video calls there. The list and its pictures are only read, and not after this returns.
     void present(const DrawList& list);
 
+    // The window changed size, mode or was exposed: its surface may hold nothing of the last frame,
+    // so the next frame paints all of it. Call on the window's thread.
+    void windowChanged();
+
     // The same, reading the window's pixels back before they are shown. For tests.
     ImagePtr presentAndReadBack(const DrawList& list);
 

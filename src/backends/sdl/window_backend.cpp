@@ -83,6 +83,7 @@ public:
         if (on) notePlace();
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             Log::error(std::string("window: fullscreen could not be ") + (on ? "entered: " : "left: ") + SDL_GetError());
+        if (surface_) surface_->windowChanged();
         updateLetterbox();
     }
 
@@ -228,8 +229,13 @@ private:
                         minimised_ = false;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (surface_) surface_->windowChanged();
                         updateLetterbox();
                         notePlace();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (surface_) surface_->windowChanged();
                         break;
                     case SDL_WINDOWEVENT_MOVED:
                         notePlace();
