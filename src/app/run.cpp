@@ -91,9 +91,8 @@ int runWindow(const Options& o) {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
             engine->setBackendConnection(backendFor(o));
-            const Settings settings = Settings::load(engine->prefs());
-            settings.applyVolumes(engine->mixer());
-            engine->requestFullscreen(settings.fullscreen);
+            // The stored fullscreen choice is the window session's to apply.
+            Settings::load(engine->prefs()).applyVolumes(engine->mixer());
             // Opening the song game directly starts it as the song menu would, so hits score.
             if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
