@@ -323,6 +323,71 @@ std::shared_ptr<Image> gradient(int w, int h, int alpha) {
     return img;
 }
 
+// A picture drawn at the same place and size frame after frame is resampled once and reused. Each
+// frame must still show what a renderer painting it for the first time shows: a picture changed
+// with touch(), a new size, a new place or a new tint is never taken from an old resampling.
+TEST_F(SoftwareRendererTest, APictureDrawnAgainLooksAsItWouldDrawnAfresh) {
+    auto img = gradient(24, 20, 200);
+    auto expectAsFresh = [&](const char* what) {
+        tf::SoftwareRenderer fresh;
+        fresh.render(list);
+        const Image& got = *renderer.target();
+        const Image& want = *fresh.target();
+        int worst = 0;
+        for (int y = 0; y < 100; ++y)  // every quad lies in here
+            for (int x = 0; x < 100; ++x) {
+                const Rgba g = bytes(got.at(x, y)), w = bytes(want.at(x, y));
+                for (int i = 0; i < 4; ++i) worst = std::max(worst, std::abs(g[i] - w[i]));
+            }
+        EXPECT_LE(worst, 1) << what;
+    };
+    list.clearColor = {0.1f, 0.2f, 0.3f, 1};
+    list.quads.push_back(sprite(*img, 10.25f, 20.5f, 37.5f, 31));
+    DrawQuad tinted = sprite(*img, 60, 60, 13, 9);
+    tinted.tint = {1, 0.5f, 0.25f, 0.75f};
+    list.quads.push_back(tinted);
+    for (int frame = 0; frame < 3; ++frame) {
+        paint();
+        expectAsFresh("the same quads again");
+    }
+    const Rgba before = at(20, 30);
+
+    for (int y = 0; y < img->height(); ++y)
+        for (int x = 0; x < img->width(); ++x) img->set(x, y, rgba(255, 255, 255, 255));
+    img->touch();
+    paint();
+    expectAsFresh("after touch()");
+    expectNear(at(20, 30), {255, 255, 255, 255});
+    EXPECT_NE(at(20, 30), before);
+
+    struct Change {
+        const char* what;
+        void (*apply)(DrawQuad&);
+    };
+    const Change changes[] = {
+        {"a larger size", [](DrawQuad& q) { q.dw = 50, q.dh = 44; }},
+        {"a smaller size", [](DrawQuad& q) { q.dw = 12, q.dh = 10; }},
+        {"a part of the picture", [](DrawQuad& q) { q.sx = 4, q.sw = 8; }},
+        {"another place", [](DrawQuad& q) { q.dx += 3.5f, q.dy -= 2; }},
+        {"another tint", [](DrawQuad& q) { q.tint = {0.5f, 1, 1, 0.5f}; }},
+        {"a clip", [](DrawQuad& q) { q.clip = {15, 25, 20, 10}; }},
+        {"flipped", [](DrawQuad& q) { q.dx += q.dw, q.dw = -q.dw; }},
+    };
+    for (int y = 0; y < img->height(); ++y)
+        for (int x = 0; x < img->width(); ++x) img->set(x, y, rgba(x * 10, y * 12, 90, 40 + x * 8));
+    img->touch();
+    for (const Change& change : changes) {
+        const DrawQuad kept = list.quads[0];
+        for (int frame = 0; frame < 3; ++frame) paint();  // resampled and reused at the old size
+        change.apply(list.quads[0]);
+        for (int frame = 0; frame < 3; ++frame) {
+            paint();
+            expectAsFresh(change.what);
+        }
+        list.quads[0] = kept;
+    }
+}
+
 // A landscape screen shows the game at 3:4 in its middle and the background, enlarged and dimmed,
 // in the bars; with no background to show the bars keep the clear colour.
 TEST_F(SoftwareRendererTest, ALetterboxedFrameShowsTheBackgroundDimmedInTheBars) {

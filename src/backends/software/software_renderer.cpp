@@ -20,6 +20,12 @@ using pixel::make;
 using pixel::r;
 
 constexpr std::uint64_t kFramesToKeepUnusedPictures = 120;
+// Resampled pictures: a HUD is a few hundred kilopixels at most; a quad that misses a frame has
+// probably moved or gone.
+constexpr std::size_t kResampledPixelsKept = 1u << 20;  // 4 MB
+constexpr std::size_t kResampledPixelsPerPicture = 1u << 18;
+constexpr std::size_t kResampledQuadsRemembered = 512;
+constexpr std::uint64_t kFramesToKeepResampled = 30;
 
 // Colour multipliers from 0 to 256, already folded with the tint's alpha so that they apply to
 // premultiplied samples directly.
@@ -95,6 +101,11 @@ struct Add {
         const std::uint32_t ga = saturated(((d >> 8) & 0x00FF00FFu) + ((s >> 8) & 0x00FF00FFu));
         return rb | (ga << 8);
     }
+};
+
+// Writes the sample as it is: a resampled picture is made with it.
+struct Replace {
+    static std::uint32_t apply(std::uint32_t, std::uint32_t s) { return s; }
 };
 
 // Calls `draw` with the blend a quad needs.
@@ -419,6 +430,66 @@ void SoftwareRenderer::forgetUnusedPictures() {
     std::erase_if(premultipliedById_, [&](const auto& item) {
         return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures;
     });
+    for (auto i = resampled_.begin(); i != resampled_.end();) {
+        if (frame_ - i->second.lastFrame <= kFramesToKeepResampled) {
+            ++i;
+            continue;
+        }
+        if (i->second.picture) resampledPixels_ -= std::size_t(i->second.picture->width()) * i->second.picture->height();
+        i = resampled_.erase(i);
+    }
+}
+
+std::size_t SoftwareRenderer::ResampleKeyHash::operator()(const ResampleKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>{}(k.id) ^ (std::hash<std::uint64_t>{}(k.version) << 1);
+    for (float f : {k.sx, k.sy, k.sw, k.sh, k.x0, k.y0, k.x1, k.y1, k.scale})
+        h = h * 1099511628211u ^ std::hash<float>{}(f);
+    return h;
+}
+
+const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey& key, int left, int top,
+                                                               int right, int bottom, const void* texels,
+                                                               double u0, double du, double v0, double dv) {
+    const int w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) > kResampledPixelsPerPicture) return nullptr;
+    auto drop = [&](auto it) {
+        if (it->second.picture) resampledPixels_ -= std::size_t(it->second.picture->width()) * it->second.picture->height();
+        return resampled_.erase(it);
+    };
+    auto it = resampled_.find(key);
+    if (it == resampled_.end()) {
+        // Quads that never come back twice (a falling tile) must not crowd out the ones that do.
+        if (resampled_.size() >= kResampledQuadsRemembered) {
+            for (auto i = resampled_.begin(); i != resampled_.end();)
+                i = frame_ - i->second.lastFrame > 1 ? drop(i) : std::next(i);
+            if (resampled_.size() >= kResampledQuadsRemembered) return nullptr;
+        }
+        resampled_.emplace(key, Resampled{frame_, left, top, nullptr});
+        return nullptr;
+    }
+    Resampled& entry = it->second;
+    entry.lastFrame = frame_;
+    if (entry.picture) return &entry;
+    // Seen again: worth resampling once.
+    const std::size_t size = std::size_t(w) * h;
+    while (resampledPixels_ + size > kResampledPixelsKept) {
+        auto oldest = resampled_.end();
+        for (auto i = resampled_.begin(); i != resampled_.end(); ++i)
+            if (i->second.picture && i != it && (oldest == resampled_.end() || i->second.lastFrame < oldest->second.lastFrame))
+                oldest = i;
+        if (oldest == resampled_.end()) return nullptr;
+        drop(oldest);
+    }
+    // A picture drawn anew (or a new look of it) leaves its older resamplings unused.
+    for (auto i = resampled_.begin(); i != resampled_.end();)
+        i = i->first.id == key.id && i->first.version != key.version ? drop(i) : std::next(i);
+    entry.picture = std::make_shared<Image>(w, h);
+    entry.left = left, entry.top = top;
+    const Tint plain{256, 256, 256, 256, true};
+    blitScaled<Replace, true>(*entry.picture, PixelBox{0, 0, w, h}, *static_cast<const Texels*>(texels),
+                              u0 + du * left, du, v0 + dv * top, dv, plain);
+    resampledPixels_ += size;
+    return &entry;
 }
 
 void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget) {
@@ -481,7 +552,17 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
             const int offX = int(std::floor(u0 + 0.5 * dirX)), offY = int(std::floor(v0 + 0.5 * dirY));
             blitUnscaled<Blend>(target, box, tex, offX, offY, dirX, dirY, tint);
         } else if (sampling_ == Sampling::Bilinear) {
-            blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
+            const bool modest = std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) < 1e6f;
+            const ResampleKey key{img->id(), img->version(), q.sx, q.sy, q.sw, q.sh, x0, y0, x1, y1, scale_};
+            const int left = int(std::ceil(std::min(x0, x1) - 0.5f)), right = int(std::ceil(std::max(x0, x1) - 0.5f));
+            const int top = int(std::ceil(std::min(y0, y1) - 0.5f)), bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
+            if (const Resampled* cached = modest ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv) : nullptr) {
+                const Image& pic = *cached->picture;
+                const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
+                blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);
+            } else {
+                blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
+            }
         } else {
             blitScaled<Blend, false>(target, box, tex, u0, du, v0, dv, tint);
         }

@@ -43,6 +43,25 @@ private:
     };
     const std::uint32_t* premultiplied(const Image& image);
     void forgetUnusedPictures();
+    // A picture drawn at the same place and size frame after frame (a HUD chip, an icon) is
+    // resampled once and then copied pixel for pixel; what moves is resampled every frame.
+    struct ResampleKey {
+        std::uint64_t id = 0, version = 0;
+        float sx = 0, sy = 0, sw = 0, sh = 0;  // texels read
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // target pixels covered
+        float scale = 0;
+        bool operator==(const ResampleKey&) const = default;
+    };
+    struct ResampleKeyHash {
+        std::size_t operator()(const ResampleKey& k) const;
+    };
+    struct Resampled {
+        std::uint64_t lastFrame = 0;
+        int left = 0, top = 0;  // target pixel of the picture's first pixel
+        ImagePtr picture;       // null until the quad is seen a second time
+    };
+    const Resampled* resampled(const ResampleKey& key, int left, int top, int right, int bottom,
+                               const void* texels, double u0, double du, double v0, double dv);
     void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget);
     const Image& backdropPicture(const DrawList& list);
 
@@ -57,6 +76,8 @@ private:
         ImagePtr picture;
     };
     std::vector<Backdrop> backdrops_;
+    std::unordered_map<ResampleKey, Resampled, ResampleKeyHash> resampled_;
+    std::size_t resampledPixels_ = 0;
 };
 
 }  // namespace tf
