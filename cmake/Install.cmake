@@ -73,7 +73,8 @@ include(CPack)
 # files through their validators, and the package's file list.
 add_test(NAME install_runs_from_prefix
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/installed_game_test.sh
-                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TILEFALL_APP_ID})
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TILEFALL_APP_ID}
+                 $<IF:$<BOOL:${TILEFALL_SANITIZE}>,sanitized,plain>)
 add_test(NAME install_desktop_files_valid
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/desktop_files_test.sh
                  ${CMAKE_BINARY_DIR} ${TILEFALL_APP_ID})

@@ -8,9 +8,11 @@
 # Moving content/ aside instead would break every other test running at the same time, and lose
 # the folder if this one died half way.
 #
-# usage: installed_game_test.sh BUILD_DIR SOURCE_DIR APP_ID
+# usage: installed_game_test.sh BUILD_DIR SOURCE_DIR APP_ID [plain|sanitized]
+# A sanitizer build keeps the source paths of its checks in the binary (GCC's UBSan ignores
+# -ffile-prefix-map), and is never shipped: there the compiled-in path check is left out.
 set -euo pipefail
-build=$(realpath "$1") src=$(realpath "$2") app_id=$3
+build=$(realpath "$1") src=$(realpath "$2") app_id=$3 kind=${4:-plain}
 
 if [ "$(id -u)" -ne 0 ] || ! unshare --mount --propagation private true 2>/dev/null; then
     echo "SKIP: hiding the source tree needs root and a private mount namespace (unshare --mount)"
@@ -47,6 +49,7 @@ for n in 16 32 48 64 128 256; do
 done
 
 for bin in tilefall tilefall-server; do
+    [ "$kind" = sanitized ] && break
     if grep -a -q -F -e "$src" -e "$build" "$prefix/bin/$bin"; then
         grep -a -o -F -e "$src" -e "$build" "$prefix/bin/$bin" | sort | uniq -c
         fail "$bin has a path of the source or build tree compiled in"
