@@ -225,11 +225,27 @@ public:
         if (c) redisFree(c);
         return out;
     }
-    void pause() { ::kill(child_->pid(), SIGSTOP); }
+    // SIGSTOP lands when the kernel next schedules the server, which on a busy machine can be after
+    // the test's next request: wait until the process is seen stopped.
+    void pause() {
+        ::kill(child_->pid(), SIGSTOP);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until && processState() != 'T')
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void resume() { ::kill(child_->pid(), SIGCONT); }
     void kill() { child_->stop(SIGKILL, 5); }
 
 private:
+    // The state letter of /proc/PID/stat: the field after the name in parentheses.
+    char processState() const {
+        std::ifstream stat("/proc/" + std::to_string(child_->pid()) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+    }
+
     bool waitReady() {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < until) {
