@@ -30,6 +30,27 @@ void forwardLog(int level, const char* message, void*) {
 // it: a reset synthesizer still carries the reverb tail and the effects' modulation phase of the
 // clip before, so reusing one would make each clip depend on what was rendered earlier. A
 // fresh one costs about half a millisecond; loading the soundfont costs fifty.
+// A synthesizer for one render, playing the host's soundfont.
+struct BorrowedSynth {
+    fluid_synth_t* synth;
+    fluid_sfont_t* sfont;
+    BorrowedSynth(fluid_settings_t* settings, fluid_sfont_t* font) : synth(new_fluid_synth(settings)), sfont(font) {
+        if (!synth) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
+        fluid_synth_add_sfont(synth, sfont);
+    }
+    ~BorrowedSynth() {
+        // Stop every voice first, then hand the soundfont back before the synthesizer goes,
+        // since deleting a synthesizer deletes the soundfonts it still holds.
+        fluid_synth_system_reset(synth);
+        quietWarnings = true;  // removal re-selects programs on every channel and warns
+        fluid_synth_remove_sfont(synth, sfont);
+        quietWarnings = false;
+        delete_fluid_synth(synth);
+    }
+    BorrowedSynth(const BorrowedSynth&) = delete;
+    BorrowedSynth& operator=(const BorrowedSynth&) = delete;
+};
+
 class SoundFontHost {
 public:
     SoundFontHost() {
@@ -76,22 +97,8 @@ public:
 
     std::vector<float> render(const std::vector<ScorePart>& parts, const std::vector<SynthEvent>& events,
                               int64_t frames) {
-        fluid_synth_t* synth = new_fluid_synth(settings_);
-        if (!synth) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
-        fluid_synth_add_sfont(synth, sfont_);
-        struct Release {
-            fluid_synth_t* synth;
-            fluid_sfont_t* sfont;
-            ~Release() {
-                // Stop every voice first, then hand the soundfont back before the synthesizer goes,
-                // since deleting a synthesizer deletes the soundfonts it still holds.
-                fluid_synth_system_reset(synth);
-                quietWarnings = true;  // removal re-selects programs on every channel and warns
-                fluid_synth_remove_sfont(synth, sfont);
-                quietWarnings = false;
-                delete_fluid_synth(synth);
-            }
-        } release{synth, sfont_};
+        const BorrowedSynth borrowed(settings_, sfont_);
+        fluid_synth_t* synth = borrowed.synth;
 
         int sfid = fluid_sfont_get_id(sfont_);
         for (size_t ch = 0; ch < parts.size(); ++ch) {
@@ -145,26 +152,17 @@ public:
     }
 
     std::vector<float> renderMidi(const std::string& bytes, int64_t maxFrames, int64_t tailFrames) {
-        fluid_synth_t* synth = new_fluid_synth(settings_);
-        if (!synth) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
-        fluid_synth_add_sfont(synth, sfont_);
-        // The player goes before the synthesizer it drives, and the soundfont goes back first.
-        struct Release {
-            fluid_synth_t* synth;
-            fluid_sfont_t* sfont;
+        const BorrowedSynth borrowed(settings_, sfont_);
+        fluid_synth_t* synth = borrowed.synth;
+        // Made after the synthesizer it drives, so it goes first.
+        struct Player {
             fluid_player_t* player = nullptr;
-            ~Release() {
-                if (player) {
-                    fluid_player_stop(player);
-                    delete_fluid_player(player);
-                }
-                fluid_synth_system_reset(synth);
-                quietWarnings = true;
-                fluid_synth_remove_sfont(synth, sfont);
-                quietWarnings = false;
-                delete_fluid_synth(synth);
+            ~Player() {
+                if (!player) return;
+                fluid_player_stop(player);
+                delete_fluid_player(player);
             }
-        } release{synth, sfont_};
+        } release;
         release.player = new_fluid_player(synth);
         if (!release.player) throw std::runtime_error("fluidsynth: cannot create a MIDI player");
         if (fluid_player_add_mem(release.player, bytes.data(), bytes.size()) != FLUID_OK ||
