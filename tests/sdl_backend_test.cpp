@@ -315,6 +315,57 @@ TEST_F(SdlWindow, AudioCallsTheMixerWithTheRequestedBufferUntilStopped) {
     EXPECT_EQ(sink.wrongSize, 0);
 }
 
+// The device opens on a thread of its own while the window shows its first frames: a sink given
+// meanwhile plays once it is open, and a window that goes first leaves nothing playing behind it.
+TEST(SdlWindowAudio, ASinkGivenWhileTheDeviceOpensPlaysOnlyUntilStoppedOrClosed) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    struct CountingSink : AudioSink {
+        std::atomic<int> calls{0};
+        void mix(float* out, int frames) override {
+            for (int i = 0; i < frames * 2; ++i) out[i] = 0;
+            ++calls;
+        }
+    };
+    SdlOptions options;
+    options.vsync = false;
+    enum class Leaving { StoppedAtOnce, ClosedAtOnce, ClosedWhilePlaying };
+    for (Leaving leaving : {Leaving::StoppedAtOnce, Leaving::ClosedAtOnce, Leaving::ClosedWhilePlaying}) {
+        SCOPED_TRACE(int(leaving));
+        CountingSink sink;
+        std::string why;
+        std::unique_ptr<Window> window;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
+            window = createWindowBackend(options, &why);
+        }
+        if (!window) GTEST_SKIP() << "no window: " << why;
+        window->startAudio(sink);
+        if (leaving == Leaving::StoppedAtOnce) window->stopAudio();
+        if (leaving == Leaving::ClosedAtOnce) {
+            EXPECT_TRUE(window->closeQuickly(2.0));
+        }
+        if (leaving == Leaving::ClosedWhilePlaying) {
+            EXPECT_TRUE(window->waitForAudio(2.0));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (sink.calls < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_GE(sink.calls, 3);
+            EXPECT_TRUE(window->closeQuickly(2.0));
+        } else {
+            EXPECT_TRUE(leaving == Leaving::ClosedAtOnce || window->waitForAudio(2.0));
+        }
+        const int afterLeaving = sink.calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(sink.calls, afterLeaving);
+        if (leaving != Leaving::ClosedWhilePlaying) {
+            EXPECT_EQ(afterLeaving, 0);
+        }
+        window.reset();
+    }
+}
+
 TEST_F(SdlWindow, ClockRunsAndAnIdleWindowStaysOpen) {
     const double t0 = backend->seconds();
     std::vector<PointerInput> pointers;

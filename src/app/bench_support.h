@@ -13,6 +13,9 @@
 namespace tf {
 class HeadlessRunner;
 }
+namespace tf::sdl {
+class Window;
+}
 
 namespace tf::app {
 
@@ -59,6 +62,9 @@ int windowBench(const Options& o);
 int deviceLatencyBench(const Options& o);
 int startupBench(const Options& o);
 int startupProbe(const Options& o);  // one fresh process's start, for startupBench
+// A start-up probe's line, once its first frame is on screen: when that was, and when the sound
+// device was open (it opens on a thread of its own, so either may come first).
+void reportStartup(sdl::Window& window);
 int quitBench(const Options& o);
 int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
 

@@ -304,6 +304,15 @@ int deviceLatencyBench(const Options& o) {
     return 0;
 }
 
+void reportStartup(sdl::Window& window) {
+    const double frame = secondsSinceProcessStart();
+    const bool open = window.waitForAudio(10);
+    const double sound = secondsSinceProcessStart();
+    std::printf("first frame shown %.1f ms after the process started, sound device %s at %.1f ms\n", 1e3 * frame,
+                open ? "open" : "missing", 1e3 * sound);
+    std::fflush(stdout);
+}
+
 // One fresh process: the game to its first frame, or the floor (a window and an audio device
 // that show one empty frame).
 int startupProbe(const Options& o) {
@@ -332,60 +341,81 @@ int startupProbe(const Options& o) {
     KeyInput keys;
     backend->pollEvents(pointers, keys);
     backend->present(empty);
-    std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
+    reportStartup(*backend);
     backend->stopAudio();
     return 0;
 }
 
-// Process start to the first frame on screen: the game against the floor, alternating, each a
-// fresh process; medians of each.
+// Process start to the first frame on screen with the sound device open: the game against the
+// floor, alternating, each a fresh process; medians of each. Both open the window and the audio
+// device the same way, the device on a thread of its own, so a start counts once both its frame
+// is shown and its device is open.
 int startupBench(const Options& o) {
     std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
     if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
     // The game keeps a store; a benchmark must not write into a player's.
     const std::string data = o.dataDir.empty() ? "/tmp/tilefall-startup-" + std::to_string(getpid()) : o.dataDir;
     common += " --data-dir '" + data + "'";
-    auto probe = [&](const char* which) -> double {
+    struct Start {
+        double frame = -1, sound = -1;
+        double ready() const { return std::max(frame, sound); }
+    };
+    auto probe = [&](const char* which) -> Start {
         const std::string command = ownExecutable() + " --bench " + std::string(which) + common + " 2>/dev/null";
         FILE* child = popen(command.c_str(), "r");
-        if (!child) return -1;
-        double ms = -1;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, child))
-            if (std::sscanf(buffer, "first frame shown %lf ms", &ms) == 1) {
-            }
-        if (pclose(child) != 0) return -1;
-        return ms;
+        if (!child) return {};
+        Start s;
+        char buffer[512], device[16];
+        while (std::fgets(buffer, sizeof buffer, child)) {
+            Start seen;
+            if (std::sscanf(buffer, "first frame shown %lf ms after the process started, sound device %15s at %lf ms",
+                            &seen.frame, device, &seen.sound) == 3 &&
+                std::strcmp(device, "open") == 0)
+                s = seen;
+        }
+        if (pclose(child) != 0) return {};
+        return s;
     };
-    std::vector<double> game, floor;
+    std::vector<Start> game, floor;
     int failures = 0;
     probe("startup-game");  // the first run may fill the sound cache and warm the disk
     for (int r = 0; r < o.runs; ++r) {
         for (const char* which : {"startup-floor", "startup-game"}) {
-            const double ms = probe(which);
-            if (ms < 0) {
+            const Start s = probe(which);
+            if (s.frame < 0 || s.sound < 0) {
                 ++failures;
                 continue;
             }
-            (std::strcmp(which, "startup-game") == 0 ? game : floor).push_back(ms);
+            (std::strcmp(which, "startup-game") == 0 ? game : floor).push_back(s);
         }
     }
     if (o.dataDir.empty()) std::system(("rm -rf '" + data + "'").c_str());
-    auto median = [](std::vector<double> v) {
+    auto median = [](const std::vector<Start>& starts, double (*of)(const Start&)) {
+        std::vector<double> v;
+        for (const Start& s : starts) v.push_back(of(s));
         if (v.empty()) return 0.0;
         std::sort(v.begin(), v.end());
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     };
-    const double g = median(game), f = median(floor);
-    std::printf("bench startup: process start to first frame, median of %zu: game %.1f ms, window and audio device "
-                "alone %.1f ms (process start times are in %ld ms steps)\n",
-                game.size(), g, f, 1000 / sysconf(_SC_CLK_TCK));
+    auto ready = [](const Start& s) { return s.ready(); };
+    auto frame = [](const Start& s) { return s.frame; };
+    auto sound = [](const Start& s) { return s.sound; };
+    const double g = median(game, ready), f = median(floor, ready);
+    std::printf("bench startup: process start to first frame with the sound device open, median of %zu: game %.1f ms "
+                "(frame %.1f, sound %.1f), window and audio device alone %.1f ms (frame %.1f, sound %.1f); process "
+                "start times are in %ld ms steps\n",
+                game.size(), g, median(game, frame), median(game, sound), f, median(floor, frame),
+                median(floor, sound), 1000 / sysconf(_SC_CLK_TCK));
     BenchLine("startup")
         .add("ratio", f > 0 ? g / f : 0.0, 2)
         .add("game_ms", g, 1)
         .add("floor_ms", f, 1)
         .add("runs", (long long)o.runs)
         .add("failures", (long long)failures)
+        .add("game_frame_ms", median(game, frame), 1)
+        .add("floor_frame_ms", median(floor, frame), 1)
+        .add("game_sound_ms", median(game, sound), 1)
+        .add("floor_sound_ms", median(floor, sound), 1)
         .print();
     return 0;
 }

@@ -79,9 +79,10 @@ bool chooseSong(Engine& engine, int song) {
 }  // namespace
 
 int runWindow(const Options& o) {
-    // Opening the window, its renderer and the audio device takes a few hundred milliseconds,
-    // mostly spent waiting on the display and the sound system; the first scene is built
-    // meanwhile on a thread of its own, with a text rasterizer of its own (fonts need no display).
+    // Opening the window takes tens of milliseconds, mostly spent waiting on the display; the
+    // first scene is built meanwhile on a thread of its own, with a text rasterizer of its own
+    // (fonts need no display). The audio device opens on a third thread and need not be open for
+    // the first frame: the menu's sounds play from the moment it is.
     auto text = sdl::makeTextRasterizer();
     art::setTextRasterizer(text.get());
     std::unique_ptr<Engine> engine;
@@ -134,7 +135,7 @@ int runWindow(const Options& o) {
     WindowSession session(std::move(backend), std::move(engine));
     session.placeAndShow();
     if (o.stopAfterFirstFrame) {
-        std::printf("first frame shown %.1f ms after the process started\n", 1e3 * secondsSinceProcessStart());
+        reportStartup(session.window());
     } else {
         // The menu is on screen: the pictures of the other scenes are drawn while the player looks.
         art::drawAheadInBackground();

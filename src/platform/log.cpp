@@ -1,10 +1,16 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace tf {
 namespace {
 LogLevel printLevel = LogLevel::Info;
+// Any thread may log: the window's, the one building the first scene, the audio device's opener.
+std::mutex& logLock() {
+    static std::mutex m;
+    return m;
+}
 std::vector<Log::Capture*>& captures() {
     static std::vector<Log::Capture*> list;
     return list;
@@ -23,6 +29,7 @@ const char* levelName(LogLevel l) {
 }  // namespace
 
 void Log::write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(logLock());
     for (Capture* c : captures()) c->lines_.push_back({level, std::string(text)});
     if (level >= printLevel)
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(text.size()), text.data());
@@ -30,8 +37,14 @@ void Log::write(LogLevel level, std::string_view text) {
 
 void Log::setPrintLevel(LogLevel level) { printLevel = level; }
 
-Log::Capture::Capture() { captures().push_back(this); }
-Log::Capture::~Capture() { std::erase(captures(), this); }
+Log::Capture::Capture() {
+    std::lock_guard lock(logLock());
+    captures().push_back(this);
+}
+Log::Capture::~Capture() {
+    std::lock_guard lock(logLock());
+    std::erase(captures(), this);
+}
 
 int Log::Capture::count(LogLevel level, std::string_view containing) const {
     int n = 0;

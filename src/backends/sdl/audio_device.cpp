@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,39 +18,58 @@
 
 namespace tf::sdl {
 
-AudioDevice::AudioDevice(int rate, int bufferFrames) {
-    if (open(nullptr, rate, bufferFrames)) return;
-    Log::info(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
-    open("dummy", rate, bufferFrames);
-}
+// Devices alive in this process: the driver is SDL's one for all, so only a device alone may
+// switch it to the dummy one.
+static std::atomic<int> devicesAlive{0};
 
-AudioDevice::~AudioDevice() {
-    if (!device_) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+struct AudioDevice::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opening = true;
+    bool closed = false;
+    SDL_AudioDeviceID device = 0;
+    AudioSink* wanted = nullptr;  // what start() asked for; played once the device is open
+    AudioSink* sink = nullptr;    // what the callback mixes into, under SDL's lock of the device
 
-bool AudioDevice::open(const char* driver, int rate, int bufferFrames) {
+    // With `mutex` held.
+    void play() {
+        SDL_LockAudioDevice(device);
+        sink = wanted;
+        SDL_UnlockAudioDevice(device);
+        SDL_PauseAudioDevice(device, 0);
+    }
+};
+
+namespace {
+
+bool startAudio(const char* driver) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
     const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!started) return false;
+    return started;
+}
 
+}  // namespace
+
+void AudioDevice::fill(void* state, std::uint8_t* stream, int bytes) {
+    std::memset(stream, 0, std::size_t(bytes));
+    auto* s = static_cast<State*>(state);
+    if (s->sink) s->sink->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+std::uint32_t AudioDevice::openDevice(State& state, int rate, int bufferFrames) {
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = Uint16(std::clamp(bufferFrames, 16, 8192));
     want.callback = &AudioDevice::fill;
-    want.userdata = this;
+    want.userdata = &state;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts if the hardware differs, so the mixer always sees
     // exactly the rate, format and buffer size it asked for.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device) return 0;
     if (have.samples != want.samples || have.freq != want.freq || have.format != want.format ||
         have.channels != want.channels)
         Log::info("audio: asked for " + std::to_string(want.freq) + " Hz float stereo with " +
@@ -61,53 +81,94 @@ bool AudioDevice::open(const char* driver, int rate, int bufferFrames) {
                   SDL_GetCurrentAudioDriver(), have.freq, int(have.samples),
                   have.samples * 1000.0 / std::max(have.freq, 1));
     Log::info(line);
-    return true;
+    return device;
+}
+
+AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<State>()) {
+    // The subsystem starts here, on the caller's thread: SDL counts its subsystems (and the
+    // event queue that audio and video share) without a lock.
+    started_ = startAudio(nullptr) || startAudio("dummy");
+    ++devicesAlive;
+    if (!started_) {
+        Log::info(std::string("audio: no sound system (") + SDL_GetError() + "), playing silently");
+        state_->opening = false;
+        return;
+    }
+    opener_ = std::thread([state = state_, rate, bufferFrames] {
+        SDL_AudioDeviceID device = openDevice(*state, rate, bufferFrames);
+        if (!device) {
+            Log::info(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
+            // A driver switch without stopping the subsystem, which is counted on the window's
+            // thread; SDL_AudioInit stops the driver that failed first.
+            const char* driver = SDL_GetCurrentAudioDriver();
+            if (devicesAlive == 1 && !(driver && std::strcmp(driver, "dummy") == 0) && SDL_AudioInit("dummy") == 0)
+                device = openDevice(*state, rate, bufferFrames);
+        }
+        std::lock_guard lock(state->mutex);
+        state->device = device;
+        state->opening = false;
+        if (device && state->wanted) state->play();
+        state->changed.notify_all();
+    });
+}
+
+AudioDevice::~AudioDevice() {
+    --devicesAlive;
+    if (closing_) return;  // closeWithin saw to it, or left it to its own thread
+    stop();
+    if (opener_.joinable()) opener_.join();
+    if (state_->device) SDL_CloseAudioDevice(state_->device);
+    state_->device = 0;
+    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioDevice::waitUntilOpen(double seconds) {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !state_->opening; });
+    return !state_->opening && state_->device != 0;
 }
 
 bool AudioDevice::closeWithin(double seconds) {
-    if (!device_) return true;
+    if (closing_) return true;
+    closing_ = true;
+    if (!started_) return true;
     stop();
-    struct Closing {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool closed = false;
-    };
-    auto closing = std::make_shared<Closing>();
-    std::thread([closing, device = device_] {
-        SDL_CloseAudioDevice(device);
-        std::lock_guard lock(closing->mutex);
-        closing->closed = true;
-        closing->done.notify_all();
+    std::thread([state = state_, opener = std::move(opener_)]() mutable {
+        if (opener.joinable()) opener.join();
+        SDL_AudioDeviceID device = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            std::swap(device, state->device);
+        }
+        if (device) SDL_CloseAudioDevice(device);
+        std::lock_guard lock(state->mutex);
+        state->closed = true;
+        state->changed.notify_all();
     }).detach();
-    device_ = 0;
-    std::unique_lock lock(closing->mutex);
-    if (!closing->done.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return closing->closed; }))
+    std::unique_lock lock(state_->mutex);
+    if (!state_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return state_->closed; }))
         return false;
+    lock.unlock();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    started_ = false;
     return true;
 }
 
 void AudioDevice::start(AudioSink& sink) {
-    if (!device_) return;
-    SDL_LockAudioDevice(device_);
-    sink_ = &sink;
-    SDL_UnlockAudioDevice(device_);
-    SDL_PauseAudioDevice(device_, 0);
+    std::lock_guard lock(state_->mutex);
+    state_->wanted = &sink;
+    if (state_->device) state_->play();
 }
 
 void AudioDevice::stop() {
-    if (!device_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->wanted = nullptr;
+    if (!state_->device) return;  // still opening: it stays paused
     // Pausing waits for a running callback, so the sink may be dropped right after.
-    SDL_PauseAudioDevice(device_, 1);
-    SDL_LockAudioDevice(device_);
-    sink_ = nullptr;
-    SDL_UnlockAudioDevice(device_);
-}
-
-void AudioDevice::fill(void* self, std::uint8_t* stream, int bytes) {
-    std::memset(stream, 0, std::size_t(bytes));
-    auto* device = static_cast<AudioDevice*>(self);
-    if (device->sink_) device->sink_->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+    SDL_PauseAudioDevice(state_->device, 1);
+    SDL_LockAudioDevice(state_->device);
+    state_->sink = nullptr;
+    SDL_UnlockAudioDevice(state_->device);
 }
 
 }  // namespace tf::sdl

@@ -53,6 +53,9 @@ public:
     // The usable area of every display (without panels and docks).
     virtual std::vector<WindowPlace> displays() const = 0;
     virtual void show() = 0;
+    // The audio device opens on a thread of its own (see AudioDevice): waits at most `seconds`
+    // for it, true once it is open. A sink given to startAudio plays from that moment.
+    virtual bool waitForAudio(double seconds) = 0;
     // Leaving: the window goes from the screen at once, then the sound device is closed, waiting
     // at most `seconds`; false when it was still closing (see AudioDevice::closeWithin).
     virtual bool closeQuickly(double seconds) = 0;

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/screen.h"
 
+
 namespace tf::sdl {
 namespace {
 
@@ -32,13 +33,13 @@ class WindowBackend final : public Window {
 public:
     // Paints with `renderer`, or with `surface` when there is no renderer.
     WindowBackend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<SurfacePresenter> surface,
-                  const SdlOptions& options)
+                  std::unique_ptr<AudioDevice> audio)
         : window_(window),
           renderer_(renderer),
           painter_(renderer ? std::make_unique<QuadPainter>(renderer) : nullptr),
           surface_(std::move(surface)),
           text_(makeTextRasterizer()),
-          audio_(std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames)),
+          audio_(std::move(audio)),
           start_(SDL_GetPerformanceCounter()) {
         SDL_StartTextInput();
         notePlace();
@@ -70,6 +71,7 @@ public:
 
     void startAudio(AudioSink& sink) override { audio_->start(sink); }
     void stopAudio() override { audio_->stop(); }
+    bool waitForAudio(double seconds) override { return audio_->waitUntilOpen(seconds); }
 
     double seconds() const override {
         return double(SDL_GetPerformanceCounter() - start_) / double(SDL_GetPerformanceFrequency());
@@ -380,6 +382,14 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The audio device opens on a thread of its own while the window opens and shows its first
+    // frame; with no display named there is likely no window to open, and nothing to play for.
+    std::unique_ptr<AudioDevice> audio;
+    auto withAudio = [&] {
+        if (!audio) audio = std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames);
+        return std::move(audio);
+    };
+    if (displayNamed()) audio = std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
     // SDL falls back to drivers that show nothing when there is no display; a player would see a
     // game that runs with no window. Only a driver asked for by name is taken as meant.
@@ -429,7 +439,7 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
     }
     if (renderer) {
         Log::info("render: " + rendererName + " renderer");
-        return opened(std::make_unique<WindowBackend>(window, renderer, nullptr, options));
+        return opened(std::make_unique<WindowBackend>(window, renderer, nullptr, withAudio()));
     }
     // Paced to the display, as vsync paces the GPU path; 60 a second when the display won't say.
     int framesPerSecond = 0;
@@ -444,7 +454,7 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
     if (!surface && painting != WindowPainting::Software) {
         Log::info("render: " + why + "; SDL's renderer paints after all");
         if (SDL_Renderer* fallback = createRenderer(window, options.vsync))
-            return opened(std::make_unique<WindowBackend>(window, fallback, nullptr, options));
+            return opened(std::make_unique<WindowBackend>(window, fallback, nullptr, withAudio()));
     }
     if (!surface) {
         if (whyNot) *whyNot = why;
@@ -455,7 +465,7 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
     const std::string pace =
         framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : "any rate";
     Log::info("render: the game's software renderer, shown through the window surface at " + pace);
-    return opened(std::make_unique<WindowBackend>(window, nullptr, std::move(surface), options));
+    return opened(std::make_unique<WindowBackend>(window, nullptr, std::move(surface), withAudio()));
 }
 
 std::string keyName(const std::string& asked) {
