@@ -85,6 +85,8 @@ int runWindow(const Options& o) {
     // the first frame: the menu's sounds play from the moment it is.
     auto text = sdl::makeTextRasterizer();
     art::setTextRasterizer(text.get());
+    // The first scene's pictures are read from disk next time rather than drawn again.
+    art::keepPicturesForTheNextStart(true);
     std::unique_ptr<Engine> engine;
     std::exception_ptr failed;
     auto build = [&] {

@@ -1,5 +1,6 @@
 // The catalogue: names to drawers, and the cache of what has been drawn. Drawing happens on the
-// first request, under a lock, so any thread may ask.
+// first request, under a lock, so any thread may ask; what an earlier run drew is read from disk
+// instead (art/picture_cache.h).
 #include "art/catalog.h"
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <stdexcept>
 
+#include "art/picture_cache.h"
 #include "art/registry.h"
 
 namespace tf::art {
@@ -83,7 +85,13 @@ public:
             std::lock_guard lock(mutex_);
             if (e->cached) return e->cached;
         }
-        detail::Picture pic = e->draw();
+        detail::Picture pic;
+        if (auto kept = detail::loadPicture(name)) {
+            pic = std::move(*kept);
+        } else {
+            pic = e->draw();
+            if (keepOnDisk_) detail::storePicture(name, pic);
+        }
         const bool usesText = pic.usesText;
         auto sprite = toSprite(name, std::move(pic));
         std::lock_guard lock(mutex_);
@@ -102,6 +110,7 @@ public:
     }
 
     std::vector<std::string> names() const { return order_; }
+    void keepOnDisk(bool on) { keepOnDisk_ = on; }
 
     // Pictures keep their image object, so sprites already handed out see the new words too.
     void redrawText() {
@@ -134,6 +143,7 @@ private:
     }
 
     std::mutex mutex_;
+    std::atomic<bool> keepOnDisk_{false};
     std::map<std::string, Entry, std::less<>> entries_;
     std::vector<std::string> order_;
 };
@@ -187,7 +197,13 @@ DrawAhead& drawAhead() {
 
 }  // namespace
 
-void drawAheadInBackground() { drawAhead().start(); }
+void keepPicturesForTheNextStart(bool on) { catalogue().keepOnDisk(on); }
+
+void drawAheadInBackground() {
+    // What is drawn ahead nobody waits for, and all of it would be tens of megabytes on disk.
+    catalogue().keepOnDisk(false);
+    drawAhead().start();
+}
 
 void drawTogether(std::initializer_list<std::string_view> names) {
     std::vector<std::thread> threads;

@@ -36,6 +36,10 @@ void setTextRasterizer(TextRasterizer* text);
 // the way out of the game.
 void forgetTextRasterizer();
 
+// Pictures drawn from now on are kept on disk for the next start (art/picture_cache.h), until
+// drawing ahead starts: the first scene's pictures, which its first frame waits for. Whatever an
+// earlier start kept is read back instead of drawn, whether this is on or off.
+void keepPicturesForTheNextStart(bool on);
 // Draws every picture not yet drawn, on a thread of its own, so that a scene visited for the first
 // time finds its pictures ready. A picture asked for meanwhile is drawn by whoever asks first.
 // Starting it again while it runs does nothing; the thread stops when the process ends.

@@ -53,6 +53,10 @@ class TextRasterizer {
 public:
     virtual ~TextRasterizer() = default;
     virtual ImagePtr render(std::string_view utf8, int pixelSize, bool bold) = 0;
+    // What decides the pixels of the words (fonts, library versions), for pictures kept on disk
+    // with words in them: the same identity renders the same pixels. Empty when it can't be told,
+    // and then nothing drawn with it is kept.
+    virtual std::string identity() const { return {}; }
 };
 
 // Fills an audio buffer: implemented by the engine's mixer, called by the audio device.

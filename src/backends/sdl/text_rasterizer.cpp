@@ -2,6 +2,7 @@
 // runner can use this without a display.
 #define SDL_MAIN_HANDLED
 #include <SDL_ttf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,6 +75,27 @@ public:
         SDL_UnlockSurface(argb);
         SDL_FreeSurface(argb);
         return img;
+    }
+
+    std::string identity() const override {
+        if (!ready_) return {};
+        const SDL_version* ttf = TTF_Linked_Version();
+        int ftMajor = 0, ftMinor = 0, ftPatch = 0, hbMajor = 0, hbMinor = 0, hbPatch = 0;
+        TTF_GetFreeTypeVersion(&ftMajor, &ftMinor, &ftPatch);
+        TTF_GetHarfBuzzVersion(&hbMajor, &hbMinor, &hbPatch);
+        std::string id = "SDL_ttf " + std::to_string(ttf->major) + "." + std::to_string(ttf->minor) + "." +
+                         std::to_string(ttf->patch) + " FreeType " + std::to_string(ftMajor) + "." +
+                         std::to_string(ftMinor) + "." + std::to_string(ftPatch) + " HarfBuzz " +
+                         std::to_string(hbMajor) + "." + std::to_string(hbMinor) + "." + std::to_string(hbPatch);
+        // A font replaced in place (a package update) has another size or time.
+        for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
+            const std::string path = fontDir() + file;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) return {};
+            id += "\n" + path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                  std::to_string(st.st_mtim.tv_nsec);
+        }
+        return id;
     }
 
 private:
