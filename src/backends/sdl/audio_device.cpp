@@ -21,6 +21,9 @@ namespace tf::sdl {
 // Devices alive in this process: the driver is SDL's one for all, so only a device alone may
 // switch it to the dummy one.
 static std::atomic<int> devicesAlive{0};
+// Held while SDL's audio driver starts, opens a device, switches or stops, so that a second device
+// made while the first is still opening waits for it.
+static std::mutex driverLock;
 
 struct AudioDevice::State {
     std::mutex mutex;
@@ -87,7 +90,10 @@ std::uint32_t AudioDevice::openDevice(State& state, int rate, int bufferFrames) 
 AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<State>()) {
     // The subsystem starts here, on the caller's thread: SDL counts its subsystems (and the
     // event queue that audio and video share) without a lock.
-    started_ = startAudio(nullptr) || startAudio("dummy");
+    {
+        std::lock_guard driver(driverLock);
+        started_ = startAudio(nullptr) || startAudio("dummy");
+    }
     ++devicesAlive;
     if (!started_) {
         Log::info(std::string("audio: no sound system (") + SDL_GetError() + "), playing silently");
@@ -95,15 +101,17 @@ AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<S
         return;
     }
     opener_ = std::thread([state = state_, rate, bufferFrames] {
+        std::unique_lock driver(driverLock);
         SDL_AudioDeviceID device = openDevice(*state, rate, bufferFrames);
         if (!device) {
             Log::info(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
             // A driver switch without stopping the subsystem, which is counted on the window's
             // thread; SDL_AudioInit stops the driver that failed first.
-            const char* driver = SDL_GetCurrentAudioDriver();
-            if (devicesAlive == 1 && !(driver && std::strcmp(driver, "dummy") == 0) && SDL_AudioInit("dummy") == 0)
+            const char* current = SDL_GetCurrentAudioDriver();
+            if (devicesAlive == 1 && !(current && std::strcmp(current, "dummy") == 0) && SDL_AudioInit("dummy") == 0)
                 device = openDevice(*state, rate, bufferFrames);
         }
+        driver.unlock();
         std::lock_guard lock(state->mutex);
         state->device = device;
         state->opening = false;
@@ -119,6 +127,7 @@ AudioDevice::~AudioDevice() {
     if (opener_.joinable()) opener_.join();
     if (state_->device) SDL_CloseAudioDevice(state_->device);
     state_->device = 0;
+    std::lock_guard driver(driverLock);
     if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -149,6 +158,7 @@ bool AudioDevice::closeWithin(double seconds) {
     if (!state_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return state_->closed; }))
         return false;
     lock.unlock();
+    std::lock_guard driver(driverLock);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     started_ = false;
     return true;
