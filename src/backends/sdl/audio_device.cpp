@@ -117,6 +117,8 @@ AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<S
         state->opening = false;
         if (device && state->wanted) state->play();
         state->changed.notify_all();
+        // SDL keeps this thread's error message in storage of its own, freed only for its own threads.
+        SDL_TLSCleanup();
     });
 }
 
@@ -150,6 +152,7 @@ bool AudioDevice::closeWithin(double seconds) {
             std::swap(device, state->device);
         }
         if (device) SDL_CloseAudioDevice(device);
+        SDL_TLSCleanup();
         std::lock_guard lock(state->mutex);
         state->closed = true;
         state->changed.notify_all();
