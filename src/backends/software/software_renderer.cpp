@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "art/pixel.h"
+#include "backends/software/pixel_rows.h"
 
 namespace tf {
 namespace {
@@ -27,12 +28,9 @@ constexpr std::size_t kResampledPixelsPerPicture = 1u << 18;
 constexpr std::size_t kResampledQuadsRemembered = 512;
 constexpr std::uint64_t kFramesToKeepResampled = 30;
 
-// Colour multipliers from 0 to 256, already folded with the tint's alpha so that they apply to
-// premultiplied samples directly.
-struct Tint {
-    std::uint32_t r, g, b, a;
-    bool identity;
-};
+using rows::lerpPixel;
+using rows::Tint;
+using rows::tinted;
 
 std::uint32_t unit256(float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 256.f)); }
 
@@ -41,10 +39,6 @@ Tint makeTint(Color c) {
     Tint t{unit256(c.r * al), unit256(c.g * al), unit256(c.b * al), unit256(al), false};
     t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
     return t;
-}
-
-[[gnu::always_inline]] inline std::uint32_t tinted(std::uint32_t s, const Tint& t) {
-    return make((r(s) * t.r) >> 8, (g(s) * t.g) >> 8, (b(s) * t.b) >> 8, (a(s) * t.a) >> 8);
 }
 
 // Blends a premultiplied source over a straight-alpha destination.
@@ -65,47 +59,45 @@ Tint makeTint(Color c) {
     return make(channel(r(s), r(d)), channel(g(s), g(d)), channel(b(s), b(d)), oa);
 }
 
-// x / 255 rounded, for two 8-bit products held in the 16-bit halves of a word.
-[[gnu::always_inline]] inline std::uint32_t div255Pair(std::uint32_t x) {
-    x += 0x00800080u;
-    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-
 // Ways of putting a premultiplied source pixel onto the target.
 struct Over {
+    static constexpr bool kFourAtOnce = false;
     static std::uint32_t apply(std::uint32_t d, std::uint32_t s) { return over(d, s); }
 };
 // "Over" onto a target known to be opaque everywhere (a frame that starts from an opaque clear
-// stays opaque): every channel at once with no branches, so the row loops vectorise. Gives the
-// same bytes as `over` does for an opaque destination.
+// stays opaque): every channel at once with no branches. Gives the same bytes as `over` does for
+// an opaque destination.
 struct OverOpaque {
+    static constexpr bool kFourAtOnce = true;
     [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
         // Most pixels of a sprite are either solid or empty.
         const std::uint32_t sa = a(s);
         if (sa == 255u) return s;
         if (sa == 0u) return d;
-        const std::uint32_t inv = 255u - sa;
-        const std::uint32_t rb = div255Pair((d & 0x00FF00FFu) * inv);
-        const std::uint32_t ga = div255Pair(((d >> 8) & 0x00FF00FFu) * inv);
-        return s + (rb | (ga << 8));
+        return rows::overOpaque(d, s);
     }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::overOpaque(d, s); }
+#endif
 };
-// Light added channel by channel, each held at 255: the same bytes as `add`, all channels at once.
+// Light added channel by channel, each held at 255.
 struct Add {
+    static constexpr bool kFourAtOnce = true;
     [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
-        auto saturated = [](std::uint32_t sum) {
-            const std::uint32_t carry = sum & 0x01000100u;
-            return (sum | (carry - (carry >> 8))) & 0x00FF00FFu;
-        };
-        const std::uint32_t rb = saturated((d & 0x00FF00FFu) + (s & 0x00FF00FFu));
-        const std::uint32_t ga = saturated(((d >> 8) & 0x00FF00FFu) + ((s >> 8) & 0x00FF00FFu));
-        return rb | (ga << 8);
+        return rows::addSaturated(d, s);
     }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::add(d, s); }
+#endif
 };
 
 // Writes the sample as it is: a resampled picture is made with it.
 struct Replace {
+    static constexpr bool kFourAtOnce = true;
     static std::uint32_t apply(std::uint32_t, std::uint32_t s) { return s; }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i, __m128i s) { return s; }
+#endif
 };
 
 // Calls `draw` with the blend a quad needs.
@@ -118,15 +110,6 @@ void withBlend(bool additive, bool opaqueTarget, F&& draw) {
     } else {
         draw(Over{});
     }
-}
-
-// Lerp of all four channels at once, two per 32-bit lane; f from 0 to 256.
-[[gnu::always_inline]] inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
-    const std::uint32_t nf = 256u - f;
-    const std::uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag =
-        ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    return rb | (ag << 8);
 }
 
 inline std::uint32_t scaleCoverage(std::uint32_t p, std::uint32_t cov256) { return lerpPixel(0u, p, cov256); }
@@ -190,12 +173,7 @@ void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int off
         const int ty = std::clamp(offY + dirY * y, tex.minY, tex.maxY);
         const std::uint32_t* src = tex.px + std::size_t(ty) * tex.stride;
         if (inside && dirX == 1) {
-            const std::uint32_t* s = src + first;
-            if (tint.identity) {
-                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], s[i]);
-            } else {
-                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], tinted(s[i], tint));
-            }
+            rows::blendRow<Blend>(row, src + first, n, tint);
             continue;
         }
         for (int i = 0; i < n; ++i) {
@@ -219,10 +197,12 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
         // once; each row then blends the texel rows it needs down once per column and mixes
         // neighbouring columns per pixel, with no branches in the pixel loop.
         thread_local std::vector<std::int32_t> left, right;
-        thread_local std::vector<std::uint32_t> weight, columns;
+        thread_local std::vector<std::uint32_t> weight, columns, samples;
+        thread_local std::vector<std::uint64_t> spread;
         left.resize(std::size_t(n));
         right.resize(std::size_t(n));
         weight.resize(std::size_t(n));
+        samples.resize(std::size_t(n));
         const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
         std::int32_t u = uFirst - (1 << 15);
         int first = tex.maxX, last = tex.minX;
@@ -239,9 +219,11 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
         const bool byColumn = last - first + 1 <= 2 * n;
         if (byColumn) {
             columns.resize(std::size_t(last - first + 1));
+            spread.resize(std::size_t(n));
             for (int i = 0; i < n; ++i) {
                 left[std::size_t(i)] -= first;
                 right[std::size_t(i)] -= first;
+                spread[std::size_t(i)] = rows::spreadWeight(weight[std::size_t(i)]);
             }
         }
         for (int y = box.y0; y < box.y1; ++y) {
@@ -254,23 +236,16 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
             const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
             const std::uint32_t* r1 = tex.px + std::size_t(ty1) * tex.stride;
             if (byColumn) {
-                std::uint32_t* c = columns.data();
-                for (int x = first; x <= last; ++x) c[x - first] = lerpPixel(r0[x], r1[x], fy);
-                for (int i = 0; i < n; ++i) {
-                    std::uint32_t s = lerpPixel(c[left[std::size_t(i)]], c[right[std::size_t(i)]],
-                                                weight[std::size_t(i)]);
-                    if (!tint.identity) s = tinted(s, tint);
-                    row[i] = Blend::apply(row[i], s);
-                }
+                rows::lerpRow(columns.data(), r0 + first, r1 + first, last - first + 1, fy);
+                rows::lerpEach(samples.data(), columns.data(), left.data(), right.data(), spread.data(), n);
             } else {
                 for (int i = 0; i < n; ++i) {
                     const int x0 = left[std::size_t(i)], x1 = right[std::size_t(i)];
-                    std::uint32_t s = lerpPixel(lerpPixel(r0[x0], r1[x0], fy), lerpPixel(r0[x1], r1[x1], fy),
-                                                weight[std::size_t(i)]);
-                    if (!tint.identity) s = tinted(s, tint);
-                    row[i] = Blend::apply(row[i], s);
+                    samples[std::size_t(i)] = lerpPixel(lerpPixel(r0[x0], r1[x0], fy),
+                                                        lerpPixel(r0[x1], r1[x1], fy), weight[std::size_t(i)]);
                 }
             }
+            rows::blendRow<Blend>(row, samples.data(), n, tint);
         }
     } else {
         for (int y = box.y0; y < box.y1; ++y) {
