@@ -136,11 +136,6 @@ struct Texels {
     }
 };
 
-struct PixelBox {
-    int x0, y0, x1, y1;  // x1, y1 exclusive
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
 // Pixels whose centres lie inside [lo, hi), within 0 to `size`.
 inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
     const float limit = float(size) + 1;
@@ -149,7 +144,7 @@ inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
 }
 
 template <class Blend>
-void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
+void fillSolid(Image& target, const PixelRect& box, std::uint32_t colour) {
     const bool opaqueCover = !std::is_same_v<Blend, Add> && a(colour) == 255u;
     for (int y = box.y0; y < box.y1; ++y) {
         std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
@@ -163,7 +158,7 @@ void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
 
 // Unscaled sprite: every target pixel takes one texel.
 template <class Blend>
-void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int offX, int offY, int dirX,
+void blitUnscaled(Image& target, const PixelRect& box, const Texels& tex, int offX, int offY, int dirX,
                   int dirY, const Tint& tint) {
     const int n = box.x1 - box.x0;
     const int first = offX + dirX * box.x0, last = first + dirX * (n - 1);
@@ -186,11 +181,13 @@ void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int off
 
 // Scaled sprite: texel coordinates step by a constant per pixel.
 template <class Blend, bool Bilinear>
-void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0, double du, double v0,
+void blitScaled(Image& target, const PixelRect& box, const Texels& tex, double u0, double du, double v0,
                 double dv, const Tint& tint) {
     constexpr double kFixed = 65536.0;
     const auto stepU = std::int32_t(std::lround(du * kFixed));
-    const auto uFirst = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
+    // Counted from the target's first column, so a pixel samples the same texels however much of
+    // the quad is painted at once.
+    const auto uFirst = std::int32_t(std::llround((u0 + du * 0.5) * kFixed) + std::int64_t(stepU) * box.x0);
     const int n = box.x1 - box.x0;
     if constexpr (Bilinear) {
         // The texel columns and their weights are the same on every row, so they are worked out
@@ -264,7 +261,7 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
 // Rotated quad: each pixel is mapped back into the quad's own frame; edges are anti-aliased by
 // the pixel's distance to them.
 template <class Blend>
-void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float scale, const Texels* tex,
+void drawRotated(Image& target, const PixelRect& clip, const DrawQuad& q, float scale, const Texels* tex,
                  std::uint32_t solid, const Tint& tint, bool bilinear) {
     const float x0 = q.dx * scale, x1 = (q.dx + q.dw) * scale;
     const float y0 = q.dy * scale, y1 = (q.dy + q.dh) * scale;
@@ -275,7 +272,7 @@ void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float s
     const float cs = std::cos(rad), sn = std::sin(rad);
     const float ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
     auto within = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-    const PixelBox box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
+    const PixelRect box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
                        int(std::floor(within(cy - ey, clip.y0, clip.y1))),
                        int(std::ceil(within(cx + ex + 1, clip.x0, clip.x1))),
                        int(std::ceil(within(cy + ey + 1, clip.y0, clip.y1)))};
@@ -323,25 +320,72 @@ void SoftwareRenderer::setTarget(int width, int height, float scale) {
     scale_ = scale;
     target_ = std::make_shared<Image>(width, height);
     backdrops_.clear();  // composed at the old size
+    damage_.forget();
 }
 
 void SoftwareRenderer::render(const DrawList& list) {
     ++frame_;
     std::uint32_t* px = target_->pixels();
-    const std::size_t count = std::size_t(target_->width()) * target_->height();
+    const int tw = target_->width(), th = target_->height();
+    const std::size_t count = std::size_t(tw) * th;
     const std::uint32_t clear = Image::pack(list.clearColor);
+    const PixelRect whole{0, 0, tw, th};
     // Nothing drawn over an opaque pixel makes it see-through again.
     const bool opaque = a(clear) == 255u;
     if (list.backdropKey != 0 && opaque) {
+        // The composed backdrop is what a changed part of the frame is painted again from.
         const Image& backdrop = backdropPicture(list);
-        std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
+        if (list.backdropKey != paintedBackdrop_) damage_.forget();
+        paintedBackdrop_ = list.backdropKey;
+        marks_.clear();
+        for (const DrawQuad& quad : list.quads) marks_.push_back({quad, quad.image ? quad.image->id() : 0,
+                                                                  quad.image ? quad.image->version() : 0, footprint(quad)});
+        if (damage_.changed(marks_, tw, th, damaged_)) {
+            for (const PixelRect& r : damaged_) {
+                for (int y = r.y0; y < r.y1; ++y)
+                    std::copy(backdrop.pixels() + std::size_t(y) * tw + r.x0, backdrop.pixels() + std::size_t(y) * tw + r.x1,
+                              px + std::size_t(y) * tw + r.x0);
+                for (std::size_t i = 0; i < list.quads.size(); ++i)
+                    if (!marks_[i].box.intersect(r).empty()) drawQuad(list.quads[i], *target_, opaque, r);
+            }
+        } else {
+            std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
+            for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
+        }
     } else {
+        damage_.forget();
+        paintedBackdrop_ = 0;
         std::fill(px, px + count, clear);
-        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque);
+        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque, whole);
+        for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
     }
-    for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque);
     target_->touch();
     forgetUnusedPictures();
+}
+
+// Every pixel the quad may write, a pixel wider all round than its edges.
+PixelRect SoftwareRenderer::footprint(const DrawQuad& q) const {
+    const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
+    const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
+    float left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (isTurned(q.rotation)) {
+        const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const float hw = (right - left) / 2, hh = (bottom - top) / 2;
+        const float rad = q.rotation * 3.14159265358979f / 180.f;
+        const float cs = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+        const float ex = hw * cs + hh * sn, ey = hw * sn + hh * cs;
+        left = cx - ex, right = cx + ex, top = cy - ey, bottom = cy + ey;
+    }
+    const float limit = 1 << 24;
+    auto pixel = [&](float v, bool up) {
+        v = std::clamp(v, -limit, limit);
+        return up ? int(std::ceil(v)) + 1 : int(std::floor(v)) - 1;
+    };
+    const PixelRect drawn{pixel(left, false), pixel(top, false), pixel(right, true), pixel(bottom, true)};
+    const PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
+                         int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
+                         int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
+    return drawn.intersect(clip).intersect({0, 0, target_->width(), target_->height()});
 }
 
 ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout& layout) {
@@ -354,7 +398,7 @@ ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout&
         // Drawn in output pixels.
         const float scale = scale_;
         scale_ = 1;
-        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u);
+        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u, {0, 0, full->width(), full->height()});
         scale_ = scale;
     }
     const Image& frame = *target_;
@@ -381,7 +425,7 @@ const Image& SoftwareRenderer::backdropPicture(const DrawList& list) {
     auto picture = std::make_shared<Image>(target_->width(), target_->height());
     std::fill(picture->pixels(), picture->pixels() + std::size_t(picture->width()) * picture->height(),
               Image::pack(list.clearColor));
-    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true);
+    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true, {0, 0, picture->width(), picture->height()});
     backdrops_.push_back({list.backdropKey, frame_, std::move(picture)});
     return *backdrops_.back().picture;
 }
@@ -461,18 +505,18 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
     entry.picture = std::make_shared<Image>(w, h);
     entry.left = left, entry.top = top;
     const Tint plain{256, 256, 256, 256, true};
-    blitScaled<Replace, true>(*entry.picture, PixelBox{0, 0, w, h}, *static_cast<const Texels*>(texels),
+    blitScaled<Replace, true>(*entry.picture, PixelRect{0, 0, w, h}, *static_cast<const Texels*>(texels),
                               u0 + du * left, du, v0 + dv * top, dv, plain);
     resampledPixels_ += size;
     return &entry;
 }
 
-void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget) {
+void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget, const PixelRect& limit) {
     const int tw = target.width(), th = target.height();
-    PixelBox clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
+    PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
                   int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
                   int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
-    clip = {std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, tw), std::min(clip.y1, th)};
+    clip = clip.intersect({0, 0, tw, th}).intersect(limit);
     if (clip.empty() || q.dw == 0 || q.dh == 0 || q.tint.a <= 0) return;
 
     const Tint tint = makeTint(q.tint);
@@ -503,7 +547,7 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
 
     const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
     const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
-    PixelBox box{};
+    PixelRect box{};
     centreSpan(std::min(x0, x1), std::max(x0, x1), tw, box.x0, box.x1);
     centreSpan(std::min(y0, y1), std::max(y0, y1), th, box.y0, box.y1);
     box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),

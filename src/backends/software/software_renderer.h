@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/software/frame_damage.h"
 #include "platform/draw_list.h"
 #include "platform/image.h"
 #include "platform/screen.h"
@@ -33,7 +34,10 @@ public:
     // The picture of the last frame; the same image every frame, its version bumped per render.
     const ImagePtr& target() const { return target_; }
     float scale() const { return scale_; }
-    void setSampling(Sampling sampling) { sampling_ = sampling; }
+    void setSampling(Sampling sampling) {
+        if (sampling != sampling_) damage_.forget();
+        sampling_ = sampling;
+    }
 
 private:
     struct Premultiplied {
@@ -62,7 +66,9 @@ private:
     };
     const Resampled* resampled(const ResampleKey& key, int left, int top, int right, int bottom,
                                const void* texels, double u0, double du, double v0, double dv);
-    void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget);
+    // Draws the quad's pixels that lie within `limit`.
+    void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget, const PixelRect& limit);
+    PixelRect footprint(const DrawQuad& quad) const;
     const Image& backdropPicture(const DrawList& list);
 
     float scale_;
@@ -78,6 +84,11 @@ private:
     std::vector<Backdrop> backdrops_;
     std::unordered_map<ResampleKey, Resampled, ResampleKeyHash> resampled_;
     std::size_t resampledPixels_ = 0;
+    // A frame over a composed backdrop paints only what changed since the last one.
+    FrameDamage damage_;
+    std::uint64_t paintedBackdrop_ = 0;
+    std::vector<QuadMark> marks_;
+    std::vector<PixelRect> damaged_;
 };
 
 }  // namespace tf
