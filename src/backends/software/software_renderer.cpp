@@ -9,6 +9,7 @@
 
 #include "art/pixel.h"
 #include "backends/software/pixel_rows.h"
+#include "backends/software/texel_taps.h"
 
 namespace tf {
 namespace {
@@ -25,6 +26,11 @@ constexpr std::uint64_t kFramesToKeepUnusedPictures = 120;
 // probably moved or gone.
 constexpr std::size_t kResampledPixelsKept = 1u << 20;  // 4 MB
 constexpr std::size_t kResampledPixelsPerPicture = 1u << 18;
+// Smaller pictures (a spark, a corner of a panel) are resampled afresh each time for less than
+// looking them up costs.
+constexpr std::size_t kResampledPixelsAtLeast = 1024;
+// A quad this big that moves (a falling tile) is resampled across once and then only down.
+constexpr std::size_t kWidenedPixelsAtLeast = 4096;
 constexpr std::size_t kResampledQuadsRemembered = 512;
 constexpr std::uint64_t kFramesToKeepResampled = 30;
 
@@ -114,28 +120,6 @@ void withBlend(bool additive, bool opaqueTarget, F&& draw) {
 
 inline std::uint32_t scaleCoverage(std::uint32_t p, std::uint32_t cov256) { return lerpPixel(0u, p, cov256); }
 
-// The texels a quad may read: its source rectangle, clamped to the picture.
-struct Texels {
-    const std::uint32_t* px;
-    int stride;
-    int minX, minY, maxX, maxY;  // inclusive
-
-    // Bilinear sample at fixed-point 16.16 texel coordinates (texel centres at whole numbers).
-    inline std::uint32_t bilinear(std::int32_t u, std::int32_t v) const {
-        u = std::clamp(u, minX << 16, maxX << 16);
-        v = std::clamp(v, minY << 16, maxY << 16);
-        const int x0 = u >> 16, y0 = v >> 16;
-        const int x1 = x0 + (x0 < maxX), y1 = y0 + (y0 < maxY);
-        const std::uint32_t fx = (std::uint32_t(u) >> 8) & 255u, fy = (std::uint32_t(v) >> 8) & 255u;
-        const std::uint32_t* r0 = px + std::size_t(y0) * stride;
-        const std::uint32_t* r1 = px + std::size_t(y1) * stride;
-        return lerpPixel(lerpPixel(r0[x0], r0[x1], fx), lerpPixel(r1[x0], r1[x1], fx), fy);
-    }
-    inline std::uint32_t nearest(int x, int y) const {
-        return px[std::size_t(std::clamp(y, minY, maxY)) * stride + std::clamp(x, minX, maxX)];
-    }
-};
-
 // Pixels whose centres lie inside [lo, hi), within 0 to `size`.
 inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
     const float limit = float(size) + 1;
@@ -183,68 +167,47 @@ void blitUnscaled(Image& target, const PixelRect& box, const Texels& tex, int of
 template <class Blend, bool Bilinear>
 void blitScaled(Image& target, const PixelRect& box, const Texels& tex, double u0, double du, double v0,
                 double dv, const Tint& tint) {
-    constexpr double kFixed = 65536.0;
-    const auto stepU = std::int32_t(std::lround(du * kFixed));
-    // Counted from the target's first column, so a pixel samples the same texels however much of
-    // the quad is painted at once.
-    const auto uFirst = std::int32_t(std::llround((u0 + du * 0.5) * kFixed) + std::int64_t(stepU) * box.x0);
     const int n = box.x1 - box.x0;
     if constexpr (Bilinear) {
         // The texel columns and their weights are the same on every row, so they are worked out
         // once; each row then blends the texel rows it needs down once per column and mixes
-        // neighbouring columns per pixel, with no branches in the pixel loop.
-        thread_local std::vector<std::int32_t> left, right;
-        thread_local std::vector<std::uint32_t> weight, columns, samples;
+        // neighbouring columns per pixel.
+        thread_local ColumnTaps taps;
+        thread_local std::vector<std::uint32_t> columns, samples;
         thread_local std::vector<std::uint64_t> spread;
-        left.resize(std::size_t(n));
-        right.resize(std::size_t(n));
-        weight.resize(std::size_t(n));
+        taps.compute(tex, u0, du, box.x0, n);
         samples.resize(std::size_t(n));
-        const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
-        std::int32_t u = uFirst - (1 << 15);
-        int first = tex.maxX, last = tex.minX;
-        for (int i = 0; i < n; ++i, u += stepU) {
-            const std::int32_t uc = std::clamp(u, lo, hi);
-            const int x0 = uc >> 16;
-            left[std::size_t(i)] = x0;
-            right[std::size_t(i)] = x0 + (x0 < tex.maxX);
-            weight[std::size_t(i)] = (std::uint32_t(uc) >> 8) & 255u;
-            first = std::min(first, x0);
-            last = std::max(last, right[std::size_t(i)]);
-        }
-        // Shrinking a lot touches many more columns than pixels: then sample per pixel.
-        const bool byColumn = last - first + 1 <= 2 * n;
+        const bool byColumn = taps.fewColumns(n);
         if (byColumn) {
-            columns.resize(std::size_t(last - first + 1));
+            columns.resize(std::size_t(taps.last - taps.first + 1));
             spread.resize(std::size_t(n));
             for (int i = 0; i < n; ++i) {
-                left[std::size_t(i)] -= first;
-                right[std::size_t(i)] -= first;
-                spread[std::size_t(i)] = rows::spreadWeight(weight[std::size_t(i)]);
+                taps.left[std::size_t(i)] -= taps.first;
+                taps.right[std::size_t(i)] -= taps.first;
+                spread[std::size_t(i)] = rows::spreadWeight(taps.weight[std::size_t(i)]);
             }
         }
         for (int y = box.y0; y < box.y1; ++y) {
             std::uint32_t* row = target.pixels() + std::size_t(y) * target.width() + box.x0;
-            const double v = v0 + dv * (y + 0.5);
-            const auto vf =
-                std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
-            const int ty0 = vf >> 16, ty1 = ty0 + (ty0 < tex.maxY);
-            const std::uint32_t fy = (std::uint32_t(vf) >> 8) & 255u;
-            const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
-            const std::uint32_t* r1 = tex.px + std::size_t(ty1) * tex.stride;
+            const RowTap t = rowTap(tex, v0, dv, y);
+            const std::uint32_t* r0 = tex.px + std::size_t(t.row0) * tex.stride;
+            const std::uint32_t* r1 = tex.px + std::size_t(t.row1) * tex.stride;
             if (byColumn) {
-                rows::lerpRow(columns.data(), r0 + first, r1 + first, last - first + 1, fy);
-                rows::lerpEach(samples.data(), columns.data(), left.data(), right.data(), spread.data(), n);
+                rows::lerpRow(columns.data(), r0 + taps.first, r1 + taps.first, taps.last - taps.first + 1, t.weight);
+                rows::lerpEach(samples.data(), columns.data(), taps.left.data(), taps.right.data(), spread.data(), n);
             } else {
                 for (int i = 0; i < n; ++i) {
-                    const int x0 = left[std::size_t(i)], x1 = right[std::size_t(i)];
-                    samples[std::size_t(i)] = lerpPixel(lerpPixel(r0[x0], r1[x0], fy),
-                                                        lerpPixel(r0[x1], r1[x1], fy), weight[std::size_t(i)]);
+                    const int x0 = taps.left[std::size_t(i)], x1 = taps.right[std::size_t(i)];
+                    samples[std::size_t(i)] =
+                        lerpPixel(lerpPixel(r0[x0], r1[x0], t.weight), lerpPixel(r0[x1], r1[x1], t.weight),
+                                  taps.weight[std::size_t(i)]);
                 }
             }
             rows::blendRow<Blend>(row, samples.data(), n, tint);
         }
     } else {
+        std::int32_t uFirst, stepU;
+        columnSteps(u0, du, box.x0, uFirst, stepU);
         for (int y = box.y0; y < box.y1; ++y) {
             std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
             const int ty = int(std::floor(v0 + dv * (y + 0.5)));
@@ -255,6 +218,21 @@ void blitScaled(Image& target, const PixelRect& box, const Texels& tex, double u
                 row[x] = Blend::apply(row[x], s);
             }
         }
+    }
+}
+
+// The same from a picture already resampled across: each row mixes two of its rows.
+template <class Blend>
+void blitWidened(Image& target, const PixelRect& box, const WidenedPictures::Widened& wide, const Texels& tex,
+                 double v0, double dv, const Tint& tint) {
+    const int n = box.x1 - box.x0;
+    thread_local std::vector<std::uint32_t> samples;
+    samples.resize(std::size_t(n));
+    for (int y = box.y0; y < box.y1; ++y) {
+        const RowTap t = rowTap(tex, v0, dv, y);
+        rows::lerpRow(samples.data(), wide.row(t.row0) + (box.x0 - wide.left), wide.row(t.row1) + (box.x0 - wide.left), n,
+                      t.weight);
+        rows::blendRow<Blend>(target.pixels() + std::size_t(y) * target.width() + box.x0, samples.data(), n, tint);
     }
 }
 
@@ -446,6 +424,7 @@ const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
 // (a replaced text label, say), so its copy is dropped.
 void SoftwareRenderer::forgetUnusedPictures() {
     if (frame_ % 60 != 0) return;
+    widened_.forgetUnused(frame_);
     std::erase_if(premultipliedById_, [&](const auto& item) {
         return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures;
     });
@@ -470,7 +449,9 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
                                                                int right, int bottom, const void* texels,
                                                                double u0, double du, double v0, double dv) {
     const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) > kResampledPixelsPerPicture) return nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
+    const std::size_t pixels = std::size_t(w) * std::size_t(h);
+    if (pixels < kResampledPixelsAtLeast || pixels > kResampledPixelsPerPicture) return nullptr;
     auto drop = [&](auto it) {
         if (it->second.picture) resampledPixels_ -= std::size_t(it->second.picture->width()) * it->second.picture->height();
         return resampled_.erase(it);
@@ -516,7 +497,9 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
     PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
                   int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
                   int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
-    clip = clip.intersect({0, 0, tw, th}).intersect(limit);
+    clip = clip.intersect({0, 0, tw, th});
+    const PixelRect quadClip = clip;  // as if the quad were painted whole
+    clip = clip.intersect(limit);
     if (clip.empty() || q.dw == 0 || q.dh == 0 || q.tint.a <= 0) return;
 
     const Tint tint = makeTint(q.tint);
@@ -550,8 +533,9 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
     PixelRect box{};
     centreSpan(std::min(x0, x1), std::max(x0, x1), tw, box.x0, box.x1);
     centreSpan(std::min(y0, y1), std::max(y0, y1), th, box.y0, box.y1);
-    box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
-           std::min(box.y1, clip.y1)};
+    // The quad's pixels when it is painted whole, not just where the frame changed.
+    const PixelRect span = box.intersect(quadClip);
+    box = span.intersect(clip);
     if (box.empty()) return;
 
     if (!img) {
@@ -575,10 +559,19 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
             const ResampleKey key{img->id(), img->version(), q.sx, q.sy, q.sw, q.sh, x0, y0, x1, y1, scale_};
             const int left = int(std::ceil(std::min(x0, x1) - 0.5f)), right = int(std::ceil(std::max(x0, x1) - 0.5f));
             const int top = int(std::ceil(std::min(y0, y1) - 0.5f)), bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
-            if (const Resampled* cached = modest ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv) : nullptr) {
+            // Part of a quad is drawn where the frame changed around a quad that did not; resampling
+            // all of it for that would cost more than drawing the part.
+            const bool whole = box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
+            if (const Resampled* cached = modest && whole ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv) : nullptr) {
                 const Image& pic = *cached->picture;
                 const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
                 blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);
+            } else if (const WidenedPictures::Widened* wide =
+                           modest && std::size_t(box.x1 - box.x0) * std::size_t(bottom - top) >= kWidenedPixelsAtLeast
+                               ? widened_.find({img->id(), img->version(), q.sx, q.sw, x0, x1, span.x0, span.x1, tex.minY, tex.maxY},
+                                               tex, u0, du, frame_)
+                               : nullptr) {
+                blitWidened<Blend>(target, box, *wide, tex, v0, dv, tint);
             } else {
                 blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/software/frame_damage.h"
+#include "backends/software/widened_pictures.h"
 #include "platform/draw_list.h"
 #include "platform/image.h"
 #include "platform/screen.h"
@@ -84,6 +85,7 @@ private:
     std::vector<Backdrop> backdrops_;
     std::unordered_map<ResampleKey, Resampled, ResampleKeyHash> resampled_;
     std::size_t resampledPixels_ = 0;
+    WidenedPictures widened_;
     // A frame over a composed backdrop paints only what changed since the last one.
     FrameDamage damage_;
     std::uint64_t paintedBackdrop_ = 0;
