@@ -83,7 +83,14 @@ struct OverOpaque {
         return rows::overOpaque(d, s);
     }
 #if TF_PIXEL_ROWS_SSE2
-    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::overOpaque(d, s); }
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) {
+        // Four solid or four empty pixels at once: the inside of a sprite, the space around it.
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        const __m128i sa = _mm_and_si128(s, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) return s;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_setzero_si128())) == 0xFFFF) return d;
+        return rows::simd::overOpaque(d, s);
+    }
 #endif
 };
 // Light added channel by channel, each held at 255.
@@ -447,7 +454,8 @@ std::size_t SoftwareRenderer::ResampleKeyHash::operator()(const ResampleKey& k) 
 
 const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey& key, int left, int top,
                                                                int right, int bottom, const void* texels,
-                                                               double u0, double du, double v0, double dv) {
+                                                               double u0, double du, double v0, double dv,
+                                                               bool mayResample) {
     const int w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0) return nullptr;
     const std::size_t pixels = std::size_t(w) * std::size_t(h);
@@ -457,6 +465,11 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
         return resampled_.erase(it);
     };
     auto it = resampled_.find(key);
+    if (!mayResample) {
+        if (it == resampled_.end() || !it->second.picture) return nullptr;
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
     if (it == resampled_.end()) {
         // Quads that never come back twice (a falling tile) must not crowd out the ones that do.
         if (resampled_.size() >= kResampledQuadsRemembered) {
@@ -559,10 +572,12 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
             const ResampleKey key{img->id(), img->version(), q.sx, q.sy, q.sw, q.sh, x0, y0, x1, y1, scale_};
             const int left = int(std::ceil(std::min(x0, x1) - 0.5f)), right = int(std::ceil(std::max(x0, x1) - 0.5f));
             const int top = int(std::ceil(std::min(y0, y1) - 0.5f)), bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
-            // Part of a quad is drawn where the frame changed around a quad that did not; resampling
-            // all of it for that would cost more than drawing the part.
+            // Part of a quad is drawn where the frame changed around a quad that did not: its resampled
+            // picture serves if there is one, but making one for that would cost more than drawing
+            // the part.
             const bool whole = box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
-            if (const Resampled* cached = modest && whole ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv) : nullptr) {
+            if (const Resampled* cached =
+                    modest ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv, whole) : nullptr) {
                 const Image& pic = *cached->picture;
                 const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
                 blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);

@@ -66,7 +66,8 @@ private:
         ImagePtr picture;       // null until the quad is seen a second time
     };
     const Resampled* resampled(const ResampleKey& key, int left, int top, int right, int bottom,
-                               const void* texels, double u0, double du, double v0, double dv);
+                               const void* texels, double u0, double du, double v0, double dv,
+                               bool mayResample);
     // Draws the quad's pixels that lie within `limit`.
     void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget, const PixelRect& limit);
     PixelRect footprint(const DrawQuad& quad) const;
