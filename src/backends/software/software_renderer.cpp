@@ -423,8 +423,40 @@ const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
         entry.pixels.assign(image.pixels(), image.pixels() + std::size_t(image.width()) * image.height());
         for (auto& p : entry.pixels) p = pixel::premultiply(p);
         entry.version = image.version();
+        entry.halves.clear();
     }
     return entry.pixels.data();
+}
+
+const std::uint32_t* SoftwareRenderer::halved(const Image& image, int times, int& width, int& height) {
+    const std::uint32_t* from = premultiplied(image);
+    Premultiplied& entry = premultipliedById_[image.id()];
+    int w = image.width(), h = image.height();
+    for (int level = 1; level <= times; ++level) {
+        if (int(entry.halves.size()) < level) {
+            // Each texel the mean of the four it covers (the last row or column of an odd size
+            // counts twice).
+            Premultiplied::Half half{(w + 1) / 2, (h + 1) / 2, {}};
+            half.pixels.resize(std::size_t(half.width) * half.height);
+            for (int y = 0; y < half.height; ++y) {
+                const std::uint32_t* r0 = from + std::size_t(std::min(2 * y, h - 1)) * w;
+                const std::uint32_t* r1 = from + std::size_t(std::min(2 * y + 1, h - 1)) * w;
+                for (int x = 0; x < half.width; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const std::uint32_t p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+                    std::uint32_t sum[4] = {};
+                    for (std::uint32_t q : p) sum[0] += r(q), sum[1] += g(q), sum[2] += b(q), sum[3] += a(q);
+                    half.pixels[std::size_t(y) * half.width + x] =
+                        make((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4, (sum[3] + 2) / 4);
+                }
+            }
+            entry.halves.push_back(std::move(half));
+        }
+        const Premultiplied::Half& half = entry.halves[std::size_t(level - 1)];
+        from = half.pixels.data(), w = half.width, h = half.height;
+    }
+    width = w, height = h;
+    return from;
 }
 
 // Pictures are known only by id; one that no frame has drawn for a while is probably gone
@@ -561,6 +593,20 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
     const double du = double(q.sw) / (double(x1) - x0), dv = double(q.sh) / (double(y1) - y0);
     const double u0 = q.sx - x0 * du, v0 = q.sy - y0 * dv;
     const bool unscaled = std::abs(std::abs(du) - 1) < 1e-4 && std::abs(std::abs(dv) - 1) < 1e-4;
+    // A whole picture shrunk to less than half (a spark, an icon) reads a halved copy, as a GPU
+    // reads a smaller mipmap level: every texel then counts, and a row mixes texel rows.
+    double su = du, sv = dv, su0 = u0, sv0 = v0;
+    if (!unscaled && sampling_ == Sampling::Bilinear) {
+        const bool whole = std::min(q.sx, q.sx + q.sw) == 0 && std::abs(q.sw) == float(img->width()) &&
+                           std::min(q.sy, q.sy + q.sh) == 0 && std::abs(q.sh) == float(img->height());
+        int times = 0;
+        while (whole && times < 8 && std::min(std::abs(su), std::abs(sv)) >= 2 && std::max(std::abs(su), std::abs(sv)) > 2)
+            su /= 2, sv /= 2, su0 /= 2, sv0 /= 2, ++times;
+        if (times > 0) {
+            int w = 0, h = 0;
+            tex = {halved(*img, times, w, h), w, 0, 0, w - 1, h - 1};
+        }
+    }
     withBlend(q.additive, opaqueTarget, [&](auto blend) {
         using Blend = decltype(blend);
         if (unscaled) {
@@ -577,18 +623,18 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
             // the part.
             const bool whole = box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
             if (const Resampled* cached =
-                    modest ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv, whole) : nullptr) {
+                    modest ? resampled(key, left, top, right, bottom, &tex, su0, su, sv0, sv, whole) : nullptr) {
                 const Image& pic = *cached->picture;
                 const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
                 blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);
             } else if (const WidenedPictures::Widened* wide =
                            modest && std::size_t(box.x1 - box.x0) * std::size_t(bottom - top) >= kWidenedPixelsAtLeast
                                ? widened_.find({img->id(), img->version(), q.sx, q.sw, x0, x1, span.x0, span.x1, tex.minY, tex.maxY},
-                                               tex, u0, du, frame_)
+                                               tex, su0, su, frame_)
                                : nullptr) {
-                blitWidened<Blend>(target, box, *wide, tex, v0, dv, tint);
+                blitWidened<Blend>(target, box, *wide, tex, sv0, sv, tint);
             } else {
-                blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
+                blitScaled<Blend, true>(target, box, tex, su0, su, sv0, sv, tint);
             }
         } else {
             blitScaled<Blend, false>(target, box, tex, u0, du, v0, dv, tint);

@@ -45,8 +45,16 @@ private:
         std::uint64_t version = 0;
         std::uint64_t lastFrame = 0;
         std::vector<std::uint32_t> pixels;
+        // The picture halved, and halved again...: what a quad shrunk to less than half reads.
+        struct Half {
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels;
+        };
+        std::vector<Half> halves;
     };
     const std::uint32_t* premultiplied(const Image& image);
+    // The premultiplied picture halved `times` times, with its size.
+    const std::uint32_t* halved(const Image& image, int times, int& width, int& height);
     void forgetUnusedPictures();
     // A picture drawn at the same place and size frame after frame (a HUD chip, an icon) is
     // resampled once and then copied pixel for pixel; what moves is resampled every frame.
