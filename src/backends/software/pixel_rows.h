@@ -11,6 +11,13 @@
 #include <emmintrin.h>
 #define TF_PIXEL_ROWS_SSE2 1
 #endif
+// Where the processor has AVX2 (most x86-64 of the last ten years; looked up once at start),
+// eight pixels go at once.
+#if TF_PIXEL_ROWS_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TF_PIXEL_ROWS_AVX2 1
+#define TF_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#endif
 
 namespace tf::rows {
 
@@ -86,6 +93,11 @@ namespace simd {
 }
 
 [[gnu::always_inline]] inline __m128i overOpaque(__m128i d, __m128i s) {
+    // Four solid or four empty pixels at once: the inside of a sprite, the space around it.
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i sa = _mm_and_si128(s, alpha);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) return s;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_setzero_si128())) == 0xFFFF) return d;
     return narrow(overOpaqueWide(low(d), low(s)), overOpaqueWide(high(d), high(s)));
 }
 
@@ -113,10 +125,83 @@ inline void store(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_ca
 }  // namespace simd
 #endif
 
+#if TF_PIXEL_ROWS_AVX2
+// The same eight pixels at once. Widening and narrowing work within each half of a register, so
+// the pixels come back in their order.
+namespace avx2 {
+
+inline const bool kAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+TF_AVX2_INLINE __m256i low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_setzero_si256()); }
+TF_AVX2_INLINE __m256i high(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
+TF_AVX2_INLINE __m256i narrow(__m256i lo, __m256i hi) { return _mm256_packus_epi16(lo, hi); }
+TF_AVX2_INLINE __m256i alphas(__m256i wide) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+TF_AVX2_INLINE __m256i div255(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+TF_AVX2_INLINE __m256i overOpaqueWide(__m256i d, __m256i s) {
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alphas(s));
+    return _mm256_add_epi16(s, div255(_mm256_mullo_epi16(d, inv)));
+}
+TF_AVX2_INLINE __m256i overOpaque(__m256i d, __m256i s) {
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i sa = _mm256_and_si256(s, alpha);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha)) == -1) return s;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256())) == -1) return d;
+    return narrow(overOpaqueWide(low(d), low(s)), overOpaqueWide(high(d), high(s)));
+}
+TF_AVX2_INLINE __m256i add(__m256i d, __m256i s) { return _mm256_adds_epu8(d, s); }
+TF_AVX2_INLINE __m256i tintLanes(const Tint& t) {
+    const short r = short(t.r), g = short(t.g), b = short(t.b), a = short(t.a);
+    return _mm256_setr_epi16(r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a);
+}
+TF_AVX2_INLINE __m256i tinted(__m256i s, __m256i lanes) {
+    return narrow(_mm256_srli_epi16(_mm256_mullo_epi16(low(s), lanes), 8),
+                  _mm256_srli_epi16(_mm256_mullo_epi16(high(s), lanes), 8));
+}
+TF_AVX2_INLINE __m256i lerpWide(__m256i p, __m256i q, __m256i f, __m256i nf) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, nf), _mm256_mullo_epi16(q, f)), 8);
+}
+TF_AVX2_INLINE __m256i load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TF_AVX2_INLINE void store(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Eight at a time from `i` on, as far as whole groups of eight go; `i` says how far.
+[[gnu::target("avx2")]] inline void lerpRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict p,
+                                            const std::uint32_t* __restrict q, int n, std::uint32_t f, int& i) {
+    const __m256i fw = _mm256_set1_epi16(short(f)), nfw = _mm256_set1_epi16(short(256 - f));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = load(p + i), b = load(q + i);
+        store(out + i, narrow(lerpWide(low(a), low(b), fw, nfw), lerpWide(high(a), high(b), fw, nfw)));
+    }
+}
+
+template <class Blend>
+[[gnu::target("avx2")]] inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict src, int n,
+                                             const Tint& tint, int& i) {
+    if (tint.identity) {
+        for (; i + 8 <= n; i += 8) store(row + i, Blend::apply8(load(row + i), load(src + i)));
+    } else {
+        const __m256i lanes = tintLanes(tint);
+        for (; i + 8 <= n; i += 8) store(row + i, Blend::apply8(load(row + i), tinted(load(src + i), lanes)));
+    }
+}
+
+}  // namespace avx2
+#endif
+
 // out[i] = lerp(p[i], q[i], f), f from 0 to 256 for the whole row.
 inline void lerpRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict p,
                     const std::uint32_t* __restrict q, int n, std::uint32_t f) {
     int i = 0;
+#if TF_PIXEL_ROWS_AVX2
+    if (avx2::kAvailable) avx2::lerpRow(out, p, q, n, f, i);
+#endif
 #if TF_PIXEL_ROWS_SSE2
     const __m128i fw = _mm_set1_epi16(short(f)), nfw = _mm_set1_epi16(short(256 - f));
     for (; i + 4 <= n; i += 4) {
@@ -155,10 +240,16 @@ inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restr
 }
 
 // A row of samples onto a row of the target, tinted unless the tint is the identity. `Blend`
-// gives the one-pixel formula (`apply`) and, where it has one, the four-pixel one (`apply4`).
+// gives the one-pixel formula (`apply`) and, where it has them, the four- and eight-pixel ones
+// (`apply4`, `apply8`).
 template <class Blend>
 inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict src, int n, const Tint& tint) {
     int i = 0;
+#if TF_PIXEL_ROWS_AVX2
+    if constexpr (Blend::kFourAtOnce) {
+        if (avx2::kAvailable) avx2::blendRow<Blend>(row, src, n, tint, i);
+    }
+#endif
 #if TF_PIXEL_ROWS_SSE2
     if constexpr (Blend::kFourAtOnce) {
         if (tint.identity) {

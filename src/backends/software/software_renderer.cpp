@@ -83,14 +83,10 @@ struct OverOpaque {
         return rows::overOpaque(d, s);
     }
 #if TF_PIXEL_ROWS_SSE2
-    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) {
-        // Four solid or four empty pixels at once: the inside of a sprite, the space around it.
-        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-        const __m128i sa = _mm_and_si128(s, alpha);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) return s;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_setzero_si128())) == 0xFFFF) return d;
-        return rows::simd::overOpaque(d, s);
-    }
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::overOpaque(d, s); }
+#endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i d, __m256i s) { return rows::avx2::overOpaque(d, s); }
 #endif
 };
 // Light added channel by channel, each held at 255.
@@ -102,6 +98,9 @@ struct Add {
 #if TF_PIXEL_ROWS_SSE2
     [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::add(d, s); }
 #endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i d, __m256i s) { return rows::avx2::add(d, s); }
+#endif
 };
 
 // Writes the sample as it is: a resampled picture is made with it.
@@ -110,6 +109,9 @@ struct Replace {
     static std::uint32_t apply(std::uint32_t, std::uint32_t s) { return s; }
 #if TF_PIXEL_ROWS_SSE2
     [[gnu::always_inline]] static __m128i apply4(__m128i, __m128i s) { return s; }
+#endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i, __m256i s) { return s; }
 #endif
 };
 
