@@ -16,7 +16,6 @@
 #include "platform/log.h"
 #include "platform/screen.h"
 
-
 namespace tf::sdl {
 namespace {
 
