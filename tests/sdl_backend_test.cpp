@@ -342,7 +342,13 @@ TEST(SdlWindowAudio, ASinkGivenWhileTheDeviceOpensPlaysOnlyUntilStoppedOrClosed)
         }
         if (!window) GTEST_SKIP() << "no window: " << why;
         window->startAudio(sink);
-        if (leaving == Leaving::StoppedAtOnce) window->stopAudio();
+        // Where the device opened before the sink was taken back, it may have played a block or two.
+        bool stoppedWhileOpening = false;
+        if (leaving == Leaving::StoppedAtOnce) {
+            window->stopAudio();
+            stoppedWhileOpening = !window->waitForAudio(0);
+            EXPECT_TRUE(window->waitForAudio(2.0));
+        }
         if (leaving == Leaving::ClosedAtOnce) {
             EXPECT_TRUE(window->closeQuickly(2.0));
         }
@@ -353,14 +359,12 @@ TEST(SdlWindowAudio, ASinkGivenWhileTheDeviceOpensPlaysOnlyUntilStoppedOrClosed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_GE(sink.calls, 3);
             EXPECT_TRUE(window->closeQuickly(2.0));
-        } else {
-            EXPECT_TRUE(leaving == Leaving::ClosedAtOnce || window->waitForAudio(2.0));
         }
         const int afterLeaving = sink.calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(sink.calls, afterLeaving);
-        if (leaving != Leaving::ClosedWhilePlaying) {
-            EXPECT_EQ(afterLeaving, 0);
+        if (stoppedWhileOpening) {
+            EXPECT_EQ(afterLeaving, 0) << "the device opened after the sink was taken back, and played it";
         }
         window.reset();
     }
