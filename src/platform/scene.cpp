@@ -65,6 +65,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
             if (c->destroyed_) continue;
             auto cc = c->clone();
             cc->owner_ = dst;
+            cc->role_ = c->role_;
             cc->awoken_ = false;
             cc->enableHeard_ = false;
             cc->started_ = false;
@@ -118,6 +119,7 @@ void Scene::activate() {
     for (GameObject* o : all)
         o->activeInHierarchy_ =
             o->activeSelf_ && !o->destroyed_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+    ++Component::readyChanges_;
     // Then awake and enable in hierarchy order, as a freshly loaded scene does. Hooks may switch
     // objects on or off; an object switched on by a hook has had its hooks already.
     for (GameObject* o : all) {

@@ -40,6 +40,13 @@ public:
         for (auto& r : roots_) walk(*r, f);
     }
 
+    // Every object shown (active in the hierarchy), in hierarchy order. An object switched off
+    // hides its whole subtree, so the walk goes no deeper there.
+    template <class F>
+    void forEachActive(F&& f) const {
+        for (auto& r : roots_) walkActive(*r, f);
+    }
+
     bool live() const { return live_; }
 
 private:
@@ -49,6 +56,12 @@ private:
     static void walk(GameObject& o, F& f) {
         f(o);
         for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), f);
+    }
+    template <class F>
+    static void walkActive(GameObject& o, F& f) {
+        if (!o.activeInHierarchy()) return;
+        f(o);
+        for (int i = 0; i < o.childCount(); ++i) walkActive(*o.child(i), f);
     }
     void activate();  // runs awake and onEnable for everything active, once the build is done
     void purgeDestroyed();

@@ -89,6 +89,9 @@ public:
 
 template <class D>
 class GraphicOf : public Graphic {
+protected:
+    GraphicOf() { declareHooks<D>(); }
+
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<D>(static_cast<const D&>(*this));
