@@ -186,18 +186,21 @@ void collectUi(Scene& scene, std::vector<UiItem>& items) {
     struct Walk {
         std::vector<UiItem>& items;
         const Rect& screen;
-        void operator()(GameObject& o, Rect clip) const {
+        // `parentRect`: the parent's own rectangle, where it has one, worked out on the way down
+        // rather than again from the top for every child.
+        void operator()(GameObject& o, Rect clip, const Rect* parentRect) const {
             if (!o.activeInHierarchy()) return;
-            Rect r = screen;
-            if (auto* rt = o.getByRole<ui::RectTransform>(DrawRole::RectTransform)) r = rt->rect();
+            Rect own, r = screen;
+            const auto* rt = o.getByRole<ui::RectTransform>(DrawRole::RectTransform);
+            if (rt) r = own = parentRect ? rt->rectIn(*parentRect) : rt->rect();
             r = scaledAboutCentre(r, o.transform.localScale);
             items.push_back({&o, r, clip});
             if (o.getByRole<ui::Mask>(DrawRole::Mask)) clip = intersect(clip, r);
-            for (int i = 0; i < o.childCount(); ++i) (*this)(*o.child(i), clip);
+            for (int i = 0; i < o.childCount(); ++i) (*this)(*o.child(i), clip, rt ? &own : nullptr);
         }
     };
     const Walk walk{items, screen};
-    for (auto& [c, o] : canvases) walk(*o, screen);
+    for (auto& [c, o] : canvases) walk(*o, screen, nullptr);
 }
 
 // A list of UI items kept between frames, so that collecting them allocates nothing. Overlays
@@ -296,6 +299,7 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
     world.clear();
     int seq = 0;
     scene.forEachActive([&](GameObject& o) {
+        if (!o.hasRole(DrawRole::Sprite) && !o.hasRole(DrawRole::Particles)) return;
         for (auto& c : o.components()) {
             if (!c->enabled()) continue;
             const DrawRole role = c->role();
@@ -382,6 +386,7 @@ void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
     UiItems items;
     collectUi(scene, *items);
     for (auto& it : *items) {
+        if (!it.obj->hasRole(DrawRole::UiImage) && !it.obj->hasRole(DrawRole::UiText)) continue;
         for (auto& c : it.obj->components()) {
             if (!c->enabled()) continue;
             if (c->role() == DrawRole::UiImage)
@@ -397,6 +402,7 @@ GameObject* uiHitTest(Scene& scene, Vec2 canvasPos) {
     collectUi(scene, *items);
     const Vec2 p{canvasPos.x, canvasHeight() - canvasPos.y};
     for (auto it = items->rbegin(); it != items->rend(); ++it) {
+        if (!it->obj->hasRole(DrawRole::UiImage) && !it->obj->hasRole(DrawRole::UiText)) continue;
         if (!it->rect.contains(p) || !it->clip.contains(p)) continue;
         // The graphics are the UI's images and texts.
         for (auto& c : it->obj->components()) {

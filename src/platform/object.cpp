@@ -95,6 +95,7 @@ GameObject* GameObject::findChild(std::string_view n) const {
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     c->role_ = c->drawRole();
+    roles_ |= 1u << unsigned(c->role_);
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (scene_->live() && Engine::exists()) {

@@ -129,7 +129,8 @@ protected:
     // (most components have neither). Until a class says, it is taken to have both.
     template <class D>
     void declareHooks() {
-        hooks_ = std::uint8_t((hasOwnUpdate<D>() ? kUpdateHook : 0) | (hasOwnFixedUpdate<D>() ? kFixedUpdateHook : 0));
+        hooks_ = std::uint8_t((hasOwnUpdate<D>() ? kUpdateHook : 0) |
+                              (hasOwnFixedUpdate<D>() ? kFixedUpdateHook : 0));
         hooksOf_ = &typeid(D);
     }
     // Registers an operation under a name for invoke().
@@ -171,7 +172,9 @@ private:
     }
     // The hooks the engine must call: all of them where the object is of a class below the one
     // that declared them, which may have hooks of its own.
-    bool hasHook(std::uint8_t hook) const { return !hooksOf_ || typeid(*this) != *hooksOf_ || (hooks_ & hook); }
+    bool hasHook(std::uint8_t hook) const {
+        return !hooksOf_ || typeid(*this) != *hooksOf_ || (hooks_ & hook);
+    }
     std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;
     // Counts the moments a component may have become ready to start (it joined the running
     // scene, or it or its object was switched on): the engine looks for components to start only
@@ -231,6 +234,7 @@ public:
     // The first live component that plays `role` (see DrawRole), cast to the class that plays it.
     template <class T>
     T* getByRole(DrawRole role) const {
+        if (!hasRole(role)) return nullptr;
         for (auto& c : components_)
             if (c->role_ == role && !c->destroyed_) return static_cast<T*>(c.get());
         return nullptr;
@@ -251,6 +255,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component that plays `role` was ever added (it may have gone since): the draw
+    // list and the hit test pass over objects without one at a glance.
+    bool hasRole(DrawRole role) const { return roles_ & (1u << unsigned(role)); }
 
     bool destroyed() const { return destroyed_; }
 
@@ -270,9 +277,12 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t roles_ = 0;  // a bit for each draw role among components_
 };
 
 // Asked of every component several times a frame.
-inline bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 }  // namespace tf

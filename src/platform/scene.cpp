@@ -1,14 +1,20 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "platform/engine.h"
 
 namespace tf {
 
+namespace {
+std::atomic<std::uint64_t> nextSceneSerial{1};
+}
+
 Scene::Scene(int buildIndex, std::string name)
     : buildIndex_(buildIndex),
+      serial_(nextSceneSerial++),
       name_(std::move(name)),
       templates_(std::make_unique<GameObject>(*this, "templates")) {
     templates_->activeSelf_ = false;
@@ -66,6 +72,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
             auto cc = c->clone();
             cc->owner_ = dst;
             cc->role_ = c->role_;
+            dst->roles_ |= 1u << unsigned(cc->role_);
             cc->awoken_ = false;
             cc->enableHeard_ = false;
             cc->started_ = false;

@@ -18,6 +18,8 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     int buildIndex() const { return buildIndex_; }
+    // Tells this scene from every other one of the process, even one at the same address later.
+    std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
 
     // A new object, active, under `parent` or at the top level.
@@ -67,6 +69,7 @@ private:
     void purgeDestroyed();
 
     int buildIndex_;
+    std::uint64_t serial_;
     std::string name_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
