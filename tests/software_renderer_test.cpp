@@ -146,6 +146,68 @@ TEST_F(SoftwareRendererTest, TintMultipliesThePictureAndItsAlpha) {
     expectNear(at(11, 1), {100, 50, 25, 255});
 }
 
+// Rows are painted several pixels at a time with a one-pixel tail, so every width from one
+// pixel up must blend each pixel with its own colour, alpha and tint, and touch nothing beyond it.
+TEST_F(SoftwareRendererTest, EveryPixelOfARowBlendsByItselfWhateverTheRowsWidth) {
+    const Color clear{0.2f, 0.4f, 0.6f, 1};
+    const int alphas[] = {0, 64, 128, 200, 255, 30, 255, 0, 100, 250};
+    struct Look {
+        const char* what;
+        Color tint;
+        bool additive;
+    };
+    for (const Look& look : {Look{"plain", Color::white(), false}, Look{"tinted", {0.5f, 1, 0.25f, 0.8f}, false},
+                             Look{"additive", {1, 0.5f, 1, 0.7f}, true}})
+        for (int width = 1; width <= 10; ++width) {
+            SCOPED_TRACE(std::string(look.what) + ", " + std::to_string(width) + " pixels");
+            auto img = std::make_shared<Image>(width, 1);
+            for (int x = 0; x < width; ++x) img->set(x, 0, rgba(25 * x, 250 - 20 * x, 10 + 24 * x, alphas[x]));
+            img->touch();
+            list = {};
+            list.clearColor = clear;
+            DrawQuad q = sprite(*img, 3, 5, float(width), 1);
+            q.tint = look.tint;
+            q.additive = look.additive;
+            list.quads.push_back(q);
+            paint();
+            for (int x = 0; x < width; ++x) {
+                const Color s = Image::unpack(img->at(x, 0));
+                const float cover = s.a * look.tint.a;
+                const float src[3] = {s.r * look.tint.r * cover, s.g * look.tint.g * cover, s.b * look.tint.b * cover};
+                const float dst[3] = {clear.r, clear.g, clear.b};
+                Rgba want{0, 0, 0, 255};
+                for (int c = 0; c < 3; ++c) {
+                    const float v = look.additive ? std::min(1.f, dst[c] + src[c]) : src[c] + dst[c] * (1 - cover);
+                    want[std::size_t(c)] = int(v * 255 + 0.5f);
+                }
+                expectNear(at(3 + x, 5), want, 2);
+            }
+            expectNear(at(2, 5), {51, 102, 153, 255});
+            expectNear(at(3 + width, 5), {51, 102, 153, 255});
+        }
+}
+
+// An enlarged black-to-white ramp is the same read from either end: a pixel's filter weight
+// belongs to that pixel alone, in every position of a row.
+TEST_F(SoftwareRendererTest, AnEnlargedRampIsSymmetricAtEveryWidth) {
+    auto ramp = std::make_shared<Image>(2, 1);
+    ramp->set(0, 0, rgba(0, 0, 0));
+    ramp->set(1, 0, rgba(255, 255, 255));
+    ramp->touch();
+    for (int width = 3; width <= 23; width += 2) {
+        SCOPED_TRACE(std::to_string(width) + " pixels");
+        list = {};
+        list.quads.push_back(sprite(*ramp, 0, 0, float(width), 2));
+        paint();
+        for (int x = 0; x < width; ++x) {
+            EXPECT_NEAR(at(x, 0)[0] + at(width - 1 - x, 0)[0], 255, 4) << x;  // each filter step rounds down
+            if (x > 0) {
+                EXPECT_GE(at(x, 0)[1], at(x - 1, 0)[1]) << x;
+            }
+        }
+    }
+}
+
 TEST_F(SoftwareRendererTest, ClipRectLimitsTheQuadAndMayLieOffTheCanvas) {
     DrawQuad q = solid(0, 0, 100, 100, Color::white());
     q.clip = {20, 30, 10, 5};

@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "art/pixel.h"
+#include "backends/software/pixel_rows.h"
+#include "backends/software/texel_taps.h"
 
 namespace tf {
 namespace {
@@ -24,15 +26,17 @@ constexpr std::uint64_t kFramesToKeepUnusedPictures = 120;
 // probably moved or gone.
 constexpr std::size_t kResampledPixelsKept = 1u << 20;  // 4 MB
 constexpr std::size_t kResampledPixelsPerPicture = 1u << 18;
+// Smaller pictures (a spark, a corner of a panel) are resampled afresh each time for less than
+// looking them up costs.
+constexpr std::size_t kResampledPixelsAtLeast = 1024;
+// A quad this big that moves (a falling tile) is resampled across once and then only down.
+constexpr std::size_t kWidenedPixelsAtLeast = 4096;
 constexpr std::size_t kResampledQuadsRemembered = 512;
 constexpr std::uint64_t kFramesToKeepResampled = 30;
 
-// Colour multipliers from 0 to 256, already folded with the tint's alpha so that they apply to
-// premultiplied samples directly.
-struct Tint {
-    std::uint32_t r, g, b, a;
-    bool identity;
-};
+using rows::lerpPixel;
+using rows::Tint;
+using rows::tinted;
 
 std::uint32_t unit256(float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 256.f)); }
 
@@ -41,10 +45,6 @@ Tint makeTint(Color c) {
     Tint t{unit256(c.r * al), unit256(c.g * al), unit256(c.b * al), unit256(al), false};
     t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
     return t;
-}
-
-[[gnu::always_inline]] inline std::uint32_t tinted(std::uint32_t s, const Tint& t) {
-    return make((r(s) * t.r) >> 8, (g(s) * t.g) >> 8, (b(s) * t.b) >> 8, (a(s) * t.a) >> 8);
 }
 
 // Blends a premultiplied source over a straight-alpha destination.
@@ -65,47 +65,54 @@ Tint makeTint(Color c) {
     return make(channel(r(s), r(d)), channel(g(s), g(d)), channel(b(s), b(d)), oa);
 }
 
-// x / 255 rounded, for two 8-bit products held in the 16-bit halves of a word.
-[[gnu::always_inline]] inline std::uint32_t div255Pair(std::uint32_t x) {
-    x += 0x00800080u;
-    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-
 // Ways of putting a premultiplied source pixel onto the target.
 struct Over {
+    static constexpr bool kFourAtOnce = false;
     static std::uint32_t apply(std::uint32_t d, std::uint32_t s) { return over(d, s); }
 };
 // "Over" onto a target known to be opaque everywhere (a frame that starts from an opaque clear
-// stays opaque): every channel at once with no branches, so the row loops vectorise. Gives the
-// same bytes as `over` does for an opaque destination.
+// stays opaque): every channel at once with no branches. Gives the same bytes as `over` does for
+// an opaque destination.
 struct OverOpaque {
+    static constexpr bool kFourAtOnce = true;
     [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
         // Most pixels of a sprite are either solid or empty.
         const std::uint32_t sa = a(s);
         if (sa == 255u) return s;
         if (sa == 0u) return d;
-        const std::uint32_t inv = 255u - sa;
-        const std::uint32_t rb = div255Pair((d & 0x00FF00FFu) * inv);
-        const std::uint32_t ga = div255Pair(((d >> 8) & 0x00FF00FFu) * inv);
-        return s + (rb | (ga << 8));
+        return rows::overOpaque(d, s);
     }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::overOpaque(d, s); }
+#endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i d, __m256i s) { return rows::avx2::overOpaque(d, s); }
+#endif
 };
-// Light added channel by channel, each held at 255: the same bytes as `add`, all channels at once.
+// Light added channel by channel, each held at 255.
 struct Add {
+    static constexpr bool kFourAtOnce = true;
     [[gnu::always_inline]] static std::uint32_t apply(std::uint32_t d, std::uint32_t s) {
-        auto saturated = [](std::uint32_t sum) {
-            const std::uint32_t carry = sum & 0x01000100u;
-            return (sum | (carry - (carry >> 8))) & 0x00FF00FFu;
-        };
-        const std::uint32_t rb = saturated((d & 0x00FF00FFu) + (s & 0x00FF00FFu));
-        const std::uint32_t ga = saturated(((d >> 8) & 0x00FF00FFu) + ((s >> 8) & 0x00FF00FFu));
-        return rb | (ga << 8);
+        return rows::addSaturated(d, s);
     }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::add(d, s); }
+#endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i d, __m256i s) { return rows::avx2::add(d, s); }
+#endif
 };
 
 // Writes the sample as it is: a resampled picture is made with it.
 struct Replace {
+    static constexpr bool kFourAtOnce = true;
     static std::uint32_t apply(std::uint32_t, std::uint32_t s) { return s; }
+#if TF_PIXEL_ROWS_SSE2
+    [[gnu::always_inline]] static __m128i apply4(__m128i, __m128i s) { return s; }
+#endif
+#if TF_PIXEL_ROWS_AVX2
+    TF_AVX2_INLINE static __m256i apply8(__m256i, __m256i s) { return s; }
+#endif
 };
 
 // Calls `draw` with the blend a quad needs.
@@ -120,43 +127,7 @@ void withBlend(bool additive, bool opaqueTarget, F&& draw) {
     }
 }
 
-// Lerp of all four channels at once, two per 32-bit lane; f from 0 to 256.
-[[gnu::always_inline]] inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
-    const std::uint32_t nf = 256u - f;
-    const std::uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    const std::uint32_t ag =
-        ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    return rb | (ag << 8);
-}
-
 inline std::uint32_t scaleCoverage(std::uint32_t p, std::uint32_t cov256) { return lerpPixel(0u, p, cov256); }
-
-// The texels a quad may read: its source rectangle, clamped to the picture.
-struct Texels {
-    const std::uint32_t* px;
-    int stride;
-    int minX, minY, maxX, maxY;  // inclusive
-
-    // Bilinear sample at fixed-point 16.16 texel coordinates (texel centres at whole numbers).
-    inline std::uint32_t bilinear(std::int32_t u, std::int32_t v) const {
-        u = std::clamp(u, minX << 16, maxX << 16);
-        v = std::clamp(v, minY << 16, maxY << 16);
-        const int x0 = u >> 16, y0 = v >> 16;
-        const int x1 = x0 + (x0 < maxX), y1 = y0 + (y0 < maxY);
-        const std::uint32_t fx = (std::uint32_t(u) >> 8) & 255u, fy = (std::uint32_t(v) >> 8) & 255u;
-        const std::uint32_t* r0 = px + std::size_t(y0) * stride;
-        const std::uint32_t* r1 = px + std::size_t(y1) * stride;
-        return lerpPixel(lerpPixel(r0[x0], r0[x1], fx), lerpPixel(r1[x0], r1[x1], fx), fy);
-    }
-    inline std::uint32_t nearest(int x, int y) const {
-        return px[std::size_t(std::clamp(y, minY, maxY)) * stride + std::clamp(x, minX, maxX)];
-    }
-};
-
-struct PixelBox {
-    int x0, y0, x1, y1;  // x1, y1 exclusive
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
 
 // Pixels whose centres lie inside [lo, hi), within 0 to `size`.
 inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
@@ -166,7 +137,7 @@ inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
 }
 
 template <class Blend>
-void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
+void fillSolid(Image& target, const PixelRect& box, std::uint32_t colour) {
     const bool opaqueCover = !std::is_same_v<Blend, Add> && a(colour) == 255u;
     for (int y = box.y0; y < box.y1; ++y) {
         std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
@@ -180,7 +151,7 @@ void fillSolid(Image& target, const PixelBox& box, std::uint32_t colour) {
 
 // Unscaled sprite: every target pixel takes one texel.
 template <class Blend>
-void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int offX, int offY, int dirX,
+void blitUnscaled(Image& target, const PixelRect& box, const Texels& tex, int offX, int offY, int dirX,
                   int dirY, const Tint& tint) {
     const int n = box.x1 - box.x0;
     const int first = offX + dirX * box.x0, last = first + dirX * (n - 1);
@@ -190,12 +161,7 @@ void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int off
         const int ty = std::clamp(offY + dirY * y, tex.minY, tex.maxY);
         const std::uint32_t* src = tex.px + std::size_t(ty) * tex.stride;
         if (inside && dirX == 1) {
-            const std::uint32_t* s = src + first;
-            if (tint.identity) {
-                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], s[i]);
-            } else {
-                for (int i = 0; i < n; ++i) row[i] = Blend::apply(row[i], tinted(s[i], tint));
-            }
+            rows::blendRow<Blend>(row, src + first, n, tint);
             continue;
         }
         for (int i = 0; i < n; ++i) {
@@ -208,71 +174,49 @@ void blitUnscaled(Image& target, const PixelBox& box, const Texels& tex, int off
 
 // Scaled sprite: texel coordinates step by a constant per pixel.
 template <class Blend, bool Bilinear>
-void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0, double du, double v0,
+void blitScaled(Image& target, const PixelRect& box, const Texels& tex, double u0, double du, double v0,
                 double dv, const Tint& tint) {
-    constexpr double kFixed = 65536.0;
-    const auto stepU = std::int32_t(std::lround(du * kFixed));
-    const auto uFirst = std::int32_t(std::lround((u0 + du * (box.x0 + 0.5)) * kFixed));
     const int n = box.x1 - box.x0;
     if constexpr (Bilinear) {
         // The texel columns and their weights are the same on every row, so they are worked out
         // once; each row then blends the texel rows it needs down once per column and mixes
-        // neighbouring columns per pixel, with no branches in the pixel loop.
-        thread_local std::vector<std::int32_t> left, right;
-        thread_local std::vector<std::uint32_t> weight, columns;
-        left.resize(std::size_t(n));
-        right.resize(std::size_t(n));
-        weight.resize(std::size_t(n));
-        const std::int32_t lo = tex.minX << 16, hi = tex.maxX << 16;
-        std::int32_t u = uFirst - (1 << 15);
-        int first = tex.maxX, last = tex.minX;
-        for (int i = 0; i < n; ++i, u += stepU) {
-            const std::int32_t uc = std::clamp(u, lo, hi);
-            const int x0 = uc >> 16;
-            left[std::size_t(i)] = x0;
-            right[std::size_t(i)] = x0 + (x0 < tex.maxX);
-            weight[std::size_t(i)] = (std::uint32_t(uc) >> 8) & 255u;
-            first = std::min(first, x0);
-            last = std::max(last, right[std::size_t(i)]);
-        }
-        // Shrinking a lot touches many more columns than pixels: then sample per pixel.
-        const bool byColumn = last - first + 1 <= 2 * n;
+        // neighbouring columns per pixel.
+        thread_local ColumnTaps taps;
+        thread_local std::vector<std::uint32_t> columns, samples;
+        thread_local std::vector<std::uint64_t> spread;
+        taps.compute(tex, u0, du, box.x0, n);
+        samples.resize(std::size_t(n));
+        const bool byColumn = taps.fewColumns(n);
         if (byColumn) {
-            columns.resize(std::size_t(last - first + 1));
+            columns.resize(std::size_t(taps.last - taps.first + 1));
+            spread.resize(std::size_t(n));
             for (int i = 0; i < n; ++i) {
-                left[std::size_t(i)] -= first;
-                right[std::size_t(i)] -= first;
+                taps.left[std::size_t(i)] -= taps.first;
+                taps.right[std::size_t(i)] -= taps.first;
+                spread[std::size_t(i)] = rows::spreadWeight(taps.weight[std::size_t(i)]);
             }
         }
         for (int y = box.y0; y < box.y1; ++y) {
             std::uint32_t* row = target.pixels() + std::size_t(y) * target.width() + box.x0;
-            const double v = v0 + dv * (y + 0.5);
-            const auto vf =
-                std::clamp(std::int32_t(std::lround((v - 0.5) * kFixed)), tex.minY << 16, tex.maxY << 16);
-            const int ty0 = vf >> 16, ty1 = ty0 + (ty0 < tex.maxY);
-            const std::uint32_t fy = (std::uint32_t(vf) >> 8) & 255u;
-            const std::uint32_t* r0 = tex.px + std::size_t(ty0) * tex.stride;
-            const std::uint32_t* r1 = tex.px + std::size_t(ty1) * tex.stride;
+            const RowTap t = rowTap(tex, v0, dv, y);
+            const std::uint32_t* r0 = tex.px + std::size_t(t.row0) * tex.stride;
+            const std::uint32_t* r1 = tex.px + std::size_t(t.row1) * tex.stride;
             if (byColumn) {
-                std::uint32_t* c = columns.data();
-                for (int x = first; x <= last; ++x) c[x - first] = lerpPixel(r0[x], r1[x], fy);
-                for (int i = 0; i < n; ++i) {
-                    std::uint32_t s = lerpPixel(c[left[std::size_t(i)]], c[right[std::size_t(i)]],
-                                                weight[std::size_t(i)]);
-                    if (!tint.identity) s = tinted(s, tint);
-                    row[i] = Blend::apply(row[i], s);
-                }
+                rows::lerpRow(columns.data(), r0 + taps.first, r1 + taps.first, taps.last - taps.first + 1, t.weight);
+                rows::lerpEach(samples.data(), columns.data(), taps.left.data(), taps.right.data(), spread.data(), n);
             } else {
                 for (int i = 0; i < n; ++i) {
-                    const int x0 = left[std::size_t(i)], x1 = right[std::size_t(i)];
-                    std::uint32_t s = lerpPixel(lerpPixel(r0[x0], r1[x0], fy), lerpPixel(r0[x1], r1[x1], fy),
-                                                weight[std::size_t(i)]);
-                    if (!tint.identity) s = tinted(s, tint);
-                    row[i] = Blend::apply(row[i], s);
+                    const int x0 = taps.left[std::size_t(i)], x1 = taps.right[std::size_t(i)];
+                    samples[std::size_t(i)] =
+                        lerpPixel(lerpPixel(r0[x0], r1[x0], t.weight), lerpPixel(r0[x1], r1[x1], t.weight),
+                                  taps.weight[std::size_t(i)]);
                 }
             }
+            rows::blendRow<Blend>(row, samples.data(), n, tint);
         }
     } else {
+        std::int32_t uFirst, stepU;
+        columnSteps(u0, du, box.x0, uFirst, stepU);
         for (int y = box.y0; y < box.y1; ++y) {
             std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
             const int ty = int(std::floor(v0 + dv * (y + 0.5)));
@@ -286,10 +230,25 @@ void blitScaled(Image& target, const PixelBox& box, const Texels& tex, double u0
     }
 }
 
+// The same from a picture already resampled across: each row mixes two of its rows.
+template <class Blend>
+void blitWidened(Image& target, const PixelRect& box, const WidenedPictures::Widened& wide, const Texels& tex,
+                 double v0, double dv, const Tint& tint) {
+    const int n = box.x1 - box.x0;
+    thread_local std::vector<std::uint32_t> samples;
+    samples.resize(std::size_t(n));
+    for (int y = box.y0; y < box.y1; ++y) {
+        const RowTap t = rowTap(tex, v0, dv, y);
+        rows::lerpRow(samples.data(), wide.row(t.row0) + (box.x0 - wide.left), wide.row(t.row1) + (box.x0 - wide.left), n,
+                      t.weight);
+        rows::blendRow<Blend>(target.pixels() + std::size_t(y) * target.width() + box.x0, samples.data(), n, tint);
+    }
+}
+
 // Rotated quad: each pixel is mapped back into the quad's own frame; edges are anti-aliased by
 // the pixel's distance to them.
 template <class Blend>
-void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float scale, const Texels* tex,
+void drawRotated(Image& target, const PixelRect& clip, const DrawQuad& q, float scale, const Texels* tex,
                  std::uint32_t solid, const Tint& tint, bool bilinear) {
     const float x0 = q.dx * scale, x1 = (q.dx + q.dw) * scale;
     const float y0 = q.dy * scale, y1 = (q.dy + q.dh) * scale;
@@ -300,7 +259,7 @@ void drawRotated(Image& target, const PixelBox& clip, const DrawQuad& q, float s
     const float cs = std::cos(rad), sn = std::sin(rad);
     const float ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
     auto within = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
-    const PixelBox box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
+    const PixelRect box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
                        int(std::floor(within(cy - ey, clip.y0, clip.y1))),
                        int(std::ceil(within(cx + ex + 1, clip.x0, clip.x1))),
                        int(std::ceil(within(cy + ey + 1, clip.y0, clip.y1)))};
@@ -348,25 +307,72 @@ void SoftwareRenderer::setTarget(int width, int height, float scale) {
     scale_ = scale;
     target_ = std::make_shared<Image>(width, height);
     backdrops_.clear();  // composed at the old size
+    damage_.forget();
 }
 
 void SoftwareRenderer::render(const DrawList& list) {
     ++frame_;
     std::uint32_t* px = target_->pixels();
-    const std::size_t count = std::size_t(target_->width()) * target_->height();
+    const int tw = target_->width(), th = target_->height();
+    const std::size_t count = std::size_t(tw) * th;
     const std::uint32_t clear = Image::pack(list.clearColor);
+    const PixelRect whole{0, 0, tw, th};
     // Nothing drawn over an opaque pixel makes it see-through again.
     const bool opaque = a(clear) == 255u;
     if (list.backdropKey != 0 && opaque) {
+        // The composed backdrop is what a changed part of the frame is painted again from.
         const Image& backdrop = backdropPicture(list);
-        std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
+        if (list.backdropKey != paintedBackdrop_) damage_.forget();
+        paintedBackdrop_ = list.backdropKey;
+        marks_.clear();
+        for (const DrawQuad& quad : list.quads) marks_.push_back({quad, quad.image ? quad.image->id() : 0,
+                                                                  quad.image ? quad.image->version() : 0, footprint(quad)});
+        if (damage_.changed(marks_, tw, th, damaged_)) {
+            for (const PixelRect& r : damaged_) {
+                for (int y = r.y0; y < r.y1; ++y)
+                    std::copy(backdrop.pixels() + std::size_t(y) * tw + r.x0, backdrop.pixels() + std::size_t(y) * tw + r.x1,
+                              px + std::size_t(y) * tw + r.x0);
+                for (std::size_t i = 0; i < list.quads.size(); ++i)
+                    if (!marks_[i].box.intersect(r).empty()) drawQuad(list.quads[i], *target_, opaque, r);
+            }
+        } else {
+            std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
+            for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
+        }
     } else {
+        damage_.forget();
+        paintedBackdrop_ = 0;
         std::fill(px, px + count, clear);
-        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque);
+        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque, whole);
+        for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
     }
-    for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque);
     target_->touch();
     forgetUnusedPictures();
+}
+
+// Every pixel the quad may write, a pixel wider all round than its edges.
+PixelRect SoftwareRenderer::footprint(const DrawQuad& q) const {
+    const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
+    const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
+    float left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (isTurned(q.rotation)) {
+        const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const float hw = (right - left) / 2, hh = (bottom - top) / 2;
+        const float rad = q.rotation * 3.14159265358979f / 180.f;
+        const float cs = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+        const float ex = hw * cs + hh * sn, ey = hw * sn + hh * cs;
+        left = cx - ex, right = cx + ex, top = cy - ey, bottom = cy + ey;
+    }
+    const float limit = 1 << 24;
+    auto pixel = [&](float v, bool up) {
+        v = std::clamp(v, -limit, limit);
+        return up ? int(std::ceil(v)) + 1 : int(std::floor(v)) - 1;
+    };
+    const PixelRect drawn{pixel(left, false), pixel(top, false), pixel(right, true), pixel(bottom, true)};
+    const PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
+                         int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
+                         int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
+    return drawn.intersect(clip).intersect({0, 0, target_->width(), target_->height()});
 }
 
 ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout& layout) {
@@ -379,7 +385,7 @@ ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout&
         // Drawn in output pixels.
         const float scale = scale_;
         scale_ = 1;
-        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u);
+        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u, {0, 0, full->width(), full->height()});
         scale_ = scale;
     }
     const Image& frame = *target_;
@@ -406,7 +412,7 @@ const Image& SoftwareRenderer::backdropPicture(const DrawList& list) {
     auto picture = std::make_shared<Image>(target_->width(), target_->height());
     std::fill(picture->pixels(), picture->pixels() + std::size_t(picture->width()) * picture->height(),
               Image::pack(list.clearColor));
-    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true);
+    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true, {0, 0, picture->width(), picture->height()});
     backdrops_.push_back({list.backdropKey, frame_, std::move(picture)});
     return *backdrops_.back().picture;
 }
@@ -419,14 +425,47 @@ const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
         entry.pixels.assign(image.pixels(), image.pixels() + std::size_t(image.width()) * image.height());
         for (auto& p : entry.pixels) p = pixel::premultiply(p);
         entry.version = image.version();
+        entry.halves.clear();
     }
     return entry.pixels.data();
+}
+
+const std::uint32_t* SoftwareRenderer::halved(const Image& image, int times, int& width, int& height) {
+    const std::uint32_t* from = premultiplied(image);
+    Premultiplied& entry = premultipliedById_[image.id()];
+    int w = image.width(), h = image.height();
+    for (int level = 1; level <= times; ++level) {
+        if (int(entry.halves.size()) < level) {
+            // Each texel the mean of the four it covers (the last row or column of an odd size
+            // counts twice).
+            Premultiplied::Half half{(w + 1) / 2, (h + 1) / 2, {}};
+            half.pixels.resize(std::size_t(half.width) * half.height);
+            for (int y = 0; y < half.height; ++y) {
+                const std::uint32_t* r0 = from + std::size_t(std::min(2 * y, h - 1)) * w;
+                const std::uint32_t* r1 = from + std::size_t(std::min(2 * y + 1, h - 1)) * w;
+                for (int x = 0; x < half.width; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const std::uint32_t p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+                    std::uint32_t sum[4] = {};
+                    for (std::uint32_t q : p) sum[0] += r(q), sum[1] += g(q), sum[2] += b(q), sum[3] += a(q);
+                    half.pixels[std::size_t(y) * half.width + x] =
+                        make((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4, (sum[3] + 2) / 4);
+                }
+            }
+            entry.halves.push_back(std::move(half));
+        }
+        const Premultiplied::Half& half = entry.halves[std::size_t(level - 1)];
+        from = half.pixels.data(), w = half.width, h = half.height;
+    }
+    width = w, height = h;
+    return from;
 }
 
 // Pictures are known only by id; one that no frame has drawn for a while is probably gone
 // (a replaced text label, say), so its copy is dropped.
 void SoftwareRenderer::forgetUnusedPictures() {
     if (frame_ % 60 != 0) return;
+    widened_.forgetUnused(frame_);
     std::erase_if(premultipliedById_, [&](const auto& item) {
         return frame_ - item.second.lastFrame > kFramesToKeepUnusedPictures;
     });
@@ -449,14 +488,22 @@ std::size_t SoftwareRenderer::ResampleKeyHash::operator()(const ResampleKey& k) 
 
 const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey& key, int left, int top,
                                                                int right, int bottom, const void* texels,
-                                                               double u0, double du, double v0, double dv) {
+                                                               double u0, double du, double v0, double dv,
+                                                               bool mayResample) {
     const int w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) > kResampledPixelsPerPicture) return nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
+    const std::size_t pixels = std::size_t(w) * std::size_t(h);
+    if (pixels < kResampledPixelsAtLeast || pixels > kResampledPixelsPerPicture) return nullptr;
     auto drop = [&](auto it) {
         if (it->second.picture) resampledPixels_ -= std::size_t(it->second.picture->width()) * it->second.picture->height();
         return resampled_.erase(it);
     };
     auto it = resampled_.find(key);
+    if (!mayResample) {
+        if (it == resampled_.end() || !it->second.picture) return nullptr;
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
     if (it == resampled_.end()) {
         // Quads that never come back twice (a falling tile) must not crowd out the ones that do.
         if (resampled_.size() >= kResampledQuadsRemembered) {
@@ -486,18 +533,20 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
     entry.picture = std::make_shared<Image>(w, h);
     entry.left = left, entry.top = top;
     const Tint plain{256, 256, 256, 256, true};
-    blitScaled<Replace, true>(*entry.picture, PixelBox{0, 0, w, h}, *static_cast<const Texels*>(texels),
+    blitScaled<Replace, true>(*entry.picture, PixelRect{0, 0, w, h}, *static_cast<const Texels*>(texels),
                               u0 + du * left, du, v0 + dv * top, dv, plain);
     resampledPixels_ += size;
     return &entry;
 }
 
-void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget) {
+void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget, const PixelRect& limit) {
     const int tw = target.width(), th = target.height();
-    PixelBox clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
+    PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
                   int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
                   int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
-    clip = {std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, tw), std::min(clip.y1, th)};
+    clip = clip.intersect({0, 0, tw, th});
+    const PixelRect quadClip = clip;  // as if the quad were painted whole
+    clip = clip.intersect(limit);
     if (clip.empty() || q.dw == 0 || q.dh == 0 || q.tint.a <= 0) return;
 
     const Tint tint = makeTint(q.tint);
@@ -528,11 +577,12 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
 
     const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
     const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
-    PixelBox box{};
+    PixelRect box{};
     centreSpan(std::min(x0, x1), std::max(x0, x1), tw, box.x0, box.x1);
     centreSpan(std::min(y0, y1), std::max(y0, y1), th, box.y0, box.y1);
-    box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
-           std::min(box.y1, clip.y1)};
+    // The quad's pixels when it is painted whole, not just where the frame changed.
+    const PixelRect span = box.intersect(quadClip);
+    box = span.intersect(clip);
     if (box.empty()) return;
 
     if (!img) {
@@ -545,6 +595,20 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
     const double du = double(q.sw) / (double(x1) - x0), dv = double(q.sh) / (double(y1) - y0);
     const double u0 = q.sx - x0 * du, v0 = q.sy - y0 * dv;
     const bool unscaled = std::abs(std::abs(du) - 1) < 1e-4 && std::abs(std::abs(dv) - 1) < 1e-4;
+    // A whole picture shrunk to less than half (a spark, an icon) reads a halved copy, as a GPU
+    // reads a smaller mipmap level: every texel then counts, and a row mixes texel rows.
+    double su = du, sv = dv, su0 = u0, sv0 = v0;
+    if (!unscaled && sampling_ == Sampling::Bilinear) {
+        const bool whole = std::min(q.sx, q.sx + q.sw) == 0 && std::abs(q.sw) == float(img->width()) &&
+                           std::min(q.sy, q.sy + q.sh) == 0 && std::abs(q.sh) == float(img->height());
+        int times = 0;
+        while (whole && times < 8 && std::min(std::abs(su), std::abs(sv)) >= 2 && std::max(std::abs(su), std::abs(sv)) > 2)
+            su /= 2, sv /= 2, su0 /= 2, sv0 /= 2, ++times;
+        if (times > 0) {
+            int w = 0, h = 0;
+            tex = {halved(*img, times, w, h), w, 0, 0, w - 1, h - 1};
+        }
+    }
     withBlend(q.additive, opaqueTarget, [&](auto blend) {
         using Blend = decltype(blend);
         if (unscaled) {
@@ -556,12 +620,23 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
             const ResampleKey key{img->id(), img->version(), q.sx, q.sy, q.sw, q.sh, x0, y0, x1, y1, scale_};
             const int left = int(std::ceil(std::min(x0, x1) - 0.5f)), right = int(std::ceil(std::max(x0, x1) - 0.5f));
             const int top = int(std::ceil(std::min(y0, y1) - 0.5f)), bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
-            if (const Resampled* cached = modest ? resampled(key, left, top, right, bottom, &tex, u0, du, v0, dv) : nullptr) {
+            // Part of a quad is drawn where the frame changed around a quad that did not: its resampled
+            // picture serves if there is one, but making one for that would cost more than drawing
+            // the part.
+            const bool whole = box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
+            if (const Resampled* cached =
+                    modest ? resampled(key, left, top, right, bottom, &tex, su0, su, sv0, sv, whole) : nullptr) {
                 const Image& pic = *cached->picture;
                 const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
                 blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);
+            } else if (const WidenedPictures::Widened* wide =
+                           modest && std::size_t(box.x1 - box.x0) * std::size_t(bottom - top) >= kWidenedPixelsAtLeast
+                               ? widened_.find({img->id(), img->version(), q.sx, q.sw, x0, x1, span.x0, span.x1, tex.minY, tex.maxY},
+                                               tex, su0, su, frame_)
+                               : nullptr) {
+                blitWidened<Blend>(target, box, *wide, tex, sv0, sv, tint);
             } else {
-                blitScaled<Blend, true>(target, box, tex, u0, du, v0, dv, tint);
+                blitScaled<Blend, true>(target, box, tex, su0, su, sv0, sv, tint);
             }
         } else {
             blitScaled<Blend, false>(target, box, tex, u0, du, v0, dv, tint);

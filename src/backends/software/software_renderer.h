@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/software/frame_damage.h"
+#include "backends/software/widened_pictures.h"
 #include "platform/draw_list.h"
 #include "platform/image.h"
 #include "platform/screen.h"
@@ -33,15 +35,26 @@ public:
     // The picture of the last frame; the same image every frame, its version bumped per render.
     const ImagePtr& target() const { return target_; }
     float scale() const { return scale_; }
-    void setSampling(Sampling sampling) { sampling_ = sampling; }
+    void setSampling(Sampling sampling) {
+        if (sampling != sampling_) damage_.forget();
+        sampling_ = sampling;
+    }
 
 private:
     struct Premultiplied {
         std::uint64_t version = 0;
         std::uint64_t lastFrame = 0;
         std::vector<std::uint32_t> pixels;
+        // The picture halved, and halved again...: what a quad shrunk to less than half reads.
+        struct Half {
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels;
+        };
+        std::vector<Half> halves;
     };
     const std::uint32_t* premultiplied(const Image& image);
+    // The premultiplied picture halved `times` times, with its size.
+    const std::uint32_t* halved(const Image& image, int times, int& width, int& height);
     void forgetUnusedPictures();
     // A picture drawn at the same place and size frame after frame (a HUD chip, an icon) is
     // resampled once and then copied pixel for pixel; what moves is resampled every frame.
@@ -61,8 +74,11 @@ private:
         ImagePtr picture;       // null until the quad is seen a second time
     };
     const Resampled* resampled(const ResampleKey& key, int left, int top, int right, int bottom,
-                               const void* texels, double u0, double du, double v0, double dv);
-    void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget);
+                               const void* texels, double u0, double du, double v0, double dv,
+                               bool mayResample);
+    // Draws the quad's pixels that lie within `limit`.
+    void drawQuad(const DrawQuad& quad, Image& target, bool opaqueTarget, const PixelRect& limit);
+    PixelRect footprint(const DrawQuad& quad) const;
     const Image& backdropPicture(const DrawList& list);
 
     float scale_;
@@ -78,6 +94,12 @@ private:
     std::vector<Backdrop> backdrops_;
     std::unordered_map<ResampleKey, Resampled, ResampleKeyHash> resampled_;
     std::size_t resampledPixels_ = 0;
+    WidenedPictures widened_;
+    // A frame over a composed backdrop paints only what changed since the last one.
+    FrameDamage damage_;
+    std::uint64_t paintedBackdrop_ = 0;
+    std::vector<QuadMark> marks_;
+    std::vector<PixelRect> damaged_;
 };
 
 }  // namespace tf
