@@ -85,9 +85,14 @@ void Engine::registerComponent(Component& c) {
 }
 
 void Engine::unregisterComponent(Component& c) {
-    for (auto* list : {&components_, &updaters_, &fixedUpdaters_})
-        for (auto& p : *list)
+    auto forget = [&c](std::vector<Component*>& list) {
+        for (auto& p : list)
             if (p == &c) p = nullptr;
+    };
+    forget(components_);
+    // Only where registering put it: scene changes unregister every component.
+    if (c.hasHook(Component::kUpdateHook)) forget(updaters_);
+    if (c.hasHook(Component::kFixedUpdateHook)) forget(fixedUpdaters_);
     componentsDirty_ = true;
     stopRoutines(c);
     cancelInvokes(c);
