@@ -499,11 +499,6 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
         return resampled_.erase(it);
     };
     auto it = resampled_.find(key);
-    if (!mayResample) {
-        if (it == resampled_.end() || !it->second.picture) return nullptr;
-        it->second.lastFrame = frame_;
-        return &it->second;
-    }
     if (it == resampled_.end()) {
         // Quads that never come back twice (a falling tile) must not crowd out the ones that do.
         if (resampled_.size() >= kResampledQuadsRemembered) {
@@ -515,8 +510,12 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
         return nullptr;
     }
     Resampled& entry = it->second;
+    const bool paintedLastFrame = entry.lastFrame + 1 == frame_;
     entry.lastFrame = frame_;
     if (entry.picture) return &entry;
+    // A quad painted in part, where the frame changed around it, is resampled whole only when that
+    // goes on frame after frame (a tile passing beneath it).
+    if (!mayResample && !paintedLastFrame) return nullptr;
     // Seen again: worth resampling once.
     const std::size_t size = std::size_t(w) * h;
     while (resampledPixels_ + size > kResampledPixelsKept) {
