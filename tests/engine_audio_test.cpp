@@ -93,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCase{"loop backwards", ramp(4), 1, -1, true, {0.3f, 0.2f, 0.1f, 0, 0.3f, 0.2f, 0.1f, 0, 0.3f}},
         VoiceCase{"loop at rate 2 over an odd length", ramp(5), 1, 2, true, {0, 0.2f, 0.4f, 0.1f, 0.3f, 0}}));
 
+// Clips far longer than a device block, mixed in one go: the mixer's runs between the clip's ends
+// meet its careful steps at the ends, at the seam of a loop and at every rate.
+std::vector<VoiceCase> longVoices() {
+    constexpr int n = 1000;
+    constexpr float step = 5e-4f;  // the loudest frame stays well under the limiter
+    auto heard = [](int frames, auto position) {
+        std::vector<float> v;
+        for (int i = 0; i < frames; ++i) {
+            const double p = position(i);
+            v.push_back(p < 0 ? 0.f : float(p) * step);
+        }
+        return v;
+    };
+    return {
+        VoiceCase{"a long clip at rate 1 to its end", ramp(n, step), 1, 1, false,
+                  heard(n + 5, [](int i) { return i < n ? double(i) : -1; })},
+        VoiceCase{"a long loop at rate 1 over its seam twice", ramp(n, step), 1, 1, true,
+                  heard(2 * n + 300, [](int i) { return double(i % n); })},
+        VoiceCase{"a long clip at rate 0.75, between frames", ramp(n, step), 1, 0.75f, false,
+                  heard(1400, [](int i) { return 0.75 * i <= n - 1 ? 0.75 * i : -1; })},
+        VoiceCase{"a long loop backwards at rate 2", ramp(n, step), 1, -2, true,
+                  heard(1700, [](int i) { return double(((n - 1 - 2 * i) % n + n) % n); })},
+        VoiceCase{"a long clip at half volume", ramp(n, step), 0.5f, 1, false,
+                  heard(n, [](int i) { return 0.5 * i; })},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(LongVoices, EngineVoiceTest, ::testing::ValuesIn(longVoices()));
+
 TEST_F(EngineAudioTest, SeveralSourcesAreMixedEachWithItsOwnVolumeAndRate) {
     source(constant(0.2f, 1000)).play();
     source(constant(0.2f, 1000), 0.5f, 2).play();  // ends after 500 frames

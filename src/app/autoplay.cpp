@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/input.h"
@@ -52,14 +53,16 @@ bool AutoplayBot::columnBusy(int column) const {
     return false;
 }
 
-namespace {
-// The scene's column keys sit on a root object of every game scene.
-const ColumnKeys* columnKeysOf(Scene& scene) {
+// The scene's column keys sit on a root object of every game scene, built with it and kept as
+// long as it lasts: looked for once a scene.
+const ColumnKeys* AutoplayBot::columnKeys(Scene& scene) {
+    if (keysScene_ == scene.serial()) return keys_;
+    keysScene_ = scene.serial();
+    keys_ = nullptr;
     for (GameObject* root : scene.roots())
-        if (const auto* keys = root->get<ColumnKeys>()) return keys;
-    return nullptr;
+        if ((keys_ = root->get<ColumnKeys>())) break;
+    return keys_;
 }
-}  // namespace
 
 void AutoplayBot::beforeFrame(BotHands& runner) {
     Engine& e = runner.engine();
@@ -75,12 +78,14 @@ void AutoplayBot::beforeFrame(BotHands& runner) {
         }
     }
     if (e.timeScale() == 0) return;
-    const ColumnKeys* columns = columnKeysOf(e.scene());
+    const ColumnKeys* columns = columnKeys(e.scene());
     // A decision lasts while its tile is in play; a tile that comes back is a new tile.
-    std::set<std::uint64_t> inPlay;
+    inPlay_.clear();
     for (BoxCollider* c : e.physics().colliders())
-        if (c && c->live()) inPlay.insert(c->gameObject().id());
-    std::erase_if(seen_, [&](std::uint64_t id) { return !inPlay.count(id); });
+        if (c && c->live()) inPlay_.push_back(c->gameObject().id());
+    std::sort(inPlay_.begin(), inPlay_.end());
+    std::erase_if(seen_,
+                  [&](std::uint64_t id) { return !std::binary_search(inPlay_.begin(), inPlay_.end(), id); });
     for (BoxCollider* c : e.physics().colliders()) {
         if (!c || !c->live() || !c->contacts || !c->pointerTarget) continue;
         GameObject& tile = c->gameObject();

@@ -11,6 +11,10 @@
 #include "backends/headless/headless_runner.h"
 #include "platform/random.h"
 
+namespace tf {
+class ColumnKeys;
+}
+
 namespace tf::app {
 
 // Where the bot's fingers go: the headless runner's scripted pointers, or a window's input.
@@ -51,6 +55,7 @@ private:
         long long releaseFrame;
     };
     void lift(BotHands& hands, const Touch& t);
+    const ColumnKeys* columnKeys(Scene& scene);
     bool columnBusy(int column) const;
     float accuracy_;
     BotInput input_;
@@ -58,6 +63,9 @@ private:
     std::map<std::uint64_t, Hold> holds_;  // long tiles held, by object id
     std::set<std::uint64_t> seen_;         // tiles decided on while in play, by object id
     std::vector<Touch> taps_;              // fingers to lift next frame
+    std::vector<std::uint64_t> inPlay_;    // this frame's tiles in play, by object id, sorted
+    std::uint64_t keysScene_ = 0;          // the scene whose column keys are keys_
+    const ColumnKeys* keys_ = nullptr;
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;
     long long touches_ = 0;

@@ -52,6 +52,27 @@ int Mixer::voiceCount() const {
     return int(voices_.size());
 }
 
+namespace {
+
+// How many frames from `pos` on can be mixed with no range checks: every position read stays at
+// least half a frame clear of both ends of the clip (0 and n - 1), so neither a loop's wrap, the
+// end of a one-shot nor the last frame's neighbour can come up within them.
+int framesClearOfTheEnds(double pos, double rate, int n, int most) {
+    if (!(pos >= 0 && pos < n - 1)) return 0;
+    double k;
+    if (rate > 0)
+        k = std::floor((n - 1 - pos - 0.5) / rate);
+    else if (rate < 0)
+        k = std::floor((pos - 0.5) / -rate);
+    else if (rate == 0)
+        k = most;
+    else
+        return 0;  // not a number: the careful path copes
+    return k <= 0 ? 0 : int(std::min(k, double(most)));
+}
+
+}  // namespace
+
 void Mixer::mix(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * std::size_t(frames) * 2);
     std::lock_guard lock(mutex_);
@@ -64,7 +85,27 @@ void Mixer::mix(float* out, int frames) {
         const double rate = v.params->pitch;
         double pos = v.pos;
         bool ended = false;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames;) {
+            // Away from the ends, the same sums without the checks; at rate 1 on a whole frame the
+            // neighbour's weight is 0, so the sum is the frame itself (bit for bit the same).
+            if (const int run = framesClearOfTheEnds(pos, rate, n, frames - i); run > 0) {
+                if (rate == 1 && pos == std::floor(pos)) {
+                    const float* __restrict from = s + 2 * std::size_t(pos);
+                    float* __restrict to = out + 2 * i;
+                    for (int j = 0; j < 2 * run; ++j) to[j] += vol * from[j];
+                    pos += run;
+                } else {
+                    for (int j = i; j < i + run; ++j) {
+                        const int i0 = int(pos);
+                        const float f = float(pos - i0);
+                        out[2 * j] += vol * (s[2 * i0] + (s[2 * i0 + 2] - s[2 * i0]) * f);
+                        out[2 * j + 1] += vol * (s[2 * i0 + 1] + (s[2 * i0 + 3] - s[2 * i0 + 1]) * f);
+                        pos += rate;
+                    }
+                }
+                i += run;
+                continue;
+            }
             if (v.loop) {
                 // A loop is n frames long: after the last frame comes the first one again.
                 if (pos < 0 || pos >= n) pos -= std::floor(pos / n) * n;
@@ -80,6 +121,7 @@ void Mixer::mix(float* out, int frames) {
             out[2 * i] += vol * (s[2 * i0] + (s[2 * i1] - s[2 * i0]) * f);
             out[2 * i + 1] += vol * (s[2 * i0 + 1] + (s[2 * i1 + 1] - s[2 * i0 + 1]) * f);
             pos += rate;
+            ++i;
         }
         v.pos = pos;
         if (!v.started && onVoiceStart_) onVoiceStart_({v.params.get(), v.clip.get(), framesMixed_, v.oneShot, v.loop});
@@ -97,6 +139,12 @@ void Mixer::mix(float* out, int frames) {
 void Mixer::limit(float* out, int frames) {
     static const float release = float(std::exp(-1.0 / (kLimiterReleaseSeconds * kAudioRate)));
     float g = limiterGain_;
+    if (g == 1) {
+        // Most blocks are quiet enough to pass as they are: one look at every sample settles it.
+        bool over = false;
+        for (int j = 0; j < 2 * frames; ++j) over |= std::fabs(out[j]) > kLimiterCeiling;
+        if (!over) return;
+    }
     for (int i = 0; i < frames; ++i) {
         float& l = out[2 * i];
         float& r = out[2 * i + 1];

@@ -170,9 +170,9 @@ struct UiItem {
 
 // Every active UI object of every canvas, in drawing order, with its rectangle and clip.
 void collectUi(Scene& scene, std::vector<UiItem>& items) {
-    std::vector<std::pair<ui::Canvas*, GameObject*>> canvases;
-    scene.forEach([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    thread_local std::vector<std::pair<ui::Canvas*, GameObject*>> canvases;
+    canvases.clear();
+    scene.forEachActive([&](GameObject& o) {
         if (auto* c = o.getByRole<ui::Canvas>(DrawRole::Canvas); c && c->enabled()) {
             // Nested canvases draw with their parents.
             for (GameObject* p = o.parent(); p; p = p->parent())
@@ -186,19 +186,46 @@ void collectUi(Scene& scene, std::vector<UiItem>& items) {
     struct Walk {
         std::vector<UiItem>& items;
         const Rect& screen;
-        void operator()(GameObject& o, Rect clip) const {
+        // `parentRect`: the parent's own rectangle, where it has one, worked out on the way down
+        // rather than again from the top for every child.
+        void operator()(GameObject& o, Rect clip, const Rect* parentRect) const {
             if (!o.activeInHierarchy()) return;
-            Rect r = screen;
-            if (auto* rt = o.getByRole<ui::RectTransform>(DrawRole::RectTransform)) r = rt->rect();
+            Rect own, r = screen;
+            const auto* rt = o.getByRole<ui::RectTransform>(DrawRole::RectTransform);
+            if (rt) r = own = parentRect ? rt->rectIn(*parentRect) : rt->rect();
             r = scaledAboutCentre(r, o.transform.localScale);
             items.push_back({&o, r, clip});
             if (o.getByRole<ui::Mask>(DrawRole::Mask)) clip = intersect(clip, r);
-            for (int i = 0; i < o.childCount(); ++i) (*this)(*o.child(i), clip);
+            for (int i = 0; i < o.childCount(); ++i) (*this)(*o.child(i), clip, rt ? &own : nullptr);
         }
     };
     const Walk walk{items, screen};
-    for (auto& [c, o] : canvases) walk(*o, screen);
+    for (auto& [c, o] : canvases) walk(*o, screen, nullptr);
 }
+
+// A list of UI items kept between frames, so that collecting them allocates nothing. Overlays
+// may be painted from inside another paint, so each use takes a list of its own.
+class UiItems {
+public:
+    UiItems() {
+        if (spare().empty()) return;
+        items_ = std::move(spare().back());
+        spare().pop_back();
+        items_.clear();
+    }
+    ~UiItems() { spare().push_back(std::move(items_)); }
+    UiItems(const UiItems&) = delete;
+    UiItems& operator=(const UiItems&) = delete;
+    std::vector<UiItem>& operator*() { return items_; }
+    std::vector<UiItem>* operator->() { return &items_; }
+
+private:
+    static std::vector<std::vector<UiItem>>& spare() {
+        thread_local std::vector<std::vector<UiItem>> lists;
+        return lists;
+    }
+    std::vector<UiItem> items_;
+};
 
 }  // namespace
 
@@ -271,11 +298,11 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
     thread_local std::vector<WorldItem> world;
     world.clear();
     int seq = 0;
-    scene.forEach([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+    scene.forEachActive([&](GameObject& o) {
+        if (!o.hasRole(DrawRole::Sprite) && !o.hasRole(DrawRole::Particles)) return;
         for (auto& c : o.components()) {
             if (!c->enabled()) continue;
-            const DrawRole role = c->drawRole();
+            const DrawRole role = c->role();
             if (role == DrawRole::Sprite) {
                 auto* s = static_cast<SpriteRenderer*>(c.get());
                 if (s->sprite) world.push_back({s->sortingOrder, seq++, s, nullptr});
@@ -356,28 +383,34 @@ void paintScene(Scene& scene, DrawList& out, TextCache& text) {
 }
 
 void paintOverlay(Scene& scene, DrawList& out, TextCache& text) {
-    std::vector<UiItem> items;  // its own: overlays may be painted from inside another paint
-    collectUi(scene, items);
-    for (auto& it : items) {
+    UiItems items;
+    collectUi(scene, *items);
+    for (auto& it : *items) {
+        if (!it.obj->hasRole(DrawRole::UiImage) && !it.obj->hasRole(DrawRole::UiText)) continue;
         for (auto& c : it.obj->components()) {
             if (!c->enabled()) continue;
-            if (c->drawRole() == DrawRole::UiImage)
+            if (c->role() == DrawRole::UiImage)
                 paintImage(out, static_cast<ui::Image&>(*c), it.rect, it.clip);
-            else if (c->drawRole() == DrawRole::UiText)
+            else if (c->role() == DrawRole::UiText)
                 paintText(out, text, static_cast<ui::Text&>(*c), it.rect, it.clip);
         }
     }
 }
 
 GameObject* uiHitTest(Scene& scene, Vec2 canvasPos) {
-    std::vector<UiItem> items;
-    collectUi(scene, items);
+    UiItems items;
+    collectUi(scene, *items);
     const Vec2 p{canvasPos.x, canvasHeight() - canvasPos.y};
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    for (auto it = items->rbegin(); it != items->rend(); ++it) {
+        if (!it->obj->hasRole(DrawRole::UiImage) && !it->obj->hasRole(DrawRole::UiText)) continue;
         if (!it->rect.contains(p) || !it->clip.contains(p)) continue;
-        for (auto& c : it->obj->components())
-            if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
-                return it->obj;
+        // The graphics are the UI's images and texts.
+        for (auto& c : it->obj->components()) {
+            const DrawRole role = c->role();
+            if (role != DrawRole::UiImage && role != DrawRole::UiText) continue;
+            const auto& g = static_cast<const ui::Graphic&>(*c);
+            if (g.enabled() && g.raycastTarget) return it->obj;
+        }
     }
     return nullptr;
 }

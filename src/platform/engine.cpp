@@ -77,11 +77,22 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
 
 // ---- registry -------------------------------------------------------------------------------
 
-void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+    if (c.hasHook(Component::kUpdateHook)) updaters_.push_back(&c);
+    if (c.hasHook(Component::kFixedUpdateHook)) fixedUpdaters_.push_back(&c);
+    ++Component::readyChanges_;
+}
 
 void Engine::unregisterComponent(Component& c) {
-    for (auto& p : components_)
-        if (p == &c) p = nullptr;
+    auto forget = [&c](std::vector<Component*>& list) {
+        for (auto& p : list)
+            if (p == &c) p = nullptr;
+    };
+    forget(components_);
+    // Only where registering put it: scene changes unregister every component.
+    if (c.hasHook(Component::kUpdateHook)) forget(updaters_);
+    if (c.hasHook(Component::kFixedUpdateHook)) forget(fixedUpdaters_);
     componentsDirty_ = true;
     stopRoutines(c);
     cancelInvokes(c);
@@ -90,6 +101,8 @@ void Engine::unregisterComponent(Component& c) {
 void Engine::pruneComponents() {
     if (!componentsDirty_) return;
     std::erase(components_, nullptr);
+    std::erase(updaters_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
     std::erase_if(routines_, [](auto& r) { return r.owner == nullptr; });
     componentsDirty_ = false;
 }
@@ -209,6 +222,10 @@ void Engine::runEndOfFrame() {
 // ---- the frame ----------------------------------------------------------------------------------
 
 void Engine::runStarts() {
+    // Nothing can have become ready to start since the last look found none. A start that
+    // switches something on counts as a change, so the next look goes over the list again.
+    const std::uint64_t changes = Component::readyChanges_;
+    if (changes == startsLookedAt_) return;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && !c->started_ && c->isActiveAndEnabled()) {
@@ -216,6 +233,7 @@ void Engine::runStarts() {
             c->start();
         }
     }
+    startsLookedAt_ = changes;
 }
 
 void Engine::runFixedSteps() {
@@ -224,8 +242,8 @@ void Engine::runFixedSteps() {
         fixedAccumulator_ -= kFixedStep;
         fixedTime_ += kFixedStep;
         runStarts();
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
+        for (std::size_t i = 0; i < fixedUpdaters_.size(); ++i) {
+            Component* c = fixedUpdaters_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
         }
         physics_->step(kFixedStep);
@@ -234,8 +252,8 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::runUpdates() {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->update();
     }
 }

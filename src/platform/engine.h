@@ -141,7 +141,11 @@ private:
     unsigned screenSeen_ = 0;
 
     std::vector<Component*> components_;
+    // The components among them whose class has an update, or a fixed update, of its own, in the
+    // same order: the others' hooks do nothing, so the frame goes over only these.
+    std::vector<Component*> updaters_, fixedUpdaters_;
     bool componentsDirty_ = false;
+    std::uint64_t startsLookedAt_ = ~std::uint64_t(0);  // the change count runStarts last looked at
 
     struct RunningRoutine {
         Component* owner;

@@ -49,11 +49,10 @@ void Transform::translate(Vec2 delta) {
 
 Transform& Component::transform() const { return owner_->transform; }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
-
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (on) ++readyChanges_;
     if (!owner_ || !owner_->activeInHierarchy() || !owner_->scene().live()) return;
     if (on) {
         if (!awoken_) {
@@ -95,6 +94,8 @@ GameObject* GameObject::findChild(std::string_view n) const {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->role_ = c->drawRole();
+    roles_ |= 1u << unsigned(c->role_);
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (scene_->live() && Engine::exists()) {
@@ -123,6 +124,7 @@ void GameObject::refreshActive(bool parentActive) {
     const bool live = scene_->live();
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        if (now) ++Component::readyChanges_;
         if (live) {
             for (std::size_t i = 0; i < components_.size(); ++i) {
                 Component* c = components_[i].get();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +75,9 @@ class Component {
 public:
     virtual ~Component() = default;
     virtual DrawRole drawRole() const { return DrawRole::None; }
+    // drawRole(), asked once when the component joins its object: it never changes, and the
+    // draw list and the pointer's hit test ask it of every component of every shown object.
+    DrawRole role() const { return role_; }
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
@@ -120,6 +125,14 @@ public:
 protected:
     Component() = default;
     Component(const Component&) = default;
+    // Notes which per-frame hooks class D has of its own, so that the engine calls only those
+    // (most components have neither). Until a class says, it is taken to have both.
+    template <class D>
+    void declareHooks() {
+        hooks_ = std::uint8_t((hasOwnUpdate<D>() ? kUpdateHook : 0) |
+                              (hasOwnFixedUpdate<D>() ? kFixedUpdateHook : 0));
+        hooksOf_ = &typeid(D);
+    }
     // Registers an operation under a name for invoke().
     template <class T>
     void method(std::string name, void (T::*fn)()) {
@@ -136,12 +149,45 @@ private:
     bool enableHeard_ = false;  // onEnable ran and onDisable has not yet: disable hooks pair with it
     bool started_ = false;
     bool destroyed_ = false;
+    DrawRole role_ = DrawRole::None;
+    enum : std::uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2 };
+    std::uint8_t hooks_ = kUpdateHook | kFixedUpdateHook;
+    const std::type_info* hooksOf_ = nullptr;  // the class that declared them
+    // A hook named through D is Component's own (empty) one unless some class down to D overrides
+    // it. One that cannot be named from here (made private, overloaded) counts as overridden.
+    using Hook = void (Component::*)();
+    template <class D>
+    static constexpr bool hasOwnUpdate() {
+        if constexpr (requires { &D::update; })
+            return !std::is_same_v<decltype(&D::update), Hook>;
+        else
+            return true;
+    }
+    template <class D>
+    static constexpr bool hasOwnFixedUpdate() {
+        if constexpr (requires { &D::fixedUpdate; })
+            return !std::is_same_v<decltype(&D::fixedUpdate), Hook>;
+        else
+            return true;
+    }
+    // The hooks the engine must call: all of them where the object is of a class below the one
+    // that declared them, which may have hooks of its own.
+    bool hasHook(std::uint8_t hook) const {
+        return !hooksOf_ || typeid(*this) != *hooksOf_ || (hooks_ & hook);
+    }
     std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;
+    // Counts the moments a component may have become ready to start (it joined the running
+    // scene, or it or its object was switched on): the engine looks for components to start only
+    // after one, rather than over every component several times a frame.
+    static inline std::uint64_t readyChanges_ = 0;
 };
 
 // Gives a component its copy operation; derive game and engine components from this.
 template <class Derived>
 class ComponentOf : public Component {
+protected:
+    ComponentOf() { declareHooks<Derived>(); }
+
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -188,8 +234,9 @@ public:
     // The first live component that plays `role` (see DrawRole), cast to the class that plays it.
     template <class T>
     T* getByRole(DrawRole role) const {
+        if (!hasRole(role)) return nullptr;
         for (auto& c : components_)
-            if (c->drawRole() == role && !c->destroyed_) return static_cast<T*>(c.get());
+            if (c->role_ == role && !c->destroyed_) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>
@@ -208,6 +255,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component that plays `role` was ever added (it may have gone since): the draw
+    // list and the hit test pass over objects without one at a glance.
+    bool hasRole(DrawRole role) const { return roles_ & (1u << unsigned(role)); }
 
     bool destroyed() const { return destroyed_; }
 
@@ -227,6 +277,12 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t roles_ = 0;  // a bit for each draw role among components_
 };
+
+// Asked of every component several times a frame.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 }  // namespace tf

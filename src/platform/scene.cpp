@@ -1,14 +1,20 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "platform/engine.h"
 
 namespace tf {
 
+namespace {
+std::atomic<std::uint64_t> nextSceneSerial{1};
+}
+
 Scene::Scene(int buildIndex, std::string name)
     : buildIndex_(buildIndex),
+      serial_(nextSceneSerial++),
       name_(std::move(name)),
       templates_(std::make_unique<GameObject>(*this, "templates")) {
     templates_->activeSelf_ = false;
@@ -65,6 +71,8 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
             if (c->destroyed_) continue;
             auto cc = c->clone();
             cc->owner_ = dst;
+            cc->role_ = c->role_;
+            dst->roles_ |= 1u << unsigned(cc->role_);
             cc->awoken_ = false;
             cc->enableHeard_ = false;
             cc->started_ = false;
@@ -118,6 +126,7 @@ void Scene::activate() {
     for (GameObject* o : all)
         o->activeInHierarchy_ =
             o->activeSelf_ && !o->destroyed_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+    ++Component::readyChanges_;
     // Then awake and enable in hierarchy order, as a freshly loaded scene does. Hooks may switch
     // objects on or off; an object switched on by a hook has had its hooks already.
     for (GameObject* o : all) {

@@ -18,6 +18,8 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     int buildIndex() const { return buildIndex_; }
+    // Tells this scene from every other one of the process, even one at the same address later.
+    std::uint64_t serial() const { return serial_; }
     const std::string& name() const { return name_; }
 
     // A new object, active, under `parent` or at the top level.
@@ -40,6 +42,13 @@ public:
         for (auto& r : roots_) walk(*r, f);
     }
 
+    // Every object shown (active in the hierarchy), in hierarchy order. An object switched off
+    // hides its whole subtree, so the walk goes no deeper there.
+    template <class F>
+    void forEachActive(F&& f) const {
+        for (auto& r : roots_) walkActive(*r, f);
+    }
+
     bool live() const { return live_; }
 
 private:
@@ -50,10 +59,17 @@ private:
         f(o);
         for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), f);
     }
+    template <class F>
+    static void walkActive(GameObject& o, F& f) {
+        if (!o.activeInHierarchy()) return;
+        f(o);
+        for (int i = 0; i < o.childCount(); ++i) walkActive(*o.child(i), f);
+    }
     void activate();  // runs awake and onEnable for everything active, once the build is done
     void purgeDestroyed();
 
     int buildIndex_;
+    std::uint64_t serial_;
     std::string name_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -15,14 +15,28 @@ RectTransform* RectTransform::parentRect() const {
     return p ? p->getByRole<RectTransform>(DrawRole::RectTransform) : nullptr;
 }
 
+// A world-space canvas sits where its object is in the world, at its own size.
+bool RectTransform::placedInWorld(Rect& r) const {
+    auto* c = gameObject().getByRole<Canvas>(DrawRole::Canvas);
+    if (!c || !c->worldSpace) return false;
+    const Vec2 at = Camera::worldToCanvas(transform().position());
+    r = Rect::centered({at.x, canvasHeight() - at.y}, c->worldSize);
+    return true;
+}
+
+Rect RectTransform::inside(const Rect& parent) const {
+    const Vec2 size{(anchorMax.x - anchorMin.x) * parent.w + sizeDelta.x,
+                    (anchorMax.y - anchorMin.y) * parent.h + sizeDelta.y};
+    const Vec2 pivotAt{parent.x + lerp(anchorMin.x, anchorMax.x, pivot.x) * parent.w + anchoredPosition.x,
+                       parent.y + lerp(anchorMin.y, anchorMax.y, pivot.y) * parent.h + anchoredPosition.y};
+    return {pivotAt.x - pivot.x * size.x, pivotAt.y - pivot.y * size.y, size.x, size.y};
+}
+
 Rect RectTransform::rect() const {
+    Rect r;
+    if (placedInWorld(r)) return r;
     Rect parent{0, 0, canvasWidth(), canvasHeight()};
-    GameObject* p = gameObject().parent();
-    if (auto* c = gameObject().getByRole<Canvas>(DrawRole::Canvas); c && c->worldSpace) {
-        const Vec2 at = Camera::worldToCanvas(transform().position());
-        return Rect::centered({at.x, canvasHeight() - at.y}, c->worldSize);
-    }
-    if (p) {
+    if (GameObject* p = gameObject().parent()) {
         if (auto* prt = p->getByRole<RectTransform>(DrawRole::RectTransform))
             parent = prt->rect();
         else if (auto* pc = p->getByRole<Canvas>(DrawRole::Canvas); pc && pc->worldSpace) {
@@ -30,11 +44,13 @@ Rect RectTransform::rect() const {
             parent = Rect::centered({at.x, canvasHeight() - at.y}, pc->worldSize);
         }
     }
-    const Vec2 size{(anchorMax.x - anchorMin.x) * parent.w + sizeDelta.x,
-                    (anchorMax.y - anchorMin.y) * parent.h + sizeDelta.y};
-    const Vec2 pivotAt{parent.x + lerp(anchorMin.x, anchorMax.x, pivot.x) * parent.w + anchoredPosition.x,
-                       parent.y + lerp(anchorMin.y, anchorMax.y, pivot.y) * parent.h + anchoredPosition.y};
-    return {pivotAt.x - pivot.x * size.x, pivotAt.y - pivot.y * size.y, size.x, size.y};
+    return inside(parent);
+}
+
+Rect RectTransform::rectIn(const Rect& parentRect) const {
+    Rect r;
+    if (placedInWorld(r)) return r;
+    return inside(parentRect);
 }
 
 void ScreenPointAnchor::place() {

@@ -25,6 +25,8 @@ public:
     Vec2 pivot{0.5f, 0.5f};
 
     Rect rect() const;  // in canvas pixels, y up
+    // The same, with the parent's rectangle (the rect() of the parent's RectTransform) known.
+    Rect rectIn(const Rect& parentRect) const;
     Vec2 size() const { return rect().w > 0 ? Vec2{rect().w, rect().h} : sizeDelta; }
     RectTransform* parentRect() const;
 
@@ -51,6 +53,10 @@ public:
         sizeDelta = {-2 * margin, -2 * margin};
         return *this;
     }
+
+private:
+    bool placedInWorld(Rect& r) const;
+    Rect inside(const Rect& parent) const;
 };
 
 // Keeps a world object under a point of the screen: `offset` canvas pixels (y down) from an
@@ -89,6 +95,9 @@ public:
 
 template <class D>
 class GraphicOf : public Graphic {
+protected:
+    GraphicOf() { declareHooks<D>(); }
+
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<D>(static_cast<const D&>(*this));

@@ -61,16 +61,21 @@ public:
             Log::error(std::string("text: could not render \"") + text + "\": " + TTF_GetError());
             return blankImage();
         }
-        // Read coverage through a known layout instead of trusting the surface's own format.
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(rendered);
-        if (!argb) return blankImage();
+        // Read coverage through a known layout instead of trusting the surface's own format; SDL_ttf
+        // hands blended text over in that layout already, so it is converted only if it is not.
+        SDL_Surface* argb = rendered;
+        if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(rendered);
+            if (!argb) return blankImage();
+        }
         auto img = std::make_shared<Image>(argb->w, argb->h);
         SDL_LockSurface(argb);
         for (int y = 0; y < argb->h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
                 static_cast<const std::uint8_t*>(argb->pixels) + std::size_t(y) * argb->pitch);
-            for (int x = 0; x < argb->w; ++x) img->set(x, y, whiteWithCoverage(std::uint8_t(row[x] >> 24)));
+            std::uint32_t* out = img->pixels() + std::size_t(y) * std::size_t(argb->w);
+            for (int x = 0; x < argb->w; ++x) out[x] = whiteWithCoverage(std::uint8_t(row[x] >> 24));
         }
         SDL_UnlockSurface(argb);
         SDL_FreeSurface(argb);
