@@ -192,8 +192,55 @@ template <class Blend>
     }
 }
 
+[[gnu::target("avx2")]] inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restrict c,
+                                             const std::int32_t* __restrict left, const std::int32_t* __restrict right,
+                                             const std::uint64_t* __restrict weights, int n, int& i) {
+    const __m256i full = _mm256_set1_epi16(256);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), 4);
+        const __m256i b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)), 4);
+        // Widening takes pixels 0, 1, 4, 5 and 2, 3, 6, 7: their weights likewise.
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4));
+        const __m256i fLow = _mm256_permute2x128_si256(w0, w1, 0x20), fHigh = _mm256_permute2x128_si256(w0, w1, 0x31);
+        store(out + i, narrow(lerpWide(low(a), low(b), fLow, _mm256_sub_epi16(full, fLow)),
+                              lerpWide(high(a), high(b), fHigh, _mm256_sub_epi16(full, fHigh))));
+    }
+}
+
+[[gnu::target("avx2")]] inline void premultiplyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict in,
+                                                   int n, int& i) {
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = load(in + i);
+        const __m256i lo = div255(_mm256_mullo_epi16(low(p), alphas(low(p))));
+        const __m256i hi = div255(_mm256_mullo_epi16(high(p), alphas(high(p))));
+        store(out + i, _mm256_or_si256(_mm256_andnot_si256(alpha, narrow(lo, hi)), _mm256_and_si256(p, alpha)));
+    }
+}
+
 }  // namespace avx2
 #endif
+
+// out[i] = in[i] with its colour multiplied by its alpha (rounded), its alpha kept.
+inline void premultiplyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int n) {
+    int i = 0;
+#if TF_PIXEL_ROWS_AVX2
+    if (avx2::kAvailable) avx2::premultiplyRow(out, in, n, i);
+#endif
+#if TF_PIXEL_ROWS_SSE2
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = simd::load(in + i);
+        const __m128i lo = simd::div255(_mm_mullo_epi16(simd::low(p), simd::alphas(simd::low(p))));
+        const __m128i hi = simd::div255(_mm_mullo_epi16(simd::high(p), simd::alphas(simd::high(p))));
+        simd::store(out + i, _mm_or_si128(_mm_andnot_si128(alpha, simd::narrow(lo, hi)), _mm_and_si128(p, alpha)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = pixel::premultiply(in[i]);
+}
 
 // out[i] = lerp(p[i], q[i], f), f from 0 to 256 for the whole row.
 inline void lerpRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict p,
@@ -223,6 +270,9 @@ inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restr
                      const std::int32_t* __restrict left, const std::int32_t* __restrict right,
                      const std::uint64_t* __restrict weights, int n) {
     int i = 0;
+#if TF_PIXEL_ROWS_AVX2
+    if (avx2::kAvailable) avx2::lerpEach(out, c, left, right, weights, n, i);
+#endif
 #if TF_PIXEL_ROWS_SSE2
     const __m128i full = _mm_set1_epi16(256);
     for (; i + 4 <= n; i += 4) {

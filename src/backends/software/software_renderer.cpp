@@ -139,12 +139,16 @@ inline void centreSpan(float lo, float hi, int size, int& first, int& end) {
 template <class Blend>
 void fillSolid(Image& target, const PixelRect& box, std::uint32_t colour) {
     const bool opaqueCover = !std::is_same_v<Blend, Add> && a(colour) == 255u;
+    // A see-through colour (a shade over the whole screen) is laid over as a row of itself.
+    thread_local std::vector<std::uint32_t> colours;
+    if (!opaqueCover) colours.assign(std::size_t(box.x1 - box.x0), colour);
+    const Tint plain{256, 256, 256, 256, true};
     for (int y = box.y0; y < box.y1; ++y) {
         std::uint32_t* row = target.pixels() + std::size_t(y) * target.width();
         if (opaqueCover) {
             std::fill(row + box.x0, row + box.x1, colour);
         } else {
-            for (int x = box.x0; x < box.x1; ++x) row[x] = Blend::apply(row[x], colour);
+            rows::blendRow<Blend>(row + box.x0, colours.data(), box.x1 - box.x0, plain);
         }
     }
 }
@@ -422,8 +426,8 @@ const std::uint32_t* SoftwareRenderer::premultiplied(const Image& image) {
     entry.lastFrame = frame_;
     if (entry.version != image.version() ||
         entry.pixels.size() != std::size_t(image.width()) * image.height()) {
-        entry.pixels.assign(image.pixels(), image.pixels() + std::size_t(image.width()) * image.height());
-        for (auto& p : entry.pixels) p = pixel::premultiply(p);
+        entry.pixels.resize(std::size_t(image.width()) * image.height());
+        rows::premultiplyRow(entry.pixels.data(), image.pixels(), int(entry.pixels.size()));
         entry.version = image.version();
         entry.halves.clear();
     }

@@ -20,15 +20,24 @@ std::size_t WidenedPictures::KeyHash::operator()(const Key& k) const {
 
 const WidenedPictures::Widened* WidenedPictures::find(const Key& key, const Texels& tex, double u0, double du,
                                                       std::uint64_t frame) {
-    if (auto it = pictures_.find(key); it != pictures_.end()) {
-        it->second.lastFrame = frame;
-        return it->second.pixels.empty() ? nullptr : &it->second;
+    auto it = pictures_.find(key);
+    if (it == pictures_.end()) {
+        // Seen once: a quad that never moves is better served by resampling it whole, the next
+        // time it is drawn, and one that is gone by then is not worth the rows.
+        Widened seen;
+        seen.lastFrame = frame;
+        pictures_.emplace(key, std::move(seen));
+        return nullptr;
     }
+    Widened& wide = it->second;
+    const bool seenBefore = wide.lastFrame < frame;
+    wide.lastFrame = frame;
+    if (wide.made || !seenBefore) return wide.pixels.empty() ? nullptr : &wide;
+    wide.made = true;
     const int width = key.right - key.left, rows = key.maxY - key.minY + 1;
     const std::size_t size = std::size_t(std::max(width, 0)) * std::size_t(std::max(rows, 0));
     if (width <= 0 || rows <= 0 || size > kPixelsPerPicture || pixels_ + size > kPixelsKept) return nullptr;
-    Widened& wide = pictures_[key];
-    wide.left = key.left, wide.width = width, wide.firstRow = key.minY, wide.lastFrame = frame;
+    wide.left = key.left, wide.width = width, wide.firstRow = key.minY;
     taps_.compute(tex, u0, du, key.left, width);
     if (!taps_.fewColumns(width)) return nullptr;
     spread_.resize(std::size_t(width));

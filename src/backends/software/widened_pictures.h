@@ -22,15 +22,17 @@ public:
     };
     struct Widened {
         int left = 0, width = 0, firstRow = 0;  // target column of the first pixel, texel row of the first row
-        std::vector<std::uint32_t> pixels;      // empty: shrinking too much to be worth it
+        std::vector<std::uint32_t> pixels;      // empty: not made yet, or not worth it
         std::uint64_t lastFrame = 0;
+        bool made = false;  // tried once the quad came back in a later frame
         const std::uint32_t* row(int texelRow) const {
             return pixels.data() + std::size_t(texelRow - firstRow) * std::size_t(width);
         }
     };
 
-    // The quad's texel rows resampled across its columns `key.left` to `key.right`; null where it
-    // is not worth keeping (too big, or shrunk so much that most texels fall between pixels).
+    // The quad's texel rows resampled across its columns `key.left` to `key.right`, made when the
+    // quad comes back in a later frame; null until then, or where it is not worth keeping (too
+    // big, or shrunk so much that most texels fall between pixels).
     const Widened* find(const Key& key, const Texels& tex, double u0, double du, std::uint64_t frame);
     // Drops what no frame has drawn for a while.
     void forgetUnused(std::uint64_t frame);
