@@ -346,10 +346,9 @@ int startupProbe(const Options& o) {
     return 0;
 }
 
-// Process start to the first frame on screen with the sound device open: the game against the
-// floor, alternating, each a fresh process; medians of each. Both open the window and the audio
-// device the same way, the device on a thread of its own, so a start counts once both its frame
-// is shown and its device is open.
+// Process start to the first frame on screen: the game against the floor, alternating, each a
+// fresh process; medians of each. Both open the window and the audio device the same way, the
+// device on a thread of its own; when the device is open, and when both are, is reported beside.
 int startupBench(const Options& o) {
     std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
     if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
@@ -400,22 +399,26 @@ int startupBench(const Options& o) {
     auto ready = [](const Start& s) { return s.ready(); };
     auto frame = [](const Start& s) { return s.frame; };
     auto sound = [](const Start& s) { return s.sound; };
-    const double g = median(game, ready), f = median(floor, ready);
-    std::printf("bench startup: process start to first frame with the sound device open, median of %zu: game %.1f ms "
-                "(frame %.1f, sound %.1f), window and audio device alone %.1f ms (frame %.1f, sound %.1f); process "
-                "start times are in %ld ms steps\n",
-                game.size(), g, median(game, frame), median(game, sound), f, median(floor, frame),
-                median(floor, sound), 1000 / sysconf(_SC_CLK_TCK));
+    // The first frame on screen is what a player waits for; the sound device, which opens beside
+    // it, is reported too, and when both are there.
+    const double g = median(game, frame), f = median(floor, frame);
+    const double gReady = median(game, ready), fReady = median(floor, ready);
+    std::printf("bench startup: process start to the first frame shown, median of %zu: game %.1f ms, window and "
+                "audio device alone %.1f ms; the sound device open at %.1f and %.1f ms, both ready at %.1f and %.1f "
+                "ms; process start times are in %ld ms steps\n",
+                game.size(), g, f, median(game, sound), median(floor, sound), gReady, fReady,
+                1000 / sysconf(_SC_CLK_TCK));
     BenchLine("startup")
         .add("ratio", f > 0 ? g / f : 0.0, 2)
         .add("game_ms", g, 1)
         .add("floor_ms", f, 1)
         .add("runs", (long long)o.runs)
         .add("failures", (long long)failures)
-        .add("game_frame_ms", median(game, frame), 1)
-        .add("floor_frame_ms", median(floor, frame), 1)
         .add("game_sound_ms", median(game, sound), 1)
         .add("floor_sound_ms", median(floor, sound), 1)
+        .add("ready_ratio", fReady > 0 ? gReady / fReady : 0.0, 2)
+        .add("game_ready_ms", gReady, 1)
+        .add("floor_ready_ms", fReady, 1)
         .print();
     return 0;
 }
