@@ -1,6 +1,6 @@
-// A frame over a composed backdrop is painted only where it changed since the last one. What the
-// player sees must be what a frame painted whole would show, through a game in full swing: tiles
-// falling and hit, sparks, the score and the gold counting up.
+// A frame is painted only where it changed since the last one. What the player sees must be what
+// a frame painted whole would show: through a game in full swing (tiles falling and hit, sparks,
+// the score and the gold counting up) and through a menu whose lists scroll and whose panels open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,10 @@
 
 #include "backends/software/software_renderer.h"
 #include "platform/draw.h"
+#include "melody_test_support.h"
+#include "menu_test_support.h"
+#include "platform/screen.h"
+#include "progress/keys.h"
 #include "songgame_test_support.h"
 
 namespace tf::test {
@@ -34,6 +38,20 @@ Difference compare(const Image& a, const Image& b) {
     return d;
 }
 
+// The runner's frame, painted over the last one, against the same scene painted whole afresh.
+void expectPaintedAsWhole(HeadlessRunner& runner, int frame) {
+    const ImagePtr painted = runner.paint();
+    DrawList list;
+    list.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
+    paintScene(runner.engine().scene(), list, runner.engine().text());
+    runner.engine().ads().paint(list, runner.engine().text());
+    SoftwareRenderer whole;
+    whole.setTarget(painted->width(), painted->height(), whole.scale());
+    whole.render(list);
+    const Difference d = compare(*painted, *whole.target());
+    ASSERT_EQ(d.pixels, 0) << "frame " << frame << ": " << d.pixels << " pixels differ, by up to " << d.worst;
+}
+
 using SoftwareRepaint = SongGameTest;
 
 TEST_F(SoftwareRepaint, APlayedGameLooksAsIfEveryFrameWerePaintedWhole) {
@@ -41,18 +59,46 @@ TEST_F(SoftwareRepaint, APlayedGameLooksAsIfEveryFrameWerePaintedWhole) {
     game.hitTiles(2);
     for (int frame = 0; frame < 360; ++frame) {
         game.playFor(1.0 / 60);
-        const ImagePtr painted = game.runner().paint();
-        if (frame % 3 != 0) continue;  // painting whole is slow; the frames between still count
-        DrawList list;
-        list.clearColor = Color{0.02f, 0.02f, 0.05f, 1};
-        paintScene(game.scene(), list, game.engine().text());
-        game.engine().ads().paint(list, game.engine().text());
-        SoftwareRenderer whole;
-        whole.render(list);
-        const Difference d = compare(*painted, *whole.target());
-        ASSERT_EQ(d.pixels, 0) << "frame " << frame << ": " << d.pixels << " pixels differ, by up to " << d.worst;
+        if (frame % 3 == 0) {  // painting whole is slow; the frames between are painted over too
+            expectPaintedAsWhole(game.runner(), frame);
+        } else {
+            game.runner().paint();
+        }
     }
     EXPECT_NE(game.label("Score").text, "0") << "the game went on being played";
+}
+
+class SoftwareMenuRepaint : public MelodyTest {};
+
+TEST_F(SoftwareMenuRepaint, MenusWithPanelsAndScrolledListsLookAsIfEveryFrameWerePaintedWhole) {
+    withText_ = true;
+    launch(kMainMenuScene, {}, [](Prefs& p) {
+        for (const char* key : {keys::TSplash, keys::T4, keys::T5, keys::ReadyTutorials, keys::BeatTutorial})
+            p.setInt(key, 1);
+    });
+    for (int frame = 0; frame < 20; ++frame) expectPaintedAsWhole(runner(), frame);
+    // A panel opened and shut again: what it covered shows the menu again.
+    for (const char* button : {"Settings Button", "Settings Done"}) {
+        tap(button);
+        for (int frame = 0; frame < 4; ++frame) {
+            runner().step();
+            expectPaintedAsWhole(runner(), frame);
+        }
+    }
+    tap("Songs Button");
+    for (int frame = 0; frame < 6; ++frame) {
+        runner().step();
+        expectPaintedAsWhole(runner(), frame);
+    }
+    ASSERT_EQ(sceneIndex(), kSongMenuScene);
+    const Rect listRect = object("Song List").get<ui::RectTransform>()->rect();
+    const Vec2 overList{listRect.center().x, canvasHeight() - listRect.center().y};
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame % 10 == 0) runner().wheel(overList, frame < 50 ? -1.5f : 1.f);
+        if (frame == 60) tap("Sounds Button");
+        runner().step();
+        expectPaintedAsWhole(runner(), frame);
+    }
 }
 
 }  // namespace

@@ -166,8 +166,10 @@ int windowBench(const Options& o) {
     }
     AutoplayBot bot(1.0f, o.seed);
     WindowHands hands(*w.engine, *w.backend, false);
+    // The floor is what a program showing empty frames costs: each one cleared and shown whole.
     DrawList empty;
     empty.clearColor = w.engine->drawList().clearColor;
+    empty.repaintAll = true;
     Cost game, floor;
     const double round = std::max(1.0, o.seconds / o.runs);
     long long stood = 0;

@@ -42,6 +42,9 @@ struct DrawList {
     std::vector<DrawQuad> backdrop;
     std::uint64_t backdropKey = 0;
     std::vector<DrawQuad> quads;
+    // Paint every pixel afresh rather than only what changed since the last frame, as a program
+    // that clears each frame does (the window benchmark's empty floor).
+    bool repaintAll = false;
     void clear() {
         quads.clear();
         backdrop.clear();

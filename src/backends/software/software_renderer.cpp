@@ -318,36 +318,44 @@ void SoftwareRenderer::render(const DrawList& list) {
     ++frame_;
     std::uint32_t* px = target_->pixels();
     const int tw = target_->width(), th = target_->height();
-    const std::size_t count = std::size_t(tw) * th;
     const std::uint32_t clear = Image::pack(list.clearColor);
     const PixelRect whole{0, 0, tw, th};
     // Nothing drawn over an opaque pixel makes it see-through again.
     const bool opaque = a(clear) == 255u;
-    if (list.backdropKey != 0 && opaque) {
-        // The composed backdrop is what a changed part of the frame is painted again from.
-        const Image& backdrop = backdropPicture(list);
-        if (list.backdropKey != paintedBackdrop_) damage_.forget();
-        paintedBackdrop_ = list.backdropKey;
+    // What a changed part of the frame is painted again from: the composed backdrop, or the clear
+    // colour where there are no layers.
+    const bool composed = list.backdropKey != 0 && opaque;
+    const Image* backdrop = composed ? &backdropPicture(list) : nullptr;
+    const std::uint64_t ground = composed ? list.backdropKey : std::uint64_t(clear) | (1ull << 32);
+    const bool partly = opaque && !list.repaintAll && (composed || list.backdrop.empty());
+    if (!partly || ground != paintedGround_) damage_.forget();
+    paintedGround_ = partly ? ground : 0;
+    auto restore = [&](const PixelRect& r) {
+        for (int y = r.y0; y < r.y1; ++y) {
+            std::uint32_t* row = px + std::size_t(y) * tw;
+            if (backdrop) {
+                const std::uint32_t* from = backdrop->pixels() + std::size_t(y) * tw;
+                std::copy(from + r.x0, from + r.x1, row + r.x0);
+            } else {
+                std::fill(row + r.x0, row + r.x1, clear);
+            }
+        }
+    };
+    if (partly) {
         marks_.clear();
         for (const DrawQuad& quad : list.quads) marks_.push_back({quad, quad.image ? quad.image->id() : 0,
                                                                   quad.image ? quad.image->version() : 0, footprint(quad)});
-        if (damage_.changed(marks_, tw, th, damaged_)) {
-            for (const PixelRect& r : damaged_) {
-                for (int y = r.y0; y < r.y1; ++y)
-                    std::copy(backdrop.pixels() + std::size_t(y) * tw + r.x0, backdrop.pixels() + std::size_t(y) * tw + r.x1,
-                              px + std::size_t(y) * tw + r.x0);
-                for (std::size_t i = 0; i < list.quads.size(); ++i)
-                    if (!marks_[i].box.intersect(r).empty()) drawQuad(list.quads[i], *target_, opaque, r);
-            }
-        } else {
-            std::copy(backdrop.pixels(), backdrop.pixels() + count, px);
-            for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
+    }
+    if (partly && damage_.changed(marks_, tw, th, damaged_)) {
+        for (const PixelRect& r : damaged_) {
+            restore(r);
+            for (std::size_t i = 0; i < list.quads.size(); ++i)
+                if (!marks_[i].box.intersect(r).empty()) drawQuad(list.quads[i], *target_, opaque, r);
         }
     } else {
-        damage_.forget();
-        paintedBackdrop_ = 0;
-        std::fill(px, px + count, clear);
-        for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque, whole);
+        restore(whole);
+        if (!backdrop)
+            for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *target_, opaque, whole);
         for (const DrawQuad& quad : list.quads) drawQuad(quad, *target_, opaque, whole);
     }
     target_->touch();

@@ -95,9 +95,9 @@ private:
     std::unordered_map<ResampleKey, Resampled, ResampleKeyHash> resampled_;
     std::size_t resampledPixels_ = 0;
     WidenedPictures widened_;
-    // A frame over a composed backdrop paints only what changed since the last one.
+    // A frame paints only what changed since the last one.
     FrameDamage damage_;
-    std::uint64_t paintedBackdrop_ = 0;
+    std::uint64_t paintedGround_ = 0;  // the backdrop or clear colour the target holds frames over
     std::vector<QuadMark> marks_;
     std::vector<PixelRect> damaged_;
 };
