@@ -54,14 +54,6 @@ void convertRow(const std::uint32_t* __restrict from, void* to, int count, Uint3
     SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGBA32, from, count * 4, format, to, count * 4);
 }
 
-// What the bars show: the same picture, tint and place mean the same bars.
-bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
-    return a.image == b.image && (!a.image || a.image->version() == b.image->version()) && a.dx == b.dx &&
-           a.dy == b.dy && a.dw == b.dw && a.dh == b.dh && a.sx == b.sx && a.sy == b.sy && a.sw == b.sw &&
-           a.sh == b.sh && a.rotation == b.rotation && a.tint.r == b.tint.r && a.tint.g == b.tint.g &&
-           a.tint.b == b.tint.b && a.tint.a == b.tint.a;
-}
-
 void copyInto(const Image& from, const Target& to, int x0, int y0) {
     const int x1 = std::min(to.width, x0 + from.width());
     const int y1 = std::min(to.height, y0 + from.height());
@@ -98,7 +90,7 @@ struct SurfacePresenter::State {
         void* pixels = nullptr;
         int width = 0, height = 0, pitch = 0;
         std::uint32_t clear = 0;
-        DrawQuad fill;
+        QuadMark fill;  // the same picture, tint and place mean the same bars
     } bars;  // what the surface's bars hold now
     bool barsPainted = false;
 
@@ -137,9 +129,9 @@ struct SurfacePresenter::State {
         const BarFill fill = barFill(frame, view, to.width, to.height, layout.scale());
         const bool same = barsPainted && !to.fresh && bars.pixels == to.pixels && bars.width == to.width && bars.height == to.height &&
                           bars.pitch == to.pitch && bars.clear == Image::pack(frame.clearColor) &&
-                          sameQuad(bars.fill, fill.quad);
+                          bars.fill.sameLook(QuadMark::of(fill.quad));
         if (same) return;
-        bars = {to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), fill.quad};
+        bars = {to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), QuadMark::of(fill.quad)};
         barsPainted = true;
         if (!barPainter) barPainter = std::make_unique<SoftwareRenderer>();
         barPainter->setTarget(to.width, to.height, 1);  // the bar's quad is in output pixels

@@ -42,6 +42,8 @@ public:
     TtfTextRasterizer() {
         ready_ = TTF_Init() == 0;
         if (!ready_) Log::error(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        // Asked for every picture read from or kept on disk, and the same for the whole run.
+        if (ready_) identity_ = describe();
     }
     ~TtfTextRasterizer() override {
         for (auto& [key, font] : fonts_)
@@ -82,8 +84,11 @@ public:
         return img;
     }
 
-    std::string identity() const override {
-        if (!ready_) return {};
+    std::string identity() const override { return identity_; }
+
+private:
+    // The libraries and font files that shape the words; empty where a font is missing.
+    std::string describe() const {
         const SDL_version* ttf = TTF_Linked_Version();
         int ftMajor = 0, ftMinor = 0, ftPatch = 0, hbMajor = 0, hbMinor = 0, hbPatch = 0;
         TTF_GetFreeTypeVersion(&ftMajor, &ftMinor, &ftPatch);
@@ -103,7 +108,6 @@ public:
         return id;
     }
 
-private:
     // A font that failed to open stays cached as null so the error is logged once, not per frame.
     TTF_Font* fontFor(int pixelSize, bool bold) {
         const auto key = std::make_pair(pixelSize, bold);
@@ -120,6 +124,7 @@ private:
 
     std::mutex mutex_;
     bool ready_ = false;
+    std::string identity_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/image.h"
 
 namespace tf {
 
@@ -22,6 +23,9 @@ struct QuadMark {
     DrawQuad quad;  // its image is compared by id and version, not by address
     std::uint64_t image = 0, version = 0;
     PixelRect box;
+    static QuadMark of(const DrawQuad& q, PixelRect box = {}) {
+        return {q, q.image ? q.image->id() : 0, q.image ? q.image->version() : 0, box};
+    }
     bool sameLook(const QuadMark& o) const;
 };
 

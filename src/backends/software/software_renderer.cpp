@@ -343,8 +343,7 @@ void SoftwareRenderer::render(const DrawList& list) {
     };
     if (partly) {
         marks_.clear();
-        for (const DrawQuad& quad : list.quads) marks_.push_back({quad, quad.image ? quad.image->id() : 0,
-                                                                  quad.image ? quad.image->version() : 0, footprint(quad)});
+        for (const DrawQuad& quad : list.quads) marks_.push_back(QuadMark::of(quad, footprint(quad)));
     }
     if (partly && damage_.changed(marks_, tw, th, damaged_)) {
         for (const PixelRect& r : damaged_) {
