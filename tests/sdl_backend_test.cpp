@@ -267,6 +267,72 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         unsetenv("TILEFALL_PAINTING");
 }
 
+// The first frame may be painted on another thread while the window opens, for the size the window
+// is expected to have. What the window shows must be the frame it would have painted itself, at
+// whatever size it really opened.
+TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySize) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const char* asked = std::getenv("TILEFALL_PAINTING");
+    const std::string before = asked ? asked : "";
+    setenv("TILEFALL_PAINTING", "software", 1);  // painted ahead only where the window paints in software
+    auto picture = std::make_shared<Image>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) picture->set(x, y, Image::pack(Color{x / 63.f, y / 63.f, 0.5f, 1}));
+    DrawList list;
+    list.clearColor = {0.1f, 0.1f, 0.2f, 1};
+    DrawQuad background;
+    background.dw = kDesignWidth, background.dh = kDesignHeight;
+    background.image = picture.get();
+    background.sw = background.sh = 64;
+    list.quads.push_back(background);
+    DrawQuad tile;
+    tile.dx = 135, tile.dy = 300, tile.dw = 135, tile.dh = 240;
+    tile.tint = {0, 0, 0, 0.8f};
+    list.quads.push_back(tile);
+
+    auto firstShown = [&](std::shared_ptr<FrameAhead> ahead) -> ImagePtr {
+        SdlOptions options;
+        options.width = 800, options.height = 600;
+        options.vsync = false;
+        options.painting = WindowPainting::Software;
+        std::string why;
+        std::unique_ptr<Window> window;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: D-Bus's, not ours
+#endif
+            window = createWindowBackend(options, &why);
+        }
+        if (!window) return nullptr;
+        window->usePaintedAhead(std::move(ahead));
+        return readBackForTest(*window, list);
+    };
+    const ImagePtr painted = firstShown(nullptr);
+    if (!painted) GTEST_SKIP() << "no window";
+    struct Case {
+        const char* what;
+        int width, height;
+    };
+    for (const Case& c : {Case{"the size the window opened at", painted->width(), painted->height()},
+                          Case{"a size the window did not open at", 540, 960}}) {
+        SCOPED_TRACE(c.what);
+        auto ahead = paintAhead(list, c.width, c.height);
+        ASSERT_TRUE(ahead);
+        const ImagePtr shown = firstShown(std::move(ahead));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->width(), painted->width());
+        ASSERT_EQ(shown->height(), painted->height());
+        int differing = 0;
+        for (int y = 0; y < shown->height(); ++y)
+            for (int x = 0; x < shown->width(); ++x) differing += shown->at(x, y) != painted->at(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    if (asked)
+        setenv("TILEFALL_PAINTING", before.c_str(), 1);
+    else
+        unsetenv("TILEFALL_PAINTING");
+}
+
 // A window surface has no vsync of its own; the game's fades count frames, so painting faster
 // than the display would shorten them.
 TEST(SdlWindowSurface, WithVsyncShowsNoMoreFramesThanTheDisplayDoes) {

@@ -88,6 +88,7 @@ int runWindow(const Options& o) {
     // The first scene's pictures are read from disk next time rather than drawn again.
     art::keepPicturesForTheNextStart(true);
     std::unique_ptr<Engine> engine;
+    std::shared_ptr<sdl::FrameAhead> firstFrame;  // dropped before the engine whose list it reads
     std::exception_ptr failed;
     auto build = [&] {
         try {
@@ -101,6 +102,11 @@ int runWindow(const Options& o) {
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
             // Its first frame too, so that the window shows it as soon as it opens.
             engine->frame(1.0 / 60);
+            // A returning player's window opens at the size it was left at, so the frame can be
+            // painted at that size while the window opens.
+            const auto place = sdl::parseWindowPlace(engine->prefs().getString(keys::settings::window));
+            if (place && !Settings::load(engine->prefs()).fullscreen)
+                firstFrame = sdl::paintAhead(engine->drawList(), place->w, place->h);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -117,6 +123,7 @@ int runWindow(const Options& o) {
     auto backend = sdl::createWindowBackend(so, &why);
     if (builder.joinable()) builder.join();
     if (backend && !engine && !failed) build();
+    if (failed || !backend) firstFrame.reset();
     if (failed) {
         engine.reset();
         art::setTextRasterizer(nullptr);
@@ -134,6 +141,7 @@ int runWindow(const Options& o) {
     }
     if (!engine->prefs().persistent())
         Log::error("Progress will not be saved this session: " + engine->prefs().problem());
+    backend->usePaintedAhead(std::move(firstFrame));
     WindowSession session(std::move(backend), std::move(engine));
     session.placeAndShow();
     if (o.stopAfterFirstFrame) {

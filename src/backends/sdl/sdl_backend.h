@@ -10,6 +10,8 @@
 
 namespace tf::sdl {
 
+struct FrameAhead;
+
 // How the window paints its frames.
 enum class WindowPainting {
     Automatic,  // TILEFALL_PAINTING ("gpu" or "software") if set; else the GPU unless SDL's is a CPU one
@@ -53,6 +55,9 @@ public:
     // The usable area of every display (without panels and docks).
     virtual std::vector<WindowPlace> displays() const = 0;
     virtual void show() = 0;
+    // The first frame, painted ahead (see paintAhead): the first present() only shows it when the
+    // window has the size it was painted for and the list is the one painted.
+    virtual void usePaintedAhead(std::shared_ptr<FrameAhead> frame) = 0;
     // The audio device opens on a thread of its own (see AudioDevice): waits at most `seconds`
     // for it, true once it is open. A sink given to startAudio plays from that moment.
     virtual bool waitForAudio(double seconds) = 0;
@@ -64,6 +69,13 @@ public:
 // Opens the window, its painter and the audio device. Returns nullptr and says why when there is no
 // display to open a window on, so the caller can fall back to running headless.
 std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::string* whyNot);
+
+// The first frame painted on a thread of its own while the window opens, for a window surface of
+// `width` x `height` pixels: a returning player's window opens at the size it was left at. Null
+// where the window will paint on the GPU. `list` is read until the window's first present() has
+// taken the frame, or until the frame is dropped (which waits for the painting), and must stay
+// unchanged until then.
+std::shared_ptr<FrameAhead> paintAhead(const DrawList& list, int width, int height);
 
 // Asks the window to close, as the player's close button does.
 void pushQuit();

@@ -83,6 +83,7 @@ struct SurfacePresenter::State {
     // On the window's thread: the window changed since the last frame, or its surface did.
     bool windowChanged = true;
     SDL_Surface* lastSurface = nullptr;
+    std::shared_ptr<FrameAhead> ahead;  // read by the painting thread's first frame, then dropped
 
     // Owned by the painting thread.
     std::unique_ptr<SoftwareRenderer> renderer, barPainter;
@@ -116,6 +117,11 @@ struct SurfacePresenter::State {
         if (to.width <= 0 || to.height <= 0) return;
         const ScreenLayout layout = ScreenLayout::fit(to.width, to.height);
         if (layout.letterboxed()) paintBars(frame, layout, to);
+        // At another size it still brings the pictures it prepared; the frame is painted again.
+        if (ahead) {
+            if (!renderer) renderer = ahead->painted.get();
+            ahead.reset();
+        }
         if (!renderer) renderer = std::make_unique<SoftwareRenderer>();
         renderer->setTarget(layout.viewWidth, layout.viewHeight, layout.scale());
         renderer->render(frame);
@@ -151,6 +157,7 @@ struct SurfacePresenter::State {
                 Log::error(std::string("render: the window has no surface to paint into: ") +
                            (surface ? "not 32 bits a pixel" : SDL_GetError()));
             warnedNoSurface = true;
+            ahead.reset();  // its list may be gone by the next frame
             return false;
         }
         std::unique_lock lock(mutex);
@@ -216,6 +223,11 @@ SurfacePresenter::~SurfacePresenter() {
     state_->thread.join();
 }
 
+void SurfacePresenter::usePaintedAhead(std::shared_ptr<FrameAhead> frame) {
+    std::lock_guard lock(state_->mutex);  // the painting thread is idle between frames
+    state_->ahead = std::move(frame);
+}
+
 void SurfacePresenter::windowChanged() { state_->windowChanged = true; }
 
 void SurfacePresenter::present(const DrawList& list) {
@@ -234,6 +246,18 @@ ImagePtr SurfacePresenter::presentAndReadBack(const DrawList& list) {
     }
     state_->show();
     return image;
+}
+
+std::shared_ptr<FrameAhead> paintFrameAhead(const DrawList& list, int width, int height) {
+    auto frame = std::make_shared<FrameAhead>();
+    frame->painted = std::async(std::launch::async, [&list, width, height] {
+        const ScreenLayout layout = ScreenLayout::fit(width, height);
+        auto renderer = std::make_unique<SoftwareRenderer>();
+        renderer->setTarget(layout.viewWidth, layout.viewHeight, layout.scale());
+        renderer->render(list);
+        return renderer;
+    });
+    return frame;
 }
 
 bool noGpuDevice() {

@@ -3,6 +3,7 @@
 // surface (shared memory on X11). Where SDL's renderer is itself a software rasterizer (Mesa's
 // llvmpipe on a display with no GPU driver, or SDL's "software" renderer), emulating a GPU costs
 // several times what the software renderer's fast paths do and buys nothing.
+#include <future>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,20 @@
 struct SDL_Window;
 struct SDL_Renderer;
 
+namespace tf {
+class SoftwareRenderer;
+}
+
 namespace tf::sdl {
+
+// A frame painted on a thread of its own for a window surface of a given size, before the window
+// can show it (see paintAhead).
+struct FrameAhead {
+    std::future<std::unique_ptr<SoftwareRenderer>> painted;  // waits for the painting when dropped
+};
+
+// Paints `list` as a surface of that size would show it, on a thread of its own.
+std::shared_ptr<FrameAhead> paintFrameAhead(const DrawList& list, int width, int height);
 
 class SurfacePresenter {
 public:
@@ -29,6 +43,10 @@ public:
     // (blocked, not spinning), then shows it. Call on the thread that made the window: SDL wants
     // its video calls there. The list and its pictures are only read, and not after this returns.
     void present(const DrawList& list);
+
+    // The first frame, painted ahead: the first present() takes its renderer, so at the size it
+    // was painted for a list unchanged since only needs showing.
+    void usePaintedAhead(std::shared_ptr<FrameAhead> frame);
 
     // The window changed size, mode or was exposed: its surface may hold nothing of the last frame,
     // so the next frame paints all of it. Call on the window's thread.

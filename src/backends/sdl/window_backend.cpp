@@ -129,6 +129,10 @@ public:
         notePlace();
     }
 
+    void usePaintedAhead(std::shared_ptr<FrameAhead> frame) override {
+        if (surface_) surface_->usePaintedAhead(std::move(frame));
+    }
+
     void fitToDisplay(bool on) { fitted_ = on; }
 
     bool closeQuickly(double seconds) override {
@@ -465,6 +469,15 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
         framesPerSecond ? std::to_string(framesPerSecond) + " frames a second" : "any rate";
     Log::info("render: the game's software renderer, shown through the window surface at " + pace);
     return opened(std::make_unique<WindowBackend>(window, nullptr, std::move(surface), withAudio()));
+}
+
+std::shared_ptr<FrameAhead> paintAhead(const DrawList& list, int width, int height) {
+    // Painted in software only where the window surely paints in software too; anywhere else the
+    // GPU paints the frame and this would be work thrown away.
+    const WindowPainting painting = paintingAskedFor(WindowPainting::Automatic);
+    const bool software = painting == WindowPainting::Software || (painting == WindowPainting::Automatic && noGpuDevice());
+    if (!software || width <= 0 || height <= 0) return nullptr;
+    return paintFrameAhead(list, width, height);
 }
 
 std::string keyName(const std::string& asked) {
