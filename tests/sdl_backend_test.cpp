@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 #include <cstdlib>
@@ -23,6 +24,26 @@
 
 namespace tf::sdl {
 namespace {
+
+// An environment variable set (or unset, for null) for one test, put back however it ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* was = std::getenv(name)) before_ = was;
+        set(value);
+    }
+    ~ScopedEnvironment() { set(before_ ? before_->c_str() : nullptr); }
+    void set(const char* value) {
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
 
 class SdlWindow : public ::testing::Test {
 protected:
@@ -221,8 +242,7 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: the GL driver's, not ours
 #endif
-    const char* asked = std::getenv("TILEFALL_PAINTING");
-    const std::string before = asked ? asked : "";
+    ScopedEnvironment painting("TILEFALL_PAINTING", nullptr);
     // With no GPU device the answer is known; else SDL's renderer here has the last word.
     bool cpu = noGpuDevice();
     if (!cpu) {
@@ -248,10 +268,7 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         {"software", WindowPainting::Gpu, "gpu"},
     };
     for (const Case& c : cases) {
-        if (c.env)
-            setenv("TILEFALL_PAINTING", c.env, 1);
-        else
-            unsetenv("TILEFALL_PAINTING");
+        painting.set(c.env);
         SdlOptions options;
         options.vsync = false;
         options.painting = c.option;
@@ -261,10 +278,6 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
         EXPECT_STREQ(paintingOf(*backend), c.want)
             << "TILEFALL_PAINTING=" << (c.env ? c.env : "(unset)") << ", option " << int(c.option);
     }
-    if (asked)
-        setenv("TILEFALL_PAINTING", before.c_str(), 1);
-    else
-        unsetenv("TILEFALL_PAINTING");
 }
 
 // The first frame may be painted on another thread while the window opens, for the size the window
@@ -272,9 +285,8 @@ TEST(SdlWindowChoice, TheOptionThenTheEnvironmentThenTheRendererChooseHowToPaint
 // whatever size it really opened.
 TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySize) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    const char* asked = std::getenv("TILEFALL_PAINTING");
-    const std::string before = asked ? asked : "";
-    setenv("TILEFALL_PAINTING", "software", 1);  // painted ahead only where the window paints in software
+    // Painted ahead only where the window paints in software.
+    ScopedEnvironment painting("TILEFALL_PAINTING", "software");
     auto picture = std::make_shared<Image>(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) picture->set(x, y, Image::pack(Color{x / 63.f, y / 63.f, 0.5f, 1}));
@@ -290,6 +302,7 @@ TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySiz
     tile.tint = {0, 0, 0, 0.8f};
     list.quads.push_back(tile);
 
+    std::string noWindow;
     auto firstShown = [&](std::shared_ptr<FrameAhead> ahead) -> ImagePtr {
         SdlOptions options;
         options.width = 800, options.height = 600;
@@ -303,12 +316,18 @@ TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySiz
 #endif
             window = createWindowBackend(options, &why);
         }
-        if (!window) return nullptr;
+        if (!window) {
+            noWindow = why;
+            return nullptr;
+        }
         window->usePaintedAhead(std::move(ahead));
-        return readBackForTest(*window, list);
+        ImagePtr shown = readBackForTest(*window, list);
+        EXPECT_TRUE(shown) << "nothing read back";
+        return shown;
     };
     const ImagePtr painted = firstShown(nullptr);
-    if (!painted) GTEST_SKIP() << "no window";
+    if (!noWindow.empty()) GTEST_SKIP() << "no window: " << noWindow;
+    ASSERT_TRUE(painted);
     struct Case {
         const char* what;
         int width, height;
@@ -319,6 +338,7 @@ TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySiz
         auto ahead = paintAhead(list, c.width, c.height);
         ASSERT_TRUE(ahead);
         const ImagePtr shown = firstShown(std::move(ahead));
+        if (!noWindow.empty()) GTEST_SKIP() << "no window: " << noWindow;
         ASSERT_TRUE(shown);
         ASSERT_EQ(shown->width(), painted->width());
         ASSERT_EQ(shown->height(), painted->height());
@@ -327,10 +347,6 @@ TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySiz
             for (int x = 0; x < shown->width(); ++x) differing += shown->at(x, y) != painted->at(x, y);
         EXPECT_EQ(differing, 0);
     }
-    if (asked)
-        setenv("TILEFALL_PAINTING", before.c_str(), 1);
-    else
-        unsetenv("TILEFALL_PAINTING");
 }
 
 // A window surface has no vsync of its own; the game's fades count frames, so painting faster

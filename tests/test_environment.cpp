@@ -39,13 +39,20 @@ private:
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new TilefallEnvironment);
 
-// Every test starts on the design screen, whatever shape the last one left behind.
-class DesignScreen : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { tf::Screen::resize(tf::kDesignWidth, tf::kDesignHeight); }
+// Every test starts on the design screen, whatever shape the last one left behind, and with a
+// data folder of its own, as in a process of its own: the store, the device's identifier and the
+// in-process leaderboard service's accounts there are not the ones an earlier case left.
+class FreshStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        tf::Screen::resize(tf::kDesignWidth, tf::kDesignHeight);
+        const std::filesystem::path home = std::getenv("HOME");
+        tf::paths::overrideDataDir(home / "data" / ("tilefall-" + std::to_string(++started_)));
+    }
+    int started_ = 0;
 };
 
 const bool listening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DesignScreen);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
     return true;
 }();
 
