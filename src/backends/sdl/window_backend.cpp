@@ -393,17 +393,32 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
         return std::move(audio);
     };
     if (displayNamed()) audio = std::make_unique<AudioDevice>(options.audioRate, options.audioBufferFrames);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
     // SDL falls back to drivers that show nothing when there is no display; a player would see a
-    // game that runs with no window. Only a driver asked for by name is taken as meant.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    // game that runs with no window. Only a driver asked for by name is taken as meant. A busy
+    // display server now and then refuses a connection (under Xvfb with every core busy, about
+    // one start in 150), so a display that is named is asked again before giving up on it.
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && !asked &&
-        (std::string(driver) == "offscreen" || std::string(driver) == "dummy" ||
-         std::string(driver) == "evdev")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (whyNot) *whyNot = std::string("SDL found only its '") + driver + "' video driver";
-        return nullptr;
+    auto showsNothing = [&](const char* driver) {
+        return driver && !asked &&
+               (std::string(driver) == "offscreen" || std::string(driver) == "dummy" ||
+                std::string(driver) == "evdev");
+    };
+    constexpr int kTries = 3;
+    for (int tried = 1;; ++tried) {
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (started && !showsNothing(driver)) {
+            if (tried > 1) Log::info("window: the display answered at try " + std::to_string(tried));
+            break;
+        }
+        const std::string why = started ? std::string("SDL found only its '") + driver + "' video driver"
+                                        : std::string("SDL video did not start: ") + SDL_GetError();
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (tried == kTries || !displayNamed()) {
+            if (whyNot) *whyNot = why;
+            return nullptr;
+        }
+        SDL_Delay(20);
     }
     WindowPlace at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width, options.height};
     if (options.width <= 0 || options.height <= 0) {
