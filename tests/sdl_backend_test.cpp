@@ -45,6 +45,15 @@ private:
     std::optional<std::string> before_;
 };
 
+// A window as the game opens one. D-Bus and the GL driver keep allocations from the first window
+// and the first frame that they never free; leak checking is for our code, not theirs.
+std::unique_ptr<Window> openWindow(const SdlOptions& options, std::string* why) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
+    return createWindowBackend(options, why);
+}
+
 class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,8 +65,7 @@ protected:
         options.painting = painting();
         std::string why;
         {
-            // D-Bus and the GL driver keep allocations from the first window and the first
-            // frame that they never free; leak checking is for our code, not theirs.
+            // The first frame's allocations in the GL driver are as lasting as the window's.
 #if defined(__SANITIZE_ADDRESS__)
             __lsan::ScopedDisabler systemLibrariesLeak;
 #endif
@@ -309,13 +317,7 @@ TEST(SdlWindowFirstFrame, PaintedAheadShowsWhatTheWindowWouldHavePaintedAtAnySiz
         options.vsync = false;
         options.painting = WindowPainting::Software;
         std::string why;
-        std::unique_ptr<Window> window;
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: D-Bus's, not ours
-#endif
-            window = createWindowBackend(options, &why);
-        }
+        std::unique_ptr<Window> window = openWindow(options, &why);
         if (!window) {
             noWindow = why;
             return nullptr;
@@ -357,13 +359,7 @@ TEST(SdlWindowSurface, WithVsyncShowsNoMoreFramesThanTheDisplayDoes) {
     options.painting = WindowPainting::Software;
     options.vsync = true;
     std::string why;
-    std::unique_ptr<Backend> backend;
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler systemLibrariesLeak;  // as in SdlWindow: D-Bus's, not ours
-#endif
-        backend = createWindowBackend(options, &why);
-    }
+    std::unique_ptr<Backend> backend = openWindow(options, &why);
     if (!backend) GTEST_SKIP() << "no window: " << why;
     SDL_DisplayMode mode{};
     const int rate =
@@ -415,13 +411,7 @@ TEST(SdlWindowAudio, ASinkGivenWhileTheDeviceOpensPlaysOnlyUntilStoppedOrClosed)
         SCOPED_TRACE(int(leaving));
         CountingSink sink;
         std::string why;
-        std::unique_ptr<Window> window;
-        {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler systemLibrariesLeak;
-#endif
-            window = createWindowBackend(options, &why);
-        }
+        std::unique_ptr<Window> window = openWindow(options, &why);
         if (!window) GTEST_SKIP() << "no window: " << why;
         window->startAudio(sink);
         // Where the device opened before the sink was taken back, it may have played a block or two.
