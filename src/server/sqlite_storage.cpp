@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -95,21 +96,30 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+// Owned from the moment sqlite3_open_v2 hands it over: a check or a statement that fails after
+// the open must not leave the file open behind it (each failed open would keep a descriptor and
+// the page cache, and the game opens again on every request until one works).
+using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
+
 // One connection with its prepared statements, used by one thread at a time.
 class Connection {
 public:
     Connection(const std::string& path, bool writer) {
         int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw std::runtime_error("cannot open the store " + path + ": " + why);
-        }
-        sqlite3_busy_timeout(db_, 2000);
+        sqlite3* opened = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        db_.reset(opened);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("cannot open the store " + path + ": " +
+                                     (opened ? sqlite3_errmsg(opened) : "out of memory"));
+        sqlite3_busy_timeout(db(), 2000);
         // The last connection to close would fold the journal into the file and sync it, which
         // holds up a closing game (the offline leaderboard) or server for tens of milliseconds,
         // at worst hundreds. Every commit is safe in the journal already; the next open folds it.
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (writer) {
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=NORMAL");
@@ -117,10 +127,7 @@ public:
         }
         prepare(writer);
     }
-    ~Connection() {
-        statements_.clear();
-        sqlite3_close(db_);
-    }
+    ~Connection() { statements_.clear(); }
 
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
                                  bool* idTaken) {
@@ -248,7 +255,7 @@ public:
         std::lock_guard lock(mutex_);
         Transaction t(*this);
         Statement account(
-            db_, "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
+            db(), "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
         for (const auto& p : players) {
             account.bind(p.playerId, p.customId, p.displayName).run();
             upsertStatistic_->bind(statistic, p.playerId, p.value, -nextReached()).run();
@@ -260,7 +267,7 @@ private:
     struct Transaction {
         explicit Transaction(Connection& s) : s(s) { s.begin_->bind().run(); }
         ~Transaction() {
-            if (!done) sqlite3_exec(s.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!done) sqlite3_exec(s.db(), "ROLLBACK", nullptr, nullptr, nullptr);
         }
         void commit() {
             s.commit_->bind().run();
@@ -285,7 +292,7 @@ private:
 
     void exec(const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(db(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
             std::string why = err ? err : "unknown error";
             sqlite3_free(err);
             throw std::runtime_error("cannot prepare the store: " + why);
@@ -293,7 +300,7 @@ private:
     }
 
     Statement* make(const char* sql) {
-        statements_.push_back(std::make_unique<Statement>(db_, sql));
+        statements_.push_back(std::make_unique<Statement>(db(), sql));
         return statements_.back().get();
     }
 
@@ -339,7 +346,9 @@ private:
             "WHERE s.statistic = ? ORDER BY s.value ASC, s.early ASC LIMIT ?");
     }
 
-    sqlite3* db_ = nullptr;
+    sqlite3* db() const { return db_.get(); }
+
+    DatabaseHandle db_;  // declared first, so it closes after every statement is finalised
     std::mutex mutex_;
     std::vector<std::unique_ptr<Statement>> statements_;
     Statement *begin_, *commit_, *ping_, *findAccount_, *insertAccount_, *insertSession_, *findSession_,
