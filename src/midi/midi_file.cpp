@@ -189,13 +189,25 @@ MidiSummary readMidi(const std::string& bytes) {
     std::map<int, std::vector<std::size_t>> open;  // channel * 128 + key -> sounding notes, oldest first
     smf_rewind(smf.get());
     while (smf_event_t* e = smf_get_next_event(smf.get())) {
+        const int trackNumber = e->track ? e->track->track_number : e->track_number;
         if (smf_event_is_metadata(e)) {
-            if (e->midi_buffer_length >= 2 && e->midi_buffer[1] == 0x03 && out.trackName.empty()) {
+            if (e->midi_buffer_length >= 2 && e->midi_buffer[1] == 0x03) {
                 if (char* text = smf_event_extract_text(e)) {
-                    out.trackName = cleanTitle(text);
+                    const std::string name = cleanTitle(text);
                     std::free(text);
+                    if (out.trackName.empty()) out.trackName = name;
+                    if (trackNumber > 0 && trackNumber <= kMaxTracks) {
+                        if (int(out.trackNames.size()) <= trackNumber) out.trackNames.resize(std::size_t(trackNumber) + 1);
+                        if (out.trackNames[std::size_t(trackNumber)].empty())
+                            out.trackNames[std::size_t(trackNumber)] = name;
+                    }
                 }
             }
+            continue;
+        }
+        if (e->midi_buffer_length == 2 && (e->midi_buffer[0] & 0xF0) == 0xC0) {
+            int& program = out.programs[std::size_t(e->midi_buffer[0] & 0x0F)];
+            if (program < 0) program = e->midi_buffer[1] & 0x7F;
             continue;
         }
         if (e->midi_buffer_length < 3) continue;
@@ -204,8 +216,8 @@ MidiSummary readMidi(const std::string& bytes) {
         const int id = channel * 128 + key;
         if (status == 0x90 && velocity > 0) {
             open[id].push_back(out.notes.size());
-            out.notes.push_back(
-                {channel, key, velocity, e->time_pulses, e->time_pulses, e->time_seconds, e->time_seconds});
+            out.notes.push_back({channel, trackNumber, key, velocity, e->time_pulses, e->time_pulses,
+                                 e->time_seconds, e->time_seconds});
         } else if (status == 0x80 || status == 0x90) {
             auto& sounding = open[id];
             if (sounding.empty()) continue;

@@ -2,6 +2,7 @@
 // Standard MIDI Files from outside the game: checked, then read with libsmf. Every file is
 // untrusted: the checks below bound what reaches libsmf and FluidSynth (size, tracks, events,
 // tempo, length), and every refusal says what is wrong in words a player can act on.
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -25,6 +26,7 @@ inline constexpr double kDefaultBpm = 120;  // what a file without a tempo plays
 
 struct MidiNote {
     int channel = 0;  // 0-15; 9 is the drum channel
+    int track = 1;    // 1-based, as the file lists its tracks
     int key = 60;
     int velocity = 0;
     int startPulse = 0, endPulse = 0;
@@ -33,6 +35,10 @@ struct MidiNote {
 
 struct MidiSummary {
     std::string trackName;  // the first non-empty track name, as UTF-8; may be empty
+    // Each track's own name by track number (index 0 unused), as UTF-8; may be empty.
+    std::vector<std::string> trackNames;
+    // The first program each channel was given (General MIDI), or -1 for none.
+    std::array<int, 16> programs{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int ppqn = 480;         // pulses per beat
     double firstBpm = kDefaultBpm;
     double lengthSeconds = 0;
