@@ -67,5 +67,6 @@ int startupProbe(const Options& o);  // one fresh process's start, for startupBe
 void reportStartup(sdl::Window& window);
 int quitBench(const Options& o);
 int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
+int chartBench(const Options& o);    // SONG mode charts: their making time and sameness
 
 }  // namespace tf::app

@@ -43,7 +43,7 @@ const char* usage() {
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
            "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes, quit,\n"
-           "                        startup, store, melody-fps, melody-latency, melody-soak\n"
+           "                        startup, store, melody-fps, melody-latency, melody-soak, chart\n"
            "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n"
            "  --write-icons DIR     write the desktop icons as DIR/hicolor/NxN/apps/tilefall.png\n"
            "  --version             print the version and exit\n"
