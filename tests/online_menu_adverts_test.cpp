@@ -117,6 +117,28 @@ TEST_F(MenuAdverts, ARewardButtonWithNothingLoadedWarnsAndKeepsItsReward) {
     EXPECT_TRUE(shown("Song List Panel"));
 }
 
+// With no advert there is no reward: the locked song must not slip in by the hit-sound panel's
+// NEXT and the free first music button.
+TEST_F(MenuAdverts, APlayOnceWithNothingLoadedNeverChoosesTheLockedSong) {
+    service.mode = HouseAdverts::Mode::NoFill;
+    enterSongMenu();
+    tap("Song Row 3/Lock Cover/Play Once");
+    ASSERT_TRUE(shown("Warning Panel"));
+    tap("Warning Panel/Close");
+    EXPECT_EQ(SelectMusicController::rpm, 0) << "no song chosen yet";
+
+    store().setInt(keys::BeatTutorial, 1);  // seen in an earlier visit
+    tap("Sounds Button");
+    tap("Next");
+    ASSERT_TRUE(shown("Music Button Panel"));
+    EXPECT_EQ(object("Music Button Panel/Song").get<ui::Text>()->text, content::songs()[0].title);
+    tap("Music Button 0");
+    tap("Start Button");
+    settle(10);
+    ASSERT_EQ(sceneIndex(), kSongGameScene);
+    EXPECT_EQ(SelectMusicController::musicListValue, 0) << "the first song is played, not the locked one";
+}
+
 TEST_F(MenuAdverts, AnInstrumentAdvertLendsTheLockedInstrumentWithBothBonusesAtTwo) {
     service.creative = "instrument-violin";
     enterMelodyMenu();

@@ -6,6 +6,7 @@
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
 #include "songmenu/music_menu_controller.h"
+#include "songmenu/select_music_controller.h"
 
 namespace tf {
 
@@ -29,15 +30,18 @@ void MenuADSController::OnClickRandomAdsButton() {
     if (random().range(0.f, 1.f) < adsPosibilityCount) InterstatialButton();
 }
 
-bool MenuADSController::showOrWarn() {
-    if (interstitialAd->isLoaded()) {
-        interstitialAd->show();
-        return true;
-    }
+bool MenuADSController::advertReady() {
+    if (interstitialAd->isLoaded()) return true;
     SoundManager::PlaySound(Sound::warning, 0.25f);
     WarningPanelController::warningId = 2;
     warningPanel->setActive(true);
     return false;
+}
+
+bool MenuADSController::showOrWarn() {
+    if (!advertReady()) return false;
+    interstitialAd->show();
+    return true;
 }
 
 void MenuADSController::InterstatialButtonNoteMenu(int value) {
@@ -46,8 +50,14 @@ void MenuADSController::InterstatialButtonNoteMenu(int value) {
     gameMode = "NotaOlusturmaliMenu";
 }
 
-void MenuADSController::InterstatialButtonMusicMenu() {
-    if (!showOrWarn()) return;
+// The locked song is lent only when an advert is there to pay for it; with none, the song the
+// player had stays chosen. It is chosen before the advert opens, since the choice runs time again
+// and the open advert must find it frozen.
+void MenuADSController::InterstatialButtonMusicMenu(int song) {
+    if (!advertReady()) return;
+    if (MusicMenuController* menu = MusicMenuController::InstanceMusicMenu; menu && menu->_selectMusicController)
+        menu->_selectMusicController->OnClickADSSelectedGameMusic(song);
+    interstitialAd->show();
     gameMode = "SelectMusicMenu";
 }
 

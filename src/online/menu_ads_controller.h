@@ -28,7 +28,7 @@ public:
     void RequestInterstitial();
     void InterstatialButton();
     void InterstatialButtonNoteMenu(int value);
-    void InterstatialButtonMusicMenu();
+    void InterstatialButtonMusicMenu(int song);
     void InterstatialButtonMusicButtonMenu(int value);
     void OnClickRandomAdsButton();
 
@@ -46,6 +46,7 @@ public:
 private:
     // The reward buttons: show the advert and remember the reward, or warn that none is loaded.
     bool showOrWarn();
+    bool advertReady();
 };
 
 }  // namespace tf

@@ -99,8 +99,7 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
 
     // Beside the price, and gone with it: an advert plays the locked song once.
     ui::Button& once = advert_parts::playOnceButton(scene, &cover.gameObject(), kLeft, {-36, 0}, {60, 62});
-    once.onClick.bind(&chooser, &SelectMusicController::OnClickADSSelectedGameMusic, n);
-    once.onClick.bind(&adverts, &MenuADSController::InterstatialButtonMusicMenu);
+    once.onClick.bind(&adverts, &MenuADSController::InterstatialButtonMusicMenu, n);
 }
 
 GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
