@@ -84,6 +84,22 @@ INSTANTIATE_TEST_SUITE_P(Holds, LongTileHoldTest,
                          ::testing::Values(HoldCase{0, 0}, HoldCase{1, 1}, HoldCase{10, 1}, HoldCase{11, 2},
                                            HoldCase{20, 2}));
 
+// A run that ends on a long tile's bonus: the bonus lifts the run score past the best the press
+// set, and the game-over panel and the store must follow it.
+TEST_F(LongTileTest, ARunEndingOnABonusKeepsTheBestAtLeastItsScore) {
+    GameObject* tile = waitForLongTile();
+    ASSERT_NE(tile, nullptr);
+    hold(*tile, 20);
+    ASSERT_GT(game->runScore(), 0);
+    game->loseAllLives();
+    ASSERT_TRUE(game->gameOverShown());
+    GameObject* box = game->object("Game Over Panel").findChild("Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findChild("Run Score")->get<ui::Text>()->text, std::to_string(game->runScore()));
+    EXPECT_EQ(box->findChild("Best")->get<ui::Text>()->text, "BEST " + std::to_string(game->runScore()));
+    EXPECT_EQ(game->prefs().getInt(keys::BestSkor), game->runScore());
+}
+
 TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
     GameObject* tile = waitForLongTile();
     ASSERT_NE(tile, nullptr);

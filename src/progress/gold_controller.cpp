@@ -58,12 +58,15 @@ void GoldController::BestScoreController() {
     bestScore = true;
 }
 
+// The bonus is run score like any other, so it may set a record too: a run that ends on a long
+// tile's bonus must not show or keep a best below its own score.
 void GoldController::AddScoreBonus(float bonus) {
     const std::int64_t n = wholeAmount(bonus);  // truncation toward zero
     {
         auto booking = prefs().batch();
         prefs().setInt(keys::Skor, saturatingAdd(prefs().getInt(keys::Skor), n));
         prefs().setInt(keys::EnYuksekSkor, saturatingAdd(prefs().getInt(keys::EnYuksekSkor), n));
+        BestScoreController();
     }
     show(scoreText, prefs().getInt(keys::Skor));
     show(goldTextInfo, prefs().getInt(keys::EnYuksekSkor));
