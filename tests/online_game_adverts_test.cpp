@@ -49,6 +49,7 @@ TEST_F(GameAdverts, AdvertContinueGivesThreeLivesClearsTheFieldAndHidesThePanel)
         watchAndClose(game.runner());
         EXPECT_FALSE(adverts(game.runner()).showing());
         EXPECT_EQ(ScoreManager::comboScore, 3);
+        EXPECT_EQ(game.lives(), "3") << "the heart shows the new lives at once";
         EXPECT_FLOAT_EQ(MoveControl::speed, c.after);
         EXPECT_FALSE(game.gameOverShown());
         EXPECT_EQ(Time::timeScale(), 1);

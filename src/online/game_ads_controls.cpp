@@ -1,7 +1,10 @@
 #include "online/game_ads_controls.h"
 
+#include <string>
+
 #include "melody/move_control.h"
 #include "platform/services.h"
+#include "platform/ui.h"
 #include "progress/warning_panel_controller.h"
 #include "tiles/score_manager.h"
 
@@ -28,6 +31,8 @@ void GameADSControls::InterstatialButton() {
 // However long the advert was watched, its close lets the run go on.
 void GameADSControls::ADSResumeController() {
     ScoreManager::comboScore = 3;
+    // The heart shows the new lives at once, as after the gold continue, not after the next miss.
+    if (healthText) healthText->text = std::to_string(ScoreManager::comboScore);
     for (int i = 0; i < spawnParent->childCount(); ++i) spawnParent->child(i)->setActive(false);
     for (Transform* spawner : spawnTileParents) {
         GameObject& s = spawner->gameObject();

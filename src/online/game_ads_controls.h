@@ -10,6 +10,10 @@
 
 namespace tf {
 
+namespace ui {
+class Text;
+}
+
 class GameADSControls : public ComponentOf<GameADSControls> {
 public:
     std::shared_ptr<ads::InterstitialAd> interstitialAd;
@@ -17,6 +21,7 @@ public:
     GameObject* warningPanel = nullptr;
     GameObject* spawnParent = nullptr;  // its children are the run's falling objects
     GameObject* gameoverPanel = nullptr;
+    ui::Text* healthText = nullptr;  // the heart's count
     // The spawners whose columns hold the reusable tiles: a continue takes the lost run's tiles
     // off them too, or one would fall on into the miss zone and cost a fresh life.
     std::vector<Transform*> spawnTileParents;
@@ -34,6 +39,7 @@ public:
         m(warningPanel);
         m(spawnParent);
         m(gameoverPanel);
+        m(healthText);
         for (Transform*& t : spawnTileParents) m(t);
     }
 };

@@ -119,13 +119,14 @@ GameoverControls& buildGameoverControls(Scene& scene, const Field& field, const 
 }
 
 // The advert continue works on the same field as the gold one.
-GameADSControls& buildAdvertContinue(Scene& scene, const Field& field, const Panels& panels,
+GameADSControls& buildAdvertContinue(Scene& scene, const Field& field, const Hud& hud, const Panels& panels,
                                      GameObject& spawnParent, GameObject& warningPanel) {
     auto& a = scene.create("Advert Controls").add<GameADSControls>();
     a.adsController = advert_parts::unitIdentifiers();
     a.warningPanel = &warningPanel;
     a.spawnParent = &spawnParent;
     a.gameoverPanel = panels.gameOver;
+    a.healthText = hud.lives;
     a.spawnTileParents = {&field.shortSpawner->transform, &field.longSpawner->transform};
     return a;
 }
@@ -198,7 +199,7 @@ void buildSongGameScene(Scene& scene) {
         scene, "Ready Music Game Controller", "Gold Controller", hud, panels.pause, loading);
     game.tutorialObject = panels.tutorial;
     game._scoreManager = &scoreManager;
-    GameADSControls& adverts = buildAdvertContinue(scene, field, panels, spawnParent, *warning.warningPanel);
+    GameADSControls& adverts = buildAdvertContinue(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     ResumeCountIn& countIn =
         game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
     pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
