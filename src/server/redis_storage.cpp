@@ -33,7 +33,11 @@ namespace {
 // A member is "<15 digits>:<player id>:<value>:<display name>": the reach prefix orders equal
 // scores and is unique, so the rest never moves a member, and a window read needs nothing but the
 // members. The name part is the copy in lbn:{S}, empty for a player with none there.
-const char* const kSubmitScript = R"lua(
+//
+// The writing scripts start with a "#!lua" line: a Redis out of memory (-OOM) or a read-only
+// replica (-READONLY) then refuses the whole script before it runs, where a script without it
+// would run up to its first refused write and leave the ZREM before it done.
+const char* const kSubmitScript = R"lua(#!lua
 local cur = redis.call('HGET', KEYS[2], ARGV[1])
 local v = tonumber(ARGV[2])
 if cur then
@@ -51,7 +55,7 @@ return 1
 
 // A new name for the board's copy and for the player's member, which keeps its reach prefix and
 // so its place.
-const char* const kRenameScript = R"lua(
+const char* const kRenameScript = R"lua(#!lua
 redis.call('HSET', KEYS[3], ARGV[1], ARGV[2])
 local cur = redis.call('HGET', KEYS[2], ARGV[1])
 if not cur then return 0 end
@@ -147,10 +151,14 @@ public:
         for (auto* c : idle_) redisFree(c);
     }
 
+    // One connection for one request. Replies come back in the order the commands went out, so a
+    // connection that still owes replies would hand them to the next request: it is closed on
+    // return, never pooled. That holds however the lease ends (an error reply, a throw between
+    // a pipeline's reads, a timeout).
     class Lease {
     public:
         Lease(Pool& p) : pool_(p), c_(p.take()) {}
-        ~Lease() { pool_.giveBack(c_, broken_); }
+        ~Lease() { pool_.giveBack(c_, broken_ || owed_ != 0); }
         using Args = std::vector<std::string>;
 
         ReplyPtr run(const Args& args) {
@@ -167,10 +175,12 @@ public:
             if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) !=
                 REDIS_OK)
                 fail();
+            ++owed_;
         }
         ReplyPtr read() {
             void* reply = nullptr;
             if (redisGetReply(c_, &reply) != REDIS_OK || !reply) fail();
+            --owed_;
             ReplyPtr r(reply);
             return r;
         }
@@ -179,6 +189,24 @@ public:
             ReplyPtr r = run(args);
             if (r.isError()) throw StorageUnavailable("redis: " + r.str());
             return r;
+        }
+        // Commands that stand or fall together: MULTI ... EXEC in one trip, every reply read
+        // before any is judged. A refused command (-OOM, -READONLY) aborts the whole transaction.
+        ReplyPtr transaction(const std::vector<Args>& commands) {
+            append({"MULTI"});
+            for (const auto& c : commands) append(c);
+            append({"EXEC"});
+            std::vector<ReplyPtr> replies;
+            for (size_t i = 0; i < commands.size() + 2; ++i) replies.push_back(read());
+            for (const auto& r : replies)
+                if (r.isError()) throw StorageUnavailable("redis: " + r.str());
+            ReplyPtr& exec = replies.back();
+            if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands.size())
+                throw StorageUnavailable("redis: the transaction did not run");
+            for (size_t i = 0; i < exec->elements; ++i)
+                if (exec->element[i]->type == REDIS_REPLY_ERROR)
+                    throw StorageUnavailable("redis: " + text(exec->element[i]));
+            return std::move(exec);
         }
         ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs,
                         size_t keys) {
@@ -202,6 +230,7 @@ public:
         Pool& pool_;
         redisContext* c_;
         bool broken_ = false;
+        int owed_ = 0;  // commands sent whose replies are not read yet
     };
 
 private:
@@ -278,11 +307,9 @@ public:
     void putSession(const std::string& selector, const Session& s) override {
         Pool::Lease c(primary_);
         const std::string key = "session:" + selector;
-        c.append({"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires",
-                  std::to_string(s.expiresAt)});
-        c.append({"EXPIREAT", key, std::to_string(s.expiresAt + kTtlSlack)});
-        for (int i = 0; i < 2; ++i)
-            if (c.read().isError()) throw StorageUnavailable("redis: cannot store the session");
+        c.transaction({{"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires",
+                        std::to_string(s.expiresAt)},
+                       {"EXPIREAT", key, std::to_string(s.expiresAt + kTtlSlack)}});
     }
     std::optional<Session> findSession(const std::string& selector) override {
         Pool::Lease c(primary_);
@@ -292,31 +319,30 @@ public:
     void extendSession(const std::string& selector, std::int64_t expiresAt) override {
         Pool::Lease c(primary_);
         const std::string key = "session:" + selector;
-        c.append({"HSET", key, "expires", std::to_string(expiresAt)});
-        c.append({"EXPIREAT", key, std::to_string(expiresAt + kTtlSlack)});
-        for (int i = 0; i < 2; ++i)
-            if (c.read().isError()) throw StorageUnavailable("redis: cannot extend the session");
+        c.transaction({{"HSET", key, "expires", std::to_string(expiresAt)},
+                       {"EXPIREAT", key, std::to_string(expiresAt + kTtlSlack)}});
     }
     void purgeSessions(std::int64_t) override {}  // the TTL does it
 
     void useStatistics(const std::vector<std::string>& statistics) override { statistics_ = statistics; }
 
+    // The name and every board's copy of it change together. A transaction must keep to one hash
+    // slot on a Cluster, and `names` lies in none of the boards' slots: there each write goes on
+    // its own, and a failed one is mended by setting the name again.
     void setDisplayName(const std::string& playerId, const std::string& n) override {
         Pool::Lease c(primary_);
         auto renameArgs = [&](const std::string& s) {
             return Pool::Lease::Args{lbKey(s), lbmKey(s), namesKey(s), playerId, n};
         };
-        c.append({"HSET", "names", playerId, n});
-        for (const auto& s : statistics_) c.append(scriptCall(renameSha_, renameArgs(s), 3));
-        std::vector<const std::string*> unloaded;  // a Redis that has not seen the script yet
-        for (size_t i = 0; i <= statistics_.size(); ++i) {
-            ReplyPtr r = c.read();
-            if (r.isError() && i > 0 && r.str().rfind("NOSCRIPT", 0) == 0)
-                unloaded.push_back(&statistics_[i - 1]);
-            else if (r.isError())
-                throw StorageUnavailable("redis: cannot store the name: " + r.str());
+        if (cluster_) {
+            c.checked({"HSET", "names", playerId, n});
+            for (const auto& s : statistics_) c.script(kRenameScript, renameSha_, renameArgs(s), 3);
+            return;
         }
-        for (const std::string* s : unloaded) c.script(kRenameScript, renameSha_, renameArgs(*s), 3);
+        // EVAL, not EVALSHA: a script unknown to the store would fail alone inside EXEC.
+        std::vector<Pool::Lease::Args> writes{{"HSET", "names", playerId, n}};
+        for (const auto& s : statistics_) writes.push_back(scriptCall("EVAL", kRenameScript, renameArgs(s), 3));
+        c.transaction(writes);
     }
 
     void submitStatistic(const std::string& statistic, const std::string& playerId,
@@ -408,9 +434,9 @@ private:
         return n.str();
     }
 
-    static Pool::Lease::Args scriptCall(const std::string& sha, const Pool::Lease::Args& keysAndArgs,
-                                        size_t keys) {
-        Pool::Lease::Args a{"EVALSHA", sha, std::to_string(keys)};
+    static Pool::Lease::Args scriptCall(const std::string& how, const std::string& script,
+                                        const Pool::Lease::Args& keysAndArgs, size_t keys) {
+        Pool::Lease::Args a{how, script, std::to_string(keys)};
         a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
         return a;
     }
