@@ -1,10 +1,13 @@
 // The in-process connection: the service's own logic on a SQLite file in the data folder, handed
 // the same requests the HTTP server would hand it, on the client's worker thread. A fresh install
 // has a leaderboard with no network at all.
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/backend_transports.h"
+#include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/prefs_aside.h"
 #include "server/service.h"
 #include "server/storage.h"
 
@@ -13,12 +16,32 @@ namespace tf {
 namespace {
 
 // One player on this machine: the service's rate limits guard a shared server, not this.
-std::unique_ptr<server::Service> openInProcessService(const std::string& storeSpec) {
+std::unique_ptr<server::Service> openInProcessService(std::unique_ptr<server::Storage> storage) {
     server::ServiceConfig config;
     config.addressRequestsPerSecond = 0;
     config.ticketRequestsPerSecond = 0;
     config.contentDir = paths::contentDir().string();
-    return std::make_unique<server::Service>(server::openStorage(storeSpec), config);
+    return std::make_unique<server::Service>(std::move(storage), config);
+}
+
+// A damaged file would refuse every log-in of every launch. It holds the player's board place and
+// name, so it is kept as found for anyone who wants to recover it, and a fresh board starts: the
+// game's log-in makes the account again under the same device identifier, so the player keeps
+// their identity (their name and best value are asked for and sent again).
+std::unique_ptr<server::Storage> openStoreSettingDamageAside(const std::filesystem::path& file) {
+    try {
+        return server::openSqliteStorage(file.string());
+    } catch (const server::StoreDamaged& damage) {
+        const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
+        if (!aside.moved) {
+            Log::error("Offline leaderboard: " + file.string() + " is damaged (" + damage.what() +
+                       ") and cannot be set aside: " + aside.error);
+            throw;
+        }
+        Log::error("Offline leaderboard: " + file.string() + " is damaged (" + damage.what() +
+                   "); kept as " + aside.newPath.string() + ", starting a fresh board");
+        return server::openSqliteStorage(file.string());
+    }
 }
 
 int hexDigit(char c) {
@@ -53,7 +76,7 @@ public:
             if (!service_) {
                 std::error_code ec;
                 std::filesystem::create_directories(storeFile_.parent_path(), ec);
-                service_ = openInProcessService("sqlite:" + storeFile_.string());
+                service_ = openInProcessService(openStoreSettingDamageAside(storeFile_));
             }
             server::ServiceRequest req;
             req.method = r.method;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -121,6 +122,9 @@ public:
         // at worst hundreds. Every commit is safe in the journal already; the next open folds it.
         sqlite3_db_config(db(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (writer) {
+            // Everything that can show damage runs before the first write, so that a damaged file
+            // can be set aside byte for byte as it was found.
+            checkWhole();
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=NORMAL");
             exec(kSchema);
@@ -290,6 +294,48 @@ private:
         return n;
     }
 
+    // SQLite reads a broken file as far as it can and a bit flipped in a row as a valid row,
+    // so the open is the one moment to refuse a file before anyone relies on what it holds.
+    // The whole check, not the quick one: a flipped bit in a key shows only as rows out of order.
+    void checkWhole() {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db(), "PRAGMA integrity_check(1)", -1, &raw, nullptr);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
+        std::string verdict;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(raw);
+            if (rc == SQLITE_ROW) {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+                verdict = text ? text : "";
+                rc = SQLITE_OK;
+            }
+        }
+        const int primary = rc & 0xFF;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            throw StoreDamaged(std::string("the file cannot be read as a database: ") + sqlite3_errmsg(db()));
+        if (rc != SQLITE_OK) throw std::runtime_error(std::string("cannot read the store: ") + sqlite3_errmsg(db()));
+        if (verdict != "ok") throw StoreDamaged("the integrity check failed: " + verdict);
+
+        // A table of ours laid out otherwise is not a store of ours: the statements would fail on
+        // every request.
+        static const std::pair<const char*, std::vector<const char*>> kTables[] = {
+            {"accounts", {"player_id", "custom_id", "display_name"}},
+            {"sessions", {"selector", "verifier", "player_id", "expires_at"}},
+            {"statistics", {"statistic", "player_id", "value", "early"}},
+            {"counters", {"name", "n"}},
+        };
+        Statement columns(db(), "SELECT name FROM pragma_table_info(?)");
+        for (const auto& [table, wanted] : kTables) {
+            std::vector<std::string> found;
+            columns.bind(std::string(table));
+            while (columns.step()) found.push_back(columns.text(0));
+            if (found.empty()) continue;  // made below
+            for (const char* column : wanted)
+                if (std::find(found.begin(), found.end(), column) == found.end())
+                    throw StoreDamaged(std::string("the table ") + table + " has no column " + column);
+        }
+    }
+
     void exec(const char* sql) {
         char* err = nullptr;
         if (sqlite3_exec(db(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -362,7 +408,7 @@ private:
 // writer, so leaderboard reads and ticket checks do not queue behind one connection.
 class SqliteStorage final : public Storage {
 public:
-    explicit SqliteStorage(const std::string& path) : path_(path), writer_(path, true) {
+    explicit SqliteStorage(const std::string& path) : path_(path), writer_(checkedSize(path), true) {
         bool memory = path == ":memory:" || path.empty();
         readerCount_ = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         readers_.resize(readerCount_);
@@ -399,6 +445,20 @@ public:
     }
 
 private:
+    // SQLite takes a file shorter than its 100-byte header as an empty database, which would
+    // start a fresh board over whatever the file was.
+    static const std::string& checkedSize(const std::string& path) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (std::filesystem::is_regular_file(status)) {
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && size < 100)
+                throw StoreDamaged("the file is shorter than a database header (" + std::to_string(size) +
+                                   " bytes)");
+        }
+        return path;
+    }
+
     // Readers open on first use, so a store that serves one player (the game's own) stays cheap
     // to open.
     Connection& reader() {

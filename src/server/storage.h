@@ -18,6 +18,12 @@ struct StorageUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The file of a store is damaged or not laid out as one: nothing it holds can be trusted, and
+// opening it again will fail the same way. The caller decides whether to set it aside.
+struct StoreDamaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct Account {
     std::string playerId;
     std::optional<std::string> displayName;
