@@ -4,7 +4,8 @@
 # F11 goes through the real window. Xvfb has no window manager, and covering the screen is the
 # window manager's part of fullscreen; xdotool plays that part here.
 # Painted on the GPU path, as on a desktop with a GPU (TILEFALL_PAINTING=gpu; set it otherwise to
-# see another path). Needs xdotool, imagemagick (import) and x11-utils (xdpyinfo).
+# see another path). Needs xdotool, imagemagick (import) and x11-utils (xdpyinfo):
+# scripts/setup-packages.sh --tests (or --screenshots) installs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${1:-build/tilefall}"

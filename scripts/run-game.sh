@@ -5,5 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target tilefall -j"$(nproc)"
+# The game and the leaderboard service; the test suite and the screenshot tests are
+# scripts/test.sh's to build.
+cmake --build build --target tilefall tilefall-server -j"$(nproc)"
 exec ./build/tilefall "$@"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless_runner.h"
 #include "platform/image.h"
@@ -18,14 +19,34 @@
 
 namespace tf::test {
 
+// Temporary shot folders go when the test process ends, unless a picture in them differed from
+// the committed one: then they stay, so that the fresh picture can be looked at.
+struct TemporaryShotFolders {
+    std::vector<std::filesystem::path> made;
+    bool keep = false;
+    ~TemporaryShotFolders() {
+        if (keep) return;
+        std::error_code ec;
+        for (const auto& folder : made) std::filesystem::remove_all(folder, ec);
+    }
+};
+inline TemporaryShotFolders& temporaryShotFolders() {
+    static TemporaryShotFolders folders;
+    return folders;
+}
+
 // The folder named by TILEFALL_SCREENSHOT_DIR (how the pictures in docs/ are made), or else a
 // temporary one of this run's own, "tilefall-<topic>-shots-<pid>". Created if missing.
 inline std::filesystem::path screenshotDir(const std::string& topic) {
     const char* dir = std::getenv("TILEFALL_SCREENSHOT_DIR");
-    std::filesystem::path path = dir && *dir
-                                     ? std::filesystem::path(dir)
-                                     : std::filesystem::temp_directory_path() /
-                                           ("tilefall-" + topic + "-shots-" + std::to_string(getpid()));
+    if (dir && *dir) {
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tilefall-" + topic + "-shots-" + std::to_string(getpid()));
+    std::vector<std::filesystem::path>& made = temporaryShotFolders().made;
+    if (std::find(made.begin(), made.end(), path) == made.end()) made.push_back(path);
     std::filesystem::create_directories(path);
     return path;
 }
@@ -80,7 +101,9 @@ inline void saveScreenshot(HeadlessRunner& runner, const std::filesystem::path& 
                            std::uintmax_t minBytes) {
     const auto file = dir / (name + ".png");
     ASSERT_TRUE(runner.screenshot(file)) << file;
-    EXPECT_GT(std::filesystem::file_size(file), minBytes) << name << " looks empty";
+    const bool shows = std::filesystem::file_size(file) > minBytes;
+    if (!shows) temporaryShotFolders().keep = true;
+    EXPECT_TRUE(shows) << name << " looks empty: " << file;
     const char* making = std::getenv("TILEFALL_SCREENSHOT_DIR");
     if (making && *making) return;
     const std::filesystem::path committed = committedScreenshot(name);
@@ -90,8 +113,9 @@ inline void saveScreenshot(HeadlessRunner& runner, const std::filesystem::path& 
     }
     const PictureDifference d = difference(*runner.paint(), decode(committed));
     ASSERT_TRUE(d.comparable) << name << ": the fresh picture and " << committed << " differ in size";
-    EXPECT_LE(double(d.changed), kChangedShare * double(d.total))
-        << name << ": " << d.changed << " of " << d.total << " pixels differ from " << committed
+    const bool alike = double(d.changed) <= kChangedShare * double(d.total);
+    if (!alike) temporaryShotFolders().keep = true;
+    EXPECT_TRUE(alike) << name << ": " << d.changed << " of " << d.total << " pixels differ from " << committed
         << " by more than " << kChannelTolerance << " (worst " << d.worstChannel << "); the fresh one is "
         << file;
 }

@@ -22,6 +22,13 @@ public:
         setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
+        // Where no session gave one, the sound server's client library would make a runtime
+        // folder of its own in the temporary folder for every audio device opened, and leave it.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
+            fs::create_directories(home_ / "runtime");
+            fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+            setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
+        }
         tf::paths::overrideDataDir(home_ / "data" / "tilefall");
         const char* shared = std::getenv("TILEFALL_TEST_CACHE");
         tf::paths::overrideCacheDir(shared && *shared ? fs::path(shared) : home_ / "cache" / "tilefall");

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
+    tf::Log::setPrintLevelFromEnvironment();
     std::string error;
     auto options = tf::app::parseOptions(argc, argv, error);
     if (!options) {

@@ -132,10 +132,15 @@ int runWindow(const Options& o) {
     if (!backend) {
         engine.reset();
         art::setTextRasterizer(nullptr);
-        std::printf("No display available (%s): running the headless autoplay demo instead.\n", why.c_str());
         Options demo = o;
         demo.headless = demo.autoplay = true;
         if (demo.screenshot.empty()) demo.screenshot = "tilefall-demo.png";
+        std::error_code ec;
+        const std::filesystem::path picture = std::filesystem::absolute(demo.screenshot, ec);
+        std::printf("No display available (%s): running the headless autoplay demo instead; its last frame "
+                    "goes to %s\n",
+                    why.c_str(), (ec ? std::filesystem::path(demo.screenshot) : picture).c_str());
+        std::fflush(stdout);
         if (demo.seconds > 20) demo.seconds = 20;
         return runHeadless(demo);
     }

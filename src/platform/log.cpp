@@ -1,11 +1,12 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace tf {
 namespace {
-LogLevel printLevel = LogLevel::Info;
+LogLevel printLevel = LogLevel::Notice;
 // Any thread may log: the window's, the one building the first scene, the audio device's opener.
 std::mutex& logLock() {
     static std::mutex m;
@@ -21,6 +22,8 @@ const char* levelName(LogLevel l) {
             return "debug";
         case LogLevel::Info:
             return "info";
+        case LogLevel::Notice:
+            return "notice";
         case LogLevel::Error:
             return "error";
     }
@@ -36,6 +39,13 @@ void Log::write(LogLevel level, std::string_view text) {
 }
 
 void Log::setPrintLevel(LogLevel level) { printLevel = level; }
+
+void Log::setPrintLevelFromEnvironment() {
+    const char* asked = std::getenv("TILEFALL_LOG");
+    if (!asked) return;
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Notice, LogLevel::Error})
+        if (std::string_view(asked) == levelName(level)) printLevel = level;
+}
 
 Log::Capture::Capture() {
     std::lock_guard lock(logLock());

@@ -5,8 +5,8 @@
 set -euo pipefail
 build=$1 app_id=$2 version=$3
 fail() { echo "FAIL: $*"; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev)"; exit 77; }
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev, file)"; exit 77; }
 done
 
 tmp=$(mktemp -d /tmp/tilefall-deb.XXXXXX)

@@ -2,8 +2,10 @@
 #include "backends/sdl/audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,6 +46,23 @@ struct AudioDevice::State {
 };
 
 namespace {
+
+// ALSA writes every step of a failed open to stderr ("ALSA lib pcm.c:... Unknown PCM default"), eight
+// lines on a machine with no sound card; the player reads one line of the game's own instead, and
+// ALSA's go to the developers' log. SDL loads the same libasound, so the handler covers its calls.
+void alsaToTheLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::debug(std::string("alsa: ") + (file ? file : "?") + ":" + std::to_string(line) + " (" +
+               (function ? function : "?") + ") " + text + (err ? std::string(": ") + snd_strerror(err) : ""));
+}
+
+void sayNoSoundDevice(const std::string& why) {
+    Log::notice("No sound device (" + why + "): the game plays without sound.");
+}
 
 bool startAudio(const char* driver) {
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
@@ -92,11 +111,16 @@ AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<S
     // event queue that audio and video share) without a lock.
     {
         std::lock_guard driver(driverLock);
-        started_ = startAudio(nullptr) || startAudio("dummy");
+        static std::once_flag alsaQuiet;
+        std::call_once(alsaQuiet, [] { snd_lib_error_set_handler(&alsaToTheLog); });
+        const bool system = startAudio(nullptr);
+        const std::string why = system ? "" : SDL_GetError();
+        started_ = system || startAudio("dummy");
+        if (!system && started_) sayNoSoundDevice(why);
     }
     ++devicesAlive;
     if (!started_) {
-        Log::info(std::string("audio: no sound system (") + SDL_GetError() + "), playing silently");
+        sayNoSoundDevice(SDL_GetError());
         state_->opening = false;
         return;
     }
@@ -104,7 +128,7 @@ AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<S
         std::unique_lock driver(driverLock);
         SDL_AudioDeviceID device = openDevice(*state, rate, bufferFrames);
         if (!device) {
-            Log::info(std::string("audio: no sound device (") + SDL_GetError() + "), playing silently");
+            sayNoSoundDevice(SDL_GetError());
             // A driver switch without stopping the subsystem, which is counted on the window's
             // thread; SDL_AudioInit stops the driver that failed first.
             const char* current = SDL_GetCurrentAudioDriver();

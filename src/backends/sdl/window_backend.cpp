@@ -397,6 +397,12 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
     // game that runs with no window. Only a driver asked for by name is taken as meant. A busy
     // display server now and then refuses a connection (under Xvfb with every core busy, about
     // one start in 150), so a display that is named is asked again before giving up on it.
+    // With no display named at all, SDL's drivers would be asked in turn for nothing, and
+    // Wayland's client library prints its own error about XDG_RUNTIME_DIR on the way.
+    if (!displayNamed()) {
+        if (whyNot) *whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     auto showsNothing = [&](const char* driver) {
         return driver && !asked &&
