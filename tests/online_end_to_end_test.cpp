@@ -23,6 +23,7 @@ TEST_F(LeaderboardTest, EndToEndAgainstARealServerThatDiesMidway) {
     typeName("Name Panel", "Zo");
     tap("Name Panel/Submit");
     EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_EQ(label("Error Message"), "That name is too short. Use at least 3 characters.");
     EXPECT_TRUE(shown("Name Panel"));
     EXPECT_GE(log_.count(LogLevel::Info, "HTTP 400"), 1);
     tap("Error Popup/Close");

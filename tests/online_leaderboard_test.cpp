@@ -45,35 +45,86 @@ TEST_F(LeaderboardTest, AnEmptyNameShowsTheUsernameErrorAndSendsNothing) {
     EXPECT_TRUE(shown("Name Panel")) << "still waiting for a name";
 }
 
-// The game applies no rule of its own: the service refuses, and its reason reaches the log
-// through the one error handler, which shows the popup as the scene gave it.
-TEST_F(LeaderboardTest, ANameTheServiceRefusesComesBackThroughTheErrorHandler) {
-    for (const std::string name : {"   ", "ab", "A name far too long for any board"}) {
-        SCOPED_TRACE("'" + name + "'");
+// Beyond the field's length the service decides: its reason, written for the player, is what the
+// popup says, in place of the connection text; the log still has the whole report.
+TEST_F(LeaderboardTest, ANameTheServiceRefusesShowsTheServicesReasonOnThePopup) {
+    const struct {
+        std::string name, reason;
+    } cases[] = {
+        {"   ", "Please type a name, not just spaces."},
+        {"ab", "That name is too short. Use at least 3 characters."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.name + "'");
         open();
-        typeName("Name Panel", name);
+        typeName("Name Panel", c.name);
         tap("Name Panel/Submit");
         ASSERT_EQ(sent_->count("/v1/display-name"), 1) << "a name of blanks is not empty";
-        EXPECT_EQ(nlohmann::json::parse(sent_->sent.back().body)["display_name"], name);
         EXPECT_TRUE(shown("Error Popup"));
-        EXPECT_EQ(label("Error Title"), "Connection error!") << "the handler sets no text";
-        EXPECT_TRUE(shown("Error Hint"));
+        EXPECT_EQ(label("Error Title"), "Username error!");
+        EXPECT_EQ(label("Error Message"), c.reason);
+        EXPECT_FALSE(shown("Error Hint"));
         EXPECT_TRUE(shown("Name Panel"));
         EXPECT_GE(log_.count(LogLevel::Info, "Error while logging in/creating account!"), 1);
         EXPECT_GE(log_.count(LogLevel::Info, "HTTP 400"), 1);
     }
 }
 
-TEST_F(LeaderboardTest, AfterANameErrorALaterBackendErrorKeepsTheNameErrorTexts) {
+// The fields hold what the service would keep, so a name typed on and on is cut at 25 letters
+// (whole characters, however many bytes each) and taken, never refused for its length.
+TEST_F(LeaderboardTest, TheNameFieldsStopAtTheLongestNameTheServiceTakes) {
+    const std::string letters[] = {"x", "\xC3\xA9", "\xE6\x9D\xB1"};  // one, two and three bytes
+    std::string typed, kept;
+    for (int i = 0; i < 32; ++i) (i < 25 ? kept : typed) += letters[i % 3];
+    typed = kept + typed;
     open();
+    typeName("Name Panel", typed);
+    EXPECT_EQ(label("Name Panel/Name Field/Text"), kept);
     tap("Name Panel/Submit");
-    tap("Error Popup/Close");
+    ASSERT_EQ(sent_->count("/v1/display-name"), 1);
+    EXPECT_EQ(nlohmann::json::parse(sent_->sent.back().body)["display_name"], kept);
     EXPECT_FALSE(shown("Error Popup"));
-    typeName("Name Panel", "ab");
-    tap("Name Panel/Submit");
-    EXPECT_TRUE(shown("Error Popup"));
-    EXPECT_EQ(label("Error Title"), "Username error!");
-    EXPECT_FALSE(shown("Error Hint"));
+    EXPECT_FALSE(shown("Name Panel")) << "taken";
+
+    tap("Leaderboard Button");
+    tap("Leaderboard Panel/Change Name");
+    typeName("Change Name Panel", std::string(32, 'z'));
+    tap("Change Name Panel/Submit");
+    EXPECT_EQ(nlohmann::json::parse(sent_->sent.back().body)["display_name"], std::string(25, 'z'));
+    EXPECT_FALSE(shown("Change Name Panel")) << "taken";
+}
+
+// With no name yet and the service gone after the log-in, SAVE can only fail: the player still
+// gets past the panel, by LATER or Esc, and plays; the next visit asks again.
+TEST_F(LeaderboardTest, TheNamePanelNeverTrapsThePlayer) {
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "LATER");
+        ScriptedServer& server = scripted();
+        server.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"tk-1","profile":{}})");
+        open(server.url());
+        ASSERT_TRUE(shown("Name Panel"));
+        server.stop();
+        typeName("Name Panel", "Lumi");
+        tap("Name Panel/Submit");
+        ASSERT_TRUE(shown("Error Popup"));
+        EXPECT_EQ(label("Error Title"), "Connection error!") << "not a refusal of the name";
+        tap("Error Popup/Close");
+        ASSERT_TRUE(shown("Name Panel"));
+        if (byEsc) {
+            runner_->keyDown("Escape");
+            runner_->step();
+            runner_->keyUp("Escape");
+        } else {
+            tap("Name Panel/Later");
+        }
+        EXPECT_FALSE(shown("Name Panel"));
+        tap("Songs Button");
+        runner_->step(6);
+        EXPECT_EQ(scene().buildIndex(), kSongMenuScene);
+        server_.reset();
+    }
+    open();
+    EXPECT_TRUE(shown("Name Panel")) << "asked again while the account has no name";
 }
 
 TEST_F(LeaderboardTest, TheGoldBalanceGoesOutThreeSecondsAfterTheMenuBegins) {

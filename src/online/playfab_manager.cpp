@@ -64,14 +64,23 @@ void PlayfabManager::submitName(const ui::Text* typed) {
     const std::string name = typed ? typed->text : "";
     if (name.empty()) {
         popupErrorWindow->setActive(true);
-        errorText1->text = "Username error!";
-        errorText2->text = "You have entered incomplete or incorrectly! Please enter your player name !";
-        errorText3->gameObject().setActive(false);
+        showNameError("You have entered incomplete or incorrectly! Please enter your player name !");
         return;
     }
-    // No rule of the game's own: the service decides what a name may be, and says why not.
+    // Beyond the field's length, the service decides what a name may be, and says why not in
+    // words written for the player: its reason goes on the popup, not the connection text.
     GameBackend::UpdateUserTitleDisplayName(
-        name, [this](const std::string& accepted) { OnDisplayNameUpdate(accepted); }, errorHandler());
+        name, [this](const std::string& accepted) { OnDisplayNameUpdate(accepted); },
+        [this](const BackendError& e) {
+            if (e.code == "invalid_display_name" && !e.message.empty()) showNameError(e.message);
+            OnError(e);
+        });
+}
+
+void PlayfabManager::showNameError(const std::string& message) {
+    errorText1->text = "Username error!";
+    errorText2->text = message;
+    errorText3->gameObject().setActive(false);
 }
 
 void PlayfabManager::OnDisplayNameUpdate(const std::string&) {

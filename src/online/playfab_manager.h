@@ -26,6 +26,9 @@ public:
     AudioSource* errorAudioSource = nullptr;
     GameObject* popupErrorWindow = nullptr;
     std::string statisticName = "Velvet-Lark";
+    // The service keeps names of 3 to 25 characters once blanks around them are trimmed: the name
+    // fields take no more than it would keep.
+    static constexpr int kLongestName = 25;
     GameObject* leaderboardPanel = nullptr;
     GameObject* rowPrefab = nullptr;  // the leaderboard row template: labels rank, name, score
     GameObject* rowsParent = nullptr;
@@ -67,6 +70,7 @@ public:
 
 private:
     void submitName(const ui::Text* typed);
+    void showNameError(const std::string& message);
     BackendErrorHandler errorHandler() {
         return [this](const BackendError& e) { OnError(e); };
     }

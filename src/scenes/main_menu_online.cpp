@@ -19,7 +19,7 @@ ui::Text& nameField(Scene& scene, GameObject* parent, Vec2 pos) {
     ui::Image& frame = widgets::image(scene, parent, "Name Field", kCentre, pos, {400, 76}, "ui.input");
     GameObject& o = frame.gameObject();
     auto& field = o.add<ui::InputField>();
-    field.characterLimit = 0;  // the service says what is too long, and why
+    field.characterLimit = PlayfabManager::kLongestName;
     auto& hint = widgets::text(scene, &o, "Placeholder", kCentre, {}, {360, 56}, "Tap to type your name", 24,
                                Color::hex(0x9AA8C8));
     auto& typed = widgets::text(scene, &o, "Text", kCentre, {}, {360, 56}, "", 28, Color::white(), true);
@@ -43,7 +43,16 @@ GameObject& namePanel(Scene& scene, GameObject* canvas, PlayfabManager& pm) {
                   "It shows beside your gold on the leaderboard.", 22, kBody)
         .wrap = true;
     pm.nameInputText = &nameField(scene, &box, {0, -22});
-    auto& ok = widgets::button(scene, &box, "Submit", kBottom, {0, 66}, {260, 80}, "SAVE", "ui.button.gold");
+    // The name can wait: without the service, or without a wish to choose one now, the player
+    // still goes on to play, and is asked again on the next visit to this menu.
+    auto& close = panel.add<widgets::PanelSwitch>();
+    close.panel = &panel;
+    auto& later =
+        widgets::button(scene, &box, "Later", kBottom, {-108, 66}, {196, 80}, "LATER", "ui.button.grey");
+    later.onClick.bind(&close, &widgets::PanelSwitch::Hide);
+    widgets::backButton(panel, later);
+    auto& ok =
+        widgets::button(scene, &box, "Submit", kBottom, {108, 66}, {196, 80}, "SAVE", "ui.button.gold");
     ok.onClick.bind(&pm, &PlayfabManager::SubmitNameButton);
     return panel;
 }
