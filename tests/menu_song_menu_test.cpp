@@ -255,12 +255,47 @@ TEST_F(SongMenuTest, AnOwnedMusicButtonSetsTheBonusesOfItsCurrency) {
     }
 }
 
-TEST_F(SongMenuTest, TheStartButtonWaitsForAMusicButton) {
-    enterSongMenu(0, 0);
-    openMusicButtons();
-    tap("Start Button");
-    settle();
-    EXPECT_EQ(sceneIndex(), kSongMenuScene);
+// The music-button panel opens with a button chosen, on a first visit and after every new song:
+// the last one used while it is still owned, else the first owned one. START then plays at once.
+TEST_F(SongMenuTest, TheMusicButtonPanelOpensWithTheLastOrFirstOwnedButtonChosen) {
+    const int bought = buttonPricedIn(Currency::Gold);
+    const int locked = buttonPricedIn(Currency::Gold, bought + 1);
+    enum class Way { FirstVisit, LastUsedOwned, LastUsedLocked };
+    const struct {
+        const char* name;
+        Way way;
+        int chosen;
+    } cases[] = {
+        {"first visit", Way::FirstVisit, 0},
+        {"the last used, bought", Way::LastUsedOwned, bought},
+        {"the last used, locked", Way::LastUsedLocked, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetClassWide();
+        enterSongMenu(buttonPrice(bought), 0, [&](Prefs& p) {
+            if (c.way == Way::LastUsedLocked) p.setInt(keys::LastButton, locked);
+        });
+        if (c.way == Way::LastUsedOwned) {
+            openMusicButtons();
+            tap(tile(bought) + "/Lock Cover");
+            tap("Gold Button Purchase/Buy");
+            tap(tile(bought));
+            tap("Back Button");
+            ASSERT_FALSE(shown("Music Button Panel"));
+        }
+        const int yes = ringing(Sound::Yes);
+        openMusicButtons();
+        EXPECT_EQ(ringing(Sound::Yes), yes) << "chosen quietly";
+        EXPECT_TRUE(shown(tile(c.chosen) + "/Chosen"));
+        EXPECT_TRUE(object("Start Button").get<ui::Button>()->interactable());
+        EXPECT_EQ(ReadyMusicGameController::butonPuanBonus,
+                  content::musicButtons()[std::size_t(c.chosen)].bonus);
+        tap("Start Button");
+        settle();
+        ASSERT_EQ(sceneIndex(), kSongGameScene);
+        EXPECT_EQ(MusicMenuController::selectedMusicValue, c.chosen);
+    }
 }
 
 TEST_F(SongMenuTest, FastStartIsNotUsableBeforeTheSecondTutorialWasClosed) {

@@ -180,6 +180,8 @@ void musicButtonTile(Scene& scene, GameObject* rowObject, MusicMenuController& m
         cover.setActive(false);
     }
     menu.buttonTexts.push_back(&price);
+    menu.buttonCurrencies.push_back(currency);
+    menu.buttonBonuses.push_back(entry.bonus);
 
     GameObject& mark =
         widgets::image(scene, &t, "Chosen", {1, 1}, {-22, -22}, {40, 40}, "check").gameObject();

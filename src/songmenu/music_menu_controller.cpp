@@ -172,6 +172,7 @@ void MusicMenuController::MenuMusicTextControls(int n) {
     hideIfShowing(startMenuPanel);
     show(selectButtonPanel);
     ButtonTextsScoreControls();
+    PreselectMusicButton();
     hideIfShowing(warningControlsPanel);
 }
 
@@ -190,6 +191,24 @@ void MusicMenuController::ButtonTextsControls(int j) {
     SoundManager::PlaySound(Sound::Yes, kVolume);
     hideIfShowing(warningControlsPanel);
     startGame = true;
+}
+
+// Chosen as a tap on the tile would choose it, without the tap's sound: the player hears nothing
+// they did not do, and sees the button's check mark.
+void MusicMenuController::PreselectMusicButton() {
+    if (B() == 0 || int(buttonCurrencies.size()) < B() || int(buttonBonuses.size()) < B()) return;
+    int j = prefs().getInt(keys::LastButton);
+    if (j < 0 || j >= B() || !owned(M() + 1 + j)) {
+        j = 0;
+        while (j < B() && !owned(M() + 1 + j)) ++j;
+        if (j == B()) return;
+    }
+    pointType = buttonCurrencies[std::size_t(j)];
+    if (!passesCheck(*buttonTexts[std::size_t(j)], M() + 1 + j)) return;
+    selectedMusicValue = j;
+    buttonTextValue = j;
+    startGame = true;
+    ButtonBonusSetValue(buttonBonuses[std::size_t(j)]);
 }
 
 void MusicMenuController::ButtonBonusSetValue(int value) {
@@ -300,6 +319,7 @@ void MusicMenuController::OnClickReadySelectedBeat() {
     }
     // The panel is this scene's own: it shows what the store holds only once refreshed.
     ButtonTextsScoreControls();
+    PreselectMusicButton();
     show(selectButtonPanel);
 }
 
@@ -351,6 +371,7 @@ void MusicMenuController::ClosePanelController(GameObject* panel) {
 void MusicMenuController::OnClickADSMusicController() {
     hideIfShowing(startMenuPanel);
     ButtonTextsScoreControls();
+    PreselectMusicButton();
     show(selectButtonPanel);
 }
 

@@ -41,6 +41,9 @@ public:
     bool startGame = false;
     std::string pointType;
     std::vector<ui::Text*> buttonTexts;  // price label of music button j
+    // What music button j's tile hands over when tapped: its currency text and its bonus.
+    std::vector<std::string> buttonCurrencies;
+    std::vector<int> buttonBonuses;
     std::vector<ui::Text*> musicTexts;   // price label of song n
     ui::Text* highTextInfo = nullptr;
     ui::Text* diaTextInfo = nullptr;
@@ -72,6 +75,9 @@ public:
     void ClosePanelController(GameObject* panel);
     void OnClickADSMusicController();
     void OnClickADSMusicButtonController(int j);
+    // The music-button panel opens with a button already chosen, so START plays at once: the last
+    // one used while it is still owned, else the first owned one.
+    void PreselectMusicButton();
 
     void MusicTextsScoreControls();
     void ButtonTextsScoreControls();
