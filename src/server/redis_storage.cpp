@@ -17,14 +17,14 @@
 //
 // An around read is one script and one trip: the session and the window together, where the store
 // has no hash slots. On a Cluster the session (its own slot) is read first, then the window.
-#include <hiredis.h>
 #include <openssl/sha.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
+#include <type_traits>
 
+#include "redis_topology.h"
 #include "storage.h"
 
 namespace tf::server {
@@ -123,151 +123,6 @@ std::string sha1Hex(const std::string& s) {
     return out;
 }
 
-struct ReplyPtr {
-    redisReply* r = nullptr;
-    explicit ReplyPtr(void* p) : r(static_cast<redisReply*>(p)) {}
-    ~ReplyPtr() {
-        if (r) freeReplyObject(r);
-    }
-    ReplyPtr(ReplyPtr&& o) noexcept : r(o.r) { o.r = nullptr; }
-    ReplyPtr(const ReplyPtr&) = delete;
-    ReplyPtr& operator=(ReplyPtr&& o) noexcept {
-        std::swap(r, o.r);
-        return *this;
-    }
-    redisReply* operator->() const { return r; }
-    bool isError() const { return r && r->type == REDIS_REPLY_ERROR; }
-    bool isNil() const { return r && r->type == REDIS_REPLY_NIL; }
-    std::string str() const { return r && r->str ? std::string(r->str, r->len) : std::string(); }
-};
-
-std::string text(const redisReply* r) { return r && r->str ? std::string(r->str, r->len) : std::string(); }
-
-// One pool of connections to one Redis; a connection that failed is dropped, not reused.
-class Pool {
-public:
-    Pool(std::string host, int port) : host_(std::move(host)), port_(port) {}
-    ~Pool() {
-        for (auto* c : idle_) redisFree(c);
-    }
-
-    // One connection for one request. Replies come back in the order the commands went out, so a
-    // connection that still owes replies would hand them to the next request: it is closed on
-    // return, never pooled. That holds however the lease ends (an error reply, a throw between
-    // a pipeline's reads, a timeout).
-    class Lease {
-    public:
-        Lease(Pool& p) : pool_(p), c_(p.take()) {}
-        ~Lease() { pool_.giveBack(c_, broken_ || owed_ != 0); }
-        using Args = std::vector<std::string>;
-
-        ReplyPtr run(const Args& args) {
-            append(args);
-            return read();
-        }
-        void append(const Args& args) {
-            std::vector<const char*> argv;
-            std::vector<size_t> lens;
-            for (const auto& a : args) {
-                argv.push_back(a.data());
-                lens.push_back(a.size());
-            }
-            if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) !=
-                REDIS_OK)
-                fail();
-            ++owed_;
-        }
-        ReplyPtr read() {
-            void* reply = nullptr;
-            if (redisGetReply(c_, &reply) != REDIS_OK || !reply) fail();
-            --owed_;
-            ReplyPtr r(reply);
-            return r;
-        }
-        // A reply that is an error is a fault of the store, not of the player.
-        ReplyPtr checked(const Args& args) {
-            ReplyPtr r = run(args);
-            if (r.isError()) throw StorageUnavailable("redis: " + r.str());
-            return r;
-        }
-        // Commands that stand or fall together: MULTI ... EXEC in one trip, every reply read
-        // before any is judged. A refused command (-OOM, -READONLY) aborts the whole transaction.
-        ReplyPtr transaction(const std::vector<Args>& commands) {
-            append({"MULTI"});
-            for (const auto& c : commands) append(c);
-            append({"EXEC"});
-            std::vector<ReplyPtr> replies;
-            for (size_t i = 0; i < commands.size() + 2; ++i) replies.push_back(read());
-            for (const auto& r : replies)
-                if (r.isError()) throw StorageUnavailable("redis: " + r.str());
-            ReplyPtr& exec = replies.back();
-            if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands.size())
-                throw StorageUnavailable("redis: the transaction did not run");
-            for (size_t i = 0; i < exec->elements; ++i)
-                if (exec->element[i]->type == REDIS_REPLY_ERROR)
-                    throw StorageUnavailable("redis: " + text(exec->element[i]));
-            return std::move(exec);
-        }
-        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs,
-                        size_t keys) {
-            Args a{"EVALSHA", sha, std::to_string(keys)};
-            a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
-            ReplyPtr r = run(a);
-            if (r.isError() && r.str().rfind("NOSCRIPT", 0) == 0) {
-                a[0] = "EVAL";
-                a[1] = body;
-                r = run(a);
-            }
-            if (r.isError()) throw StorageUnavailable("redis: " + r.str());
-            return r;
-        }
-
-    private:
-        [[noreturn]] void fail() {
-            broken_ = true;
-            throw StorageUnavailable(std::string("redis: ") + (c_->errstr[0] ? c_->errstr : "no answer"));
-        }
-        Pool& pool_;
-        redisContext* c_;
-        bool broken_ = false;
-        int owed_ = 0;  // commands sent whose replies are not read yet
-    };
-
-private:
-    redisContext* take() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
-                auto* c = idle_.back();
-                idle_.pop_back();
-                return c;
-            }
-        }
-        timeval connectTimeout{1, 0}, ioTimeout{2, 0};
-        redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, connectTimeout);
-        if (!c || c->err) {
-            std::string why = c ? c->errstr : "out of memory";
-            if (c) redisFree(c);
-            throw StorageUnavailable("redis " + host_ + ":" + std::to_string(port_) + ": " + why);
-        }
-        redisSetTimeout(c, ioTimeout);
-        return c;
-    }
-    void giveBack(redisContext* c, bool broken) {
-        if (broken || c->err) {
-            redisFree(c);
-            return;
-        }
-        std::lock_guard lock(mutex_);
-        idle_.push_back(c);
-    }
-
-    std::string host_;
-    int port_;
-    std::mutex mutex_;
-    std::vector<redisContext*> idle_;
-};
-
 std::string lbKey(const std::string& s) { return "lb:{" + s + "}"; }
 std::string lbmKey(const std::string& s) { return "lbm:{" + s + "}"; }
 std::string seqKey(const std::string& s) { return "lbseq:{" + s + "}"; }
@@ -275,10 +130,10 @@ std::string namesKey(const std::string& s) { return "lbn:{" + s + "}"; }
 
 class RedisStorage final : public Storage {
 public:
-    RedisStorage(const std::string& host, int port, const std::string& rhost, int rport)
-        : primary_(host, port), replica_(rhost.empty() ? nullptr : std::make_unique<Pool>(rhost, rport)) {
+    explicit RedisStorage(std::unique_ptr<RedisTopology> topology)
+        : topology_(std::move(topology)), confirmWrites_(topology_->viaSentinel()) {
         ping();  // a wrong address is reported at start, not at the first player
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         ReplyPtr info = c.checked({"INFO", "cluster"});
         cluster_ = info.str().find("cluster_enabled:1") != std::string::npos;
     }
@@ -286,12 +141,13 @@ public:
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
                                  bool* idTaken) override {
         if (idTaken) *idTaken = false;
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         const std::string accountKey = "account:" + customId;
         ReplyPtr found = c.checked({"HGET", accountKey, "player"});
         if (!found.isNil()) return Account{found.str(), name(c, found.str()), false};
         if (!create) return std::nullopt;
         // Claim the player id first, then the device's account; whoever loses a race gives back.
+        // The session written next is confirmed by a replica, and with it everything before it.
         ReplyPtr claim = c.checked({"HSETNX", "player:" + candidate, "custom_id", customId});
         if (claim->integer == 0) {
             if (idTaken) *idTaken = true;
@@ -305,19 +161,22 @@ public:
     }
 
     void putSession(const std::string& selector, const Session& s) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         const std::string key = "session:" + selector;
         c.transaction({{"HSET", key, "player", s.playerId, "verifier", s.verifier, "expires",
                         std::to_string(s.expiresAt)},
                        {"EXPIREAT", key, std::to_string(s.expiresAt + kTtlSlack)}});
+        confirm(c);
     }
     std::optional<Session> findSession(const std::string& selector) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         ReplyPtr r = c.checked({"HMGET", "session:" + selector, "player", "verifier", "expires"});
         return session(r.r);
     }
+    // Not confirmed by a replica: an extension lost in a failover leaves the session its
+    // earlier expiry, still hours ahead, and the next use writes it again.
     void extendSession(const std::string& selector, std::int64_t expiresAt) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         const std::string key = "session:" + selector;
         c.transaction({{"HSET", key, "expires", std::to_string(expiresAt)},
                        {"EXPIREAT", key, std::to_string(expiresAt + kTtlSlack)}});
@@ -330,9 +189,9 @@ public:
     // slot on a Cluster, and `names` lies in none of the boards' slots: there each write goes on
     // its own, and a failed one is mended by setting the name again.
     void setDisplayName(const std::string& playerId, const std::string& n) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         auto renameArgs = [&](const std::string& s) {
-            return Pool::Lease::Args{lbKey(s), lbmKey(s), namesKey(s), playerId, n};
+            return RedisPool::Lease::Args{lbKey(s), lbmKey(s), namesKey(s), playerId, n};
         };
         if (cluster_) {
             c.checked({"HSET", "names", playerId, n});
@@ -340,62 +199,72 @@ public:
             return;
         }
         // EVAL, not EVALSHA: a script unknown to the store would fail alone inside EXEC.
-        std::vector<Pool::Lease::Args> writes{{"HSET", "names", playerId, n}};
+        std::vector<RedisPool::Lease::Args> writes{{"HSET", "names", playerId, n}};
         for (const auto& s : statistics_) writes.push_back(scriptCall("EVAL", kRenameScript, renameArgs(s), 3));
         c.transaction(writes);
+        confirm(c);
     }
 
     void submitStatistic(const std::string& statistic, const std::string& playerId,
                          std::int64_t value) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         c.script(kSubmitScript, submitSha_,
                  {lbKey(statistic), lbmKey(statistic), seqKey(statistic), namesKey(statistic), playerId,
                   std::to_string(value)},
                  4);
+        confirm(c);
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
-        Pool::Lease c(replica_ ? *replica_ : primary_);
-        ReplyPtr r = c.script(kAroundScript, aroundSha_,
-                              {lbKey(statistic), lbmKey(statistic), playerId, std::to_string(max)}, 2);
-        if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
-            throw StorageUnavailable("redis: unexpected leaderboard answer");
-        return window(c, statistic, r->element[0], r->element[1]);
+        return read([&](RedisPool::Lease& c) {
+            ReplyPtr r = c.script(kAroundScript, aroundSha_,
+                                  {lbKey(statistic), lbmKey(statistic), playerId, std::to_string(max)}, 2);
+            if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
+                throw StorageUnavailable("redis: unexpected leaderboard answer");
+            return window(c, statistic, r->element[0], r->element[1]);
+        });
     }
 
     SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) override {
         if (cluster_) return Storage::aroundSession(statistic, selector, max);
-        SessionWindow w;
-        w.fromReplica = replica_ != nullptr;
-        Pool::Lease c(replica_ ? *replica_ : primary_);
-        ReplyPtr r = c.script(kSessionAroundScript, sessionAroundSha_,
-                              {"session:" + selector, lbKey(statistic), lbmKey(statistic), std::to_string(max)}, 3);
-        if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3))
-            throw StorageUnavailable("redis: unexpected leaderboard answer");
-        w.session = session(r->element[0]);
-        if (w.session && r->elements == 3) w.entries = window(c, statistic, r->element[1], r->element[2]);
+        bool fromReplica = false;
+        SessionWindow w = read(
+            [&](RedisPool::Lease& c) {
+                SessionWindow w;
+                ReplyPtr r = c.script(kSessionAroundScript, sessionAroundSha_,
+                                      {"session:" + selector, lbKey(statistic), lbmKey(statistic),
+                                       std::to_string(max)},
+                                      3);
+                if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3))
+                    throw StorageUnavailable("redis: unexpected leaderboard answer");
+                w.session = session(r->element[0]);
+                if (w.session && r->elements == 3) w.entries = window(c, statistic, r->element[1], r->element[2]);
+                return w;
+            },
+            &fromReplica);
+        w.fromReplica = fromReplica;
         return w;
     }
 
+    // Healthy means the primary takes writes: a node that answers PING may be a replica now
+    // (demoted, or the address of one), and would refuse every write.
     void ping() override {
-        Pool::Lease c(primary_);
-        c.checked({"PING"});
-        if (replica_) {
-            Pool::Lease r(*replica_);
-            r.checked({"PING"});
-        }
+        RedisPool::Lease c(primary());
+        ReplyPtr role = c.checked({"ROLE"});
+        if (role->type != REDIS_REPLY_ARRAY || role->elements == 0 || replyText(role->element[0]) != "master")
+            throw StorageUnavailable("redis " + primary().address().text() + " is not a primary");
     }
 
     // Pipelined in batches: a million players take seconds, not minutes.
     void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
-        Pool::Lease c(primary_);
+        RedisPool::Lease c(primary());
         ReplyPtr last = c.checked({"INCRBY", seqKey(statistic), std::to_string(players.size())});
         long long seq = last->integer - static_cast<long long>(players.size());
         const size_t batch = 500;
         for (size_t from = 0; from < players.size(); from += batch) {
             size_t to = std::min(players.size(), from + batch);
-            Pool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)},
+            RedisPool::Lease::Args zadd{"ZADD", lbKey(statistic)}, lbm{"HSET", lbmKey(statistic)},
                 names{"HSET", "names"}, boardNames{"HSET", namesKey(statistic)};
             size_t sent = 0;
             for (size_t i = from; i < to; ++i) {
@@ -428,17 +297,41 @@ public:
 private:
     static constexpr std::int64_t kTtlSlack = 3600;  // the stored expiry decides; the TTL only tidies up
 
-    std::optional<std::string> name(Pool::Lease& c, const std::string& playerId) {
+    std::optional<std::string> name(RedisPool::Lease& c, const std::string& playerId) {
         ReplyPtr n = c.checked({"HGET", "names", playerId});
         if (n.isNil()) return std::nullopt;
         return n.str();
     }
 
-    static Pool::Lease::Args scriptCall(const std::string& how, const std::string& script,
-                                        const Pool::Lease::Args& keysAndArgs, size_t keys) {
-        Pool::Lease::Args a{how, script, std::to_string(keys)};
+    static RedisPool::Lease::Args scriptCall(const std::string& how, const std::string& script,
+                                        const RedisPool::Lease::Args& keysAndArgs, size_t keys) {
+        RedisPool::Lease::Args a{how, script, std::to_string(keys)};
         a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
         return a;
+    }
+
+    static constexpr int kConfirmMs = 1000;  // how long an update waits for a replica to hold it
+
+    void confirm(RedisPool::Lease& c) {
+        if (confirmWrites_) c.replicated(1, kConfirmMs);
+    }
+
+    // A read goes to a fit replica when there is one. One that fails the read hands it, and the
+    // reads after it until it proves fit again, to the primary.
+    template <class Read>
+    std::invoke_result_t<Read&, RedisPool::Lease&> read(Read&& body, bool* fromReplica = nullptr) {
+        if (RedisPool* replica = topology_->reader()) {
+            try {
+                RedisPool::Lease c(*replica);
+                if (fromReplica) *fromReplica = true;
+                return body(c);
+            } catch (const StorageUnavailable&) {
+                topology_->readerFailed(replica);
+            }
+        }
+        if (fromReplica) *fromReplica = false;
+        RedisPool::Lease c(primary());
+        return body(c);
     }
 
     // An HMGET of player, verifier, expires.
@@ -446,9 +339,9 @@ private:
         if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[0]->type != REDIS_REPLY_STRING ||
             r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_STRING)
             return std::nullopt;
-        Session s{text(r->element[0]), text(r->element[1]), 0};
+        Session s{replyText(r->element[0]), replyText(r->element[1]), 0};
         try {
-            s.expiresAt = std::stoll(text(r->element[2]));
+            s.expiresAt = std::stoll(replyText(r->element[2]));
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -456,13 +349,13 @@ private:
     }
 
     // The entries of a window read: its first position and its members.
-    std::vector<LeaderboardEntry> window(Pool::Lease& c, const std::string& statistic, const redisReply* first,
+    std::vector<LeaderboardEntry> window(RedisPool::Lease& c, const std::string& statistic, const redisReply* first,
                                          const redisReply* items) {
         if (first->type != REDIS_REPLY_INTEGER || items->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
         std::vector<LeaderboardEntry> out;
         out.reserve(items->elements);
-        Pool::Lease::Args noName{"HMGET", "names"}, noValue{"ZMSCORE", lbKey(statistic)};
+        RedisPool::Lease::Args noName{"HMGET", "names"}, noValue{"ZMSCORE", lbKey(statistic)};
         std::vector<size_t> noNameAt, noValueAt;
         for (size_t i = 0; i < items->elements; ++i) {
             std::string_view member = items->element[i]->str
@@ -506,7 +399,7 @@ private:
             if ((*r)->type != REDIS_REPLY_ARRAY || (*r)->elements != at.size())
                 throw StorageUnavailable("redis: unexpected leaderboard answer");
             for (size_t k = 0; k < at.size(); ++k)
-                if ((*r)->element[k]->type == REDIS_REPLY_STRING) use(out[at[k]], text((*r)->element[k]));
+                if ((*r)->element[k]->type == REDIS_REPLY_STRING) use(out[at[k]], replyText((*r)->element[k]));
         };
         answers(names, noNameAt, [](LeaderboardEntry& e, std::string n) { e.displayName = std::move(n); });
         answers(values, noValueAt, [](LeaderboardEntry& e, const std::string& v) {
@@ -515,8 +408,12 @@ private:
         return out;
     }
 
-    Pool primary_;
-    std::unique_ptr<Pool> replica_;
+    RedisPool& primary() { return topology_->primary(); }
+
+    std::unique_ptr<RedisTopology> topology_;
+    // Behind Sentinel an update is acknowledged only once a replica holds it, so a failover
+    // cannot take it away.
+    const bool confirmWrites_;
     bool cluster_ = false;  // hash slots: a script may touch the keys of one slot only
     std::vector<std::string> statistics_;
     const std::string submitSha_ = sha1Hex(kSubmitScript);
@@ -531,7 +428,16 @@ std::string redisAroundScriptSha() { return sha1Hex(kSessionAroundScript); }
 
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port, const std::string& rhost,
                                           int rport) {
-    return std::make_unique<RedisStorage>(host, port, rhost, rport);
+    std::optional<RedisAddress> replica;
+    if (!rhost.empty()) replica = RedisAddress{rhost, rport};
+    return std::make_unique<RedisStorage>(std::make_unique<RedisTopology>(RedisAddress{host, port}, replica));
+}
+
+std::unique_ptr<Storage> openRedisSentinelStorage(const std::vector<std::pair<std::string, int>>& sentinels,
+                                                  const std::string& master) {
+    std::vector<RedisAddress> at;
+    for (const auto& [host, port] : sentinels) at.push_back(RedisAddress{host, port});
+    return std::make_unique<RedisStorage>(std::make_unique<RedisTopology>(std::move(at), master));
 }
 
 }  // namespace tf::server

@@ -113,6 +113,10 @@ inline std::int64_t aroundWindowStart(std::int64_t rank, std::int64_t count, int
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path);
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port,
                                           const std::string& replicaHost = "", int replicaPort = 0);
+// The primary and the replicas of `master` as the sentinels (host, port) know them, followed
+// through failovers; every update is acknowledged only once a replica holds it.
+std::unique_ptr<Storage> openRedisSentinelStorage(const std::vector<std::pair<std::string, int>>& sentinels,
+                                                  const std::string& master);
 // The SHA-1 of the Redis engine's around-player script, session and window in one (loaded by its
 // first use), for redis-benchmark runs of the same command. KEYS: session:<selector>, lb:{S},
 // lbm:{S}; ARGV: max.

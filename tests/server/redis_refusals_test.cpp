@@ -14,6 +14,7 @@ const std::string kStat = "Velvet-Lark";
 struct WriteRefusal {
     const char* name;
     std::function<void(RedisServer&)> refuse, restore;
+    int health;  // what /v1/health answers meanwhile: is the node still the primary?
 };
 
 void PrintTo(const WriteRefusal& w, std::ostream* os) { *os << w.name; }
@@ -80,7 +81,7 @@ TEST_P(RedisRefusingWrites, NoAnswerEverBelongsToAnotherRequest) {
                     toReply(http->Post("/v1/login", loginBody(customId(5000 + i)), "application/json"));
                 if (fresh.status != 503) fault("new account: " + fresh.raw);
                 Reply health = toReply(http->Get("/v1/health"));
-                if (health.status != 200 && health.status != 503) fault("health: " + health.raw);
+                if (health.status != GetParam().health) fault("health: " + health.raw);
                 Reply name = toReply(
                     http->Post("/v1/display-name", auth, R"({"display_name": "Someone Else"})", "application/json"));
                 if (name.status != 503) fault("name of " + p.customId + ": " + name.raw);
@@ -131,14 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                          r.command("CONFIG SET maxmemory 1mb");
                          ASSERT_EQ(r.reply("SET probe 1"), "") << "the store still takes writes";
                      },
-                     [](RedisServer& r) { r.command("CONFIG SET maxmemory 0"); }},
+                     [](RedisServer& r) { r.command("CONFIG SET maxmemory 0"); }, 200},
         // A replica of a primary that is not there keeps its data and refuses every write.
         WriteRefusal{"MadeAReplica",
                      [](RedisServer& r) {
                          r.command("REPLICAOF 127.0.0.1 " + std::to_string(freeLoopbackPort()));
                          ASSERT_EQ(r.reply("SET probe 1"), "") << "the store still takes writes";
                      },
-                     [](RedisServer& r) { r.command("REPLICAOF NO ONE"); }}),
+                     [](RedisServer& r) { r.command("REPLICAOF NO ONE"); }, 503}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -404,38 +404,6 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
     EXPECT_THROW(openStorage(redis.address()), StorageUnavailable);
 }
 
-TEST(RedisEngine, AroundReadsGoToTheReplica) {
-    RedisServer primary({"--repl-diskless-sync-delay", "0"});
-    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port())});
-    ASSERT_TRUE(replica.waitReplicaLinked());
-    ServiceConfig c;
-    c.addressRequestsPerSecond = 0;
-    c.ticketRequestsPerSecond = 0;
-    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
-    Reply in = call(service, "POST", "/v1/login",
-                    R"({"custom_id": "device-0000000000-repl", "create_account": true})");
-    std::string ticket = in.body["session_ticket"];
-    ASSERT_EQ(call(service, "POST", "/v1/statistics",
-                   R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", ticket)
-                  .status,
-              200);
-    Reply board;
-    for (int i = 0; i < 200; ++i) {  // the replica catches up within moments
-        board = call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
-        if (board.status == 200 && board.body["entries"].size() == 1) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
-    EXPECT_EQ(board.body["entries"][0]["value"], 7);
-    // With the replica gone the reads fail; writes still reach the primary.
-    replica.kill();
-    expectError(call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}}), 503);
-    EXPECT_EQ(call(service, "POST", "/v1/statistics",
-                   R"({"statistics": [{"name": "Velvet-Lark", "value": 8}]})", ticket)
-                  .status,
-              200);
-}
-
 // Members written before a member carried its value and name ("<15 digits>:<player id>") still
 // read right, and the player's next value moves them to the present form.
 TEST(RedisEngine, ABoardOfTheEarlierMemberLayoutStillReads) {
@@ -513,9 +481,9 @@ TEST(RedisEngine, OnAClusterEveryPathKeepsToOneHashSlot) {
     expectError(board(t1), 401, "session_expired");
 }
 
-// A replica that has fallen behind (here: one cut off from its primary) never decides alone
-// that a ticket is refused: a session it lacks, or holds with an older expiry, is asked of the
-// primary. What both refuse stays refused.
+// A replica that has fallen behind (here: one cut off from its primary, which answers until the
+// service sees it cut off) never decides alone that a ticket is refused: a session it lacks, or
+// holds with an older expiry, is asked of the primary. What both refuse stays refused.
 TEST(RedisEngine, AReplicaBehindThePrimaryRefusesNoGoodTicketAndAdmitsNoBadOne) {
     RedisServer primary({"--repl-diskless-sync-delay", "0"});
     RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port())});
@@ -548,7 +516,7 @@ TEST(RedisEngine, AReplicaBehindThePrimaryRefusesNoGoodTicketAndAdmitsNoBadOne) 
     std::string fresh = logIn("device-0000000000-fresh");  // on the primary only
     Reply r = board(fresh);
     EXPECT_EQ(r.status, 200) << r.raw;
-    EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;  // the window still comes from the replica
+    EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;
 
     clock += 23 * 3600;
     EXPECT_EQ(board(early).status, 200);  // extends the session on the primary only
