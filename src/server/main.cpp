@@ -12,6 +12,7 @@
 
 #include "bench/bench.h"
 #include "http/http_server.h"
+#include "http/trusted_proxies.h"
 #include "service.h"
 #include "storage.h"
 
@@ -25,7 +26,12 @@ const char* const kUsage =
     "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
     "  --redis-replica HOST:PORT read the leaderboards from this replica\n"
     "  --tls-cert FILE --tls-key FILE   serve HTTPS\n"
-    "  --threads N               worker threads (default 64; one per open connection)\n"
+    "  --threads N               requests handled at once, each waiting on the store (default 64);\n"
+    "                            open connections need none\n"
+    "  --idle-timeout S          close a connection idle this long (default 5)\n"
+    "  --request-timeout S       a request's headers and body must arrive within this (default 10)\n"
+    "  --trusted-proxy CIDR      a load balancer whose X-Forwarded-For names the client (repeatable,\n"
+    "                            or a comma list); without one the header is ignored\n"
     "  --statistics A,B          the statistics players may send (default Velvet-Lark)\n"
     "  --ads-dir DIR             folder of ads_window.tsv and ad_creatives.tsv (default: the game's "
     "content,\n"
@@ -64,6 +70,12 @@ double number(const std::string& flag, const std::string& value) {
     throw std::invalid_argument(flag + " needs a number of at least 0, not '" + value + "'");
 }
 
+double positive(const std::string& flag, const std::string& value) {
+    double v = number(flag, value);
+    if (v > 0) return v;
+    throw std::invalid_argument(flag + " needs a number above 0, not '" + value + "'");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +111,16 @@ int main(int argc, char** argv) {
                 http.tlsKey = value();
             else if (flag == "--threads")
                 http.threads = std::max(1, static_cast<int>(number(flag, value())));
-            else if (flag == "--ads-dir")
+            else if (flag == "--idle-timeout")
+                http.idleSeconds = positive(flag, value());
+            else if (flag == "--request-timeout")
+                http.requestSeconds = positive(flag, value());
+            else if (flag == "--trusted-proxy") {
+                std::stringstream ss(value());
+                for (std::string s; std::getline(ss, s, ',');)
+                    if (!s.empty()) http.trustedProxies.push_back(s);
+                TrustedProxies readable(http.trustedProxies);  // throws std::invalid_argument
+            } else if (flag == "--ads-dir")
                 config.contentDir = value();
             else if (flag == "--ad-fill-rate")
                 config.adFillRate = std::min(1.0, number(flag, value()));

@@ -286,7 +286,11 @@ int runBench(const std::vector<std::string>& args) {
         config.ticketRequestsPerSecond = 0;
         Service service(std::move(storage), config);
         std::FILE* devnull = std::fopen("/dev/null", "w");
-        HttpServer server(service, HttpOptions{"127.0.0.1", 0, "", "", o.clients + 8, devnull});
+        HttpOptions http;
+        http.port = 0;
+        http.threads = o.clients + 8;  // no simulated player ever waits for a handler
+        http.log = devnull;
+        HttpServer server(service, http);
         int port = server.bind();
         std::thread serving([&] { server.run(); });
 

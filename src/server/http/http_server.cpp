@@ -1,146 +1,115 @@
 #include "http/http_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <thread>
 
-#include <chrono>
-#include <mutex>
-
-#include "service.h"
+#include "http/connection.h"
 
 namespace tf::server {
-namespace {
 
-thread_local std::chrono::steady_clock::time_point requestStart{};
+using namespace http_front;
 
-// Paths come from the caller: keep the log to one printable line of bounded length.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (out.size() >= 200) {
-            out += "...";
-            break;
-        }
-        out += (c >= 0x21 && c <= 0x7E) ? c : '?';
-    }
-    return out;
-}
+namespace http_front {
 
-const char* codeFor(int status) {
+const char* refusalCode(int status) {
     switch (status) {
         case 400:
             return "invalid_request";
-        case 401:
-            return "unauthorized";
-        case 404:
-            return "not_found";
-        case 405:
-            return "method_not_allowed";
         case 413:
             return "payload_too_large";
-        case 414:
-            return "uri_too_long";
-        case 429:
-            return "rate_limited";
-        case 503:
-            return "store_unavailable";
+        case 431:
+            return "headers_too_large";
         default:
             return status < 500 ? "invalid_request" : "internal";
     }
 }
 
+std::string refusalBody(int status) {
+    return std::string("{\"error\":{\"code\":\"") + refusalCode(status) +
+           "\",\"message\":\"The request could not be handled.\"}}";
+}
+
+bool isMalformed(const beast::error_code& ec) {
+    if (ec.category() != http::make_error_code(http::error::bad_method).category()) return false;
+    return ec != http::error::end_of_stream && ec != http::error::partial_message && ec != http::error::need_more &&
+           ec != http::error::need_buffer && ec != http::error::buffer_overflow;
+}
+
+}  // namespace http_front
+
+namespace {
+
+// Enough to keep every core busy with parsing and writing; the waiting happens in the handler
+// pool, never here.
+int ioThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
 }  // namespace
 
 struct HttpServer::Impl {
-    Service& service;
     HttpOptions options;
-    std::unique_ptr<httplib::Server> server;
-    std::mutex logMutex;
-    int listenSocket = -1;
+    TrustedProxies proxies;
+    RequestLog log;
+    ConnectionRegistry registry;
+    // Before the I/O context: connections it still holds when it goes refer to it.
+    Front front;
+    std::optional<net::ssl::context> tls;
+    net::io_context io{ioThreads()};
+    net::strand<net::io_context::executor_type> acceptStrand = net::make_strand(io);
+    tcp::acceptor acceptor{acceptStrand};
+    net::steady_timer acceptRetry{acceptStrand};
+    net::thread_pool handlers;
+    std::mutex stopMutex;
+    std::condition_variable stopRequested;
+    bool stopping = false;
 
-    Impl(Service& s, HttpOptions o) : service(s), options(std::move(o)) {
+    Impl(Service& service, HttpOptions o)
+        : options(std::move(o)),
+          proxies(options.trustedProxies),
+          log(options.log),
+          front{service, options, proxies, handlers, log, registry},
+          handlers(static_cast<size_t>(std::max(1, options.threads))) {
         if (!options.tlsCert.empty() || !options.tlsKey.empty()) {
-            auto tls = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
-            if (!tls->is_valid()) throw std::runtime_error("cannot use the TLS certificate or key");
-            server = std::move(tls);
-        } else {
-            server = std::make_unique<httplib::Server>();
+            tls.emplace(net::ssl::context::tls_server);
+            tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                             net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                             net::ssl::context::no_tlsv1_1);
+            beast::error_code ec;
+            tls->use_certificate_chain_file(options.tlsCert, ec);
+            if (!ec) tls->use_private_key_file(options.tlsKey, net::ssl::context::pem, ec);
+            if (ec) throw std::runtime_error("cannot use the TLS certificate or key");
         }
-        int threads = options.threads;
-        server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-        server->set_payload_max_length(kMaxBodyBytes);
-        server->set_keep_alive_max_count(10000);
-        server->set_tcp_nodelay(true);
-        // The library listens with a backlog of 5, too short for a burst of new players: keep the
-        // socket so bind() can widen it.
-        server->set_socket_options([this](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            listenSocket = sock;
-        });  // small answers must not wait for the peer's delayed ACK
-        server->set_read_timeout(5, 0);
-        server->set_write_timeout(5, 0);
-        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-            requestStart = std::chrono::steady_clock::now();
-            // Byte ranges of a JSON answer are no use to anyone, and a long Range header would
-            // turn a small request into a large multipart answer: answer whole bodies only. (The
-            // request object is the server's own, handed to us as const.)
-            const_cast<httplib::Request&>(req).ranges.clear();
-            return httplib::Server::HandlerResponse::Unhandled;
+    }
+
+    void accept() {
+        acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+            if (!acceptor.is_open()) return;
+            if (ec) {
+                // Out of file descriptors, most likely: try again shortly rather than spin.
+                acceptRetry.expires_after(std::chrono::milliseconds(50));
+                acceptRetry.async_wait([this](beast::error_code e) {
+                    if (!e) accept();
+                });
+                return;
+            }
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);  // small answers must not wait for a delayed ACK
+            const auto peer = socket.remote_endpoint(ignored).address();
+            std::shared_ptr<Connection> c;
+            if (tls) {
+                auto t = std::make_shared<TlsConnection>(front, peer, std::move(socket), *tls);
+                registry.add(t);
+                t->start();
+            } else {
+                auto p = std::make_shared<PlainConnection>(front, peer, std::move(socket));
+                registry.add(p);
+                p->start();
+            }
+            accept();
         });
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
-        // Literal routes (and one bounded pattern): cpp-httplib matches routes with std::regex,
-        // whose backtracking recurses once per character, so a catch-all pattern would let a long
-        // path eat a worker's stack. Anything else gets the layer's own 404 in the error shape.
-        for (const char* route : {"/v1/login", "/v1/display-name", "/v1/statistics", "/v1/leaderboard/around",
-                                  "/v1/health", "/v1/ads/[-A-Za-z0-9_.]{1,100}"}) {
-            server->Get(route, handler);
-            server->Post(route, handler);
-            server->Put(route, handler);
-            server->Patch(route, handler);
-            server->Delete(route, handler);
-            server->Options(route, handler);
-        }
-        // Refusals made by the HTTP layer itself (413 before the body is read, a broken request
-        // line) still answer in the service's error shape.
-        server->set_error_handler(
-            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                std::string body = std::string("{\"error\":{\"code\":\"") + codeFor(res.status) +
-                                   "\",\"message\":\"The request could not be handled.\"}}";
-                res.set_content(body, "application/json");
-                return httplib::Server::HandlerResponse::Handled;
-            }));
-        server->set_logger(
-            [this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
-    }
-
-    void serve(const httplib::Request& req, httplib::Response& res) {
-        ServiceRequest r;
-        r.method = req.method;
-        r.path = req.path;
-        for (const auto& [k, v] : req.params) r.query.emplace(k, v);
-        r.authorization = req.get_header_value("Authorization");
-        r.body = req.body;
-        r.clientAddress = req.remote_addr;
-        ServiceResponse out = service.handle(r);
-        res.status = out.status;
-        if (out.status != 204) res.set_content(out.body, "application/json");
-    }
-
-    void log(const httplib::Request& req, const httplib::Response& res) {
-        long long us = 0;
-        if (requestStart != std::chrono::steady_clock::time_point{})
-            us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                       requestStart)
-                     .count();
-        requestStart = {};
-        if (!options.log) return;
-        std::string line = printable(req.method) + " " + printable(req.path) + " " +
-                           std::to_string(res.status) + " " + std::to_string(us) + "us\n";
-        std::lock_guard lock(logMutex);
-        std::fputs(line.c_str(), options.log);
-        std::fflush(options.log);
     }
 };
 
@@ -150,18 +119,54 @@ HttpServer::~HttpServer() = default;
 
 int HttpServer::bind() {
     auto& o = impl_->options;
-    if (o.port == 0) {
-        int port = impl_->server->bind_to_any_port(o.host.c_str());
-        if (port <= 0) throw std::runtime_error("cannot listen on " + o.host);
-        o.port = port;
-    } else if (!impl_->server->bind_to_port(o.host.c_str(), o.port)) {
-        throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port));
-    }
-    if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, SOMAXCONN);  // Linux takes a new backlog
+    const std::string where = o.host + ":" + std::to_string(o.port);
+    beast::error_code ec;
+    tcp::resolver resolver(impl_->io);
+    auto found = resolver.resolve(o.host, std::to_string(o.port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) throw std::runtime_error("cannot listen on " + where);
+    const tcp::endpoint at = found.begin()->endpoint();
+    auto& a = impl_->acceptor;
+    a.open(at.protocol(), ec);
+    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(at, ec);
+    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) throw std::runtime_error("cannot listen on " + where + ": " + ec.message());
+    o.port = a.local_endpoint().port();
     return o.port;
 }
 
-void HttpServer::run() { impl_->server->listen_after_bind(); }
-void HttpServer::stop() { impl_->server->stop(); }
+void HttpServer::run() {
+    auto& s = *impl_;
+    auto work = net::make_work_guard(s.io);
+    net::post(s.acceptStrand, [&s] { s.accept(); });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < ioThreads(); ++i) threads.emplace_back([&s] { s.io.run(); });
+    {
+        std::unique_lock lock(s.stopMutex);
+        s.stopRequested.wait(lock, [&] { return s.stopping; });
+    }
+    // Take no one new; let each connection finish the request it is in (an idle one closes at
+    // once), and after the drain time cut whatever is left, a client trickling its request in.
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.options.drainSeconds));
+    net::post(s.acceptStrand, [&s] {
+        beast::error_code ignored;
+        s.acceptor.close(ignored);
+        s.acceptRetry.cancel();
+    });
+    s.front.draining = true;
+    s.registry.drainAll();
+    s.registry.waitEmpty(deadline);
+    work.reset();
+    s.io.stop();
+    for (auto& t : threads) t.join();
+    s.handlers.join();  // a request still in the store finishes there; its answer goes nowhere
+}
+
+void HttpServer::stop() {
+    std::lock_guard lock(impl_->stopMutex);
+    impl_->stopping = true;
+    impl_->stopRequested.notify_all();
+}
 
 }  // namespace tf::server
