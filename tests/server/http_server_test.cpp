@@ -2,6 +2,7 @@
 // own refusals, all over loopback.
 #include <sys/socket.h>
 
+#include "raw_http.h"
 #include "server_process.h"
 
 namespace tf::server::testing {
@@ -125,6 +126,48 @@ TEST(HttpServer, ClientAddressesAreRateLimited) {
     expectJsonError(toReply(c->Get("/v1/health")), 429);
 }
 
+TEST(HttpServer, BehindATrustedProxyTheForwardedClientHasTheBucket) {
+    // A burst of one per client address: a 200 shows a fresh bucket, a 429 one already used.
+    struct Step {
+        std::string forwardedFor;  // X-Forwarded-For fields, as sent
+        int status;
+    };
+    const std::vector<Step> behindProxy = {
+        {"X-Forwarded-For: 203.0.113.7\r\n", 200},
+        {"X-Forwarded-For: 203.0.113.7\r\n", 429},
+        {"X-Forwarded-For: 203.0.113.8\r\n", 200},
+        // The right-most untrusted entry is the client; what it wrote to the left of it is its own
+        // claim, believed by no one.
+        {"X-Forwarded-For: 198.51.100.1, 203.0.113.9\r\n", 200},
+        {"X-Forwarded-For: 198.51.100.1\r\n", 200},
+        {"X-Forwarded-For: 203.0.113.9, 127.0.0.9\r\n", 429},  // through a second trusted hop
+        {"X-Forwarded-For: 203.0.113.20\r\nX-Forwarded-For: 127.0.0.2\r\n", 200},
+        {"X-Forwarded-For: 203.0.113.20\r\n", 429},
+        {"X-Forwarded-For: [2001:db8::1]:4711\r\n", 200},
+        {"X-Forwarded-For: 2001:db8::1\r\n", 429},
+        {"", 200},                                          // the proxy's own request
+        {"X-Forwarded-For: not-an-address\r\n", 429},      // unreadable: the proxy stands in
+    };
+    const std::vector<Step> withoutFlag = {
+        {"X-Forwarded-For: 203.0.113.7\r\n", 200},
+        {"X-Forwarded-For: 203.0.113.8\r\n", 429},  // the header is ignored: one peer, one bucket
+    };
+    const std::pair<std::vector<std::string>, const std::vector<Step>*> runs[] = {
+        {{"--trusted-proxy", "10.0.0.0/8,127.0.0.0/8"}, &behindProxy},
+        {{}, &withoutFlag},
+    };
+    for (const auto& [flags, steps] : runs) {
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"--rate-limit-address", "0.5"});
+        ServerProcess server(args);
+        RawConnection c(server.port());
+        for (const Step& step : *steps) {
+            c.send(rawRequest("GET", "/v1/health", "", step.forwardedFor));
+            EXPECT_EQ(c.answer().status, step.status) << (flags.empty() ? "no proxy: " : "") << step.forwardedFor;
+        }
+    }
+}
+
 TEST(HttpServer, HttpsWithTheGivenCertificate) {
     TempDir dir;
     std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
@@ -156,6 +199,8 @@ TEST(HttpServer, RefusedCommandLines) {
         {{"--listen", "nowhere"}, 2},
         {{"--tls-cert", "x.pem"}, 2},
         {{"--ad-fill-rate", "abc"}, 2},
+        {{"--trusted-proxy", "10.0.0.0/33"}, 2},
+        {{"--trusted-proxy", "balancer.internal"}, 2},
         {{"--listen", "127.0.0.1:0", "--store", "mongodb://x"}, 1},
         {{"--listen", "127.0.0.1:0", "--store", "redis://127.0.0.1:1"}, 1},
         {{"--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("none/x.sqlite")}, 1},

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -158,9 +159,27 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
         parser_->body_limit(kMaxBodyBytes);
         lowest().expires_after(seconds(front_.options.requestSeconds));
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                                    self->onHead(ec);
+        gatherHead();
+    }
+
+    // The parser's own header limit counts only what one parse step has not consumed yet, so a
+    // head of many short lines would pass it: the whole head is gathered here first, and parsed
+    // once it is all in, within the bound.
+    void gatherHead() {
+        const auto data = buffer_.data();
+        const std::string_view got(static_cast<const char*>(data.data()), data.size());
+        const size_t end = got.find("\r\n\r\n");
+        if (end != std::string_view::npos && end + 4 <= kMaxHeaderBytes)
+            return http::async_read_header(stream_, buffer_, *parser_,
+                                           [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                               self->onHead(ec);
+                                           });
+        if (end != std::string_view::npos || got.size() >= kMaxHeaderBytes) return refuse(431);
+        stream_.async_read_some(buffer_.prepare(kReadChunk),
+                                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                                    if (ec) return self->closeNow();  // gone, or out of time
+                                    self->buffer_.commit(n);
+                                    self->gatherHead();
                                 });
     }
 
