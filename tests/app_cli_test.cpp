@@ -1,6 +1,7 @@
 // The command line as demos, benchmarks and players use it: a headless autoplay run prints exactly
 // one summary line, last, and writes its screenshot; bad arguments are refused.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,11 +21,12 @@ struct CliResult {
     std::string out;
 };
 
-CliResult run(const std::string& args) {
+// The binary's stdout, and its stderr too when asked.
+CliResult run(const std::string& args, bool errorsToo = false) {
     const char* cache = std::getenv("TILEFALL_TEST_CACHE");
     std::string cmd = std::string(TILEFALL_BINARY) + " " + args;
     if (cache) cmd += std::string(" --cache-dir ") + cache;
-    cmd += " 2>/dev/null";
+    cmd += errorsToo ? " 2>&1" : " 2>/dev/null";
     CliResult r{0, {}};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
@@ -118,6 +120,35 @@ TEST(AppCli, BadArgumentsAreRefused) {
                              "--size 540by960"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
+    }
+}
+
+// A number out of its flag's range is refused as a wrong option is (status 2), by a message that
+// names the flag and what it takes, before anything runs.
+TEST(AppCli, OutOfRangeNumbersAreRefusedWithStatus2AndTheirRange) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case c : {Case{"--accuracy 2", "--accuracy takes a share from 0 to 1, not 2"},
+                         Case{"--accuracy -1", "--accuracy takes a share from 0 to 1, not -1"},
+                         Case{"--accuracy nan", "--accuracy takes a share from 0 to 1, not nan"},
+                         Case{"--audio-buffer 0", "--audio-buffer takes 16 to 8192 frames, not 0"},
+                         Case{"--audio-buffer 100000", "--audio-buffer takes 16 to 8192 frames, not 100000"},
+                         Case{"--audio-buffer 256.5", "--audio-buffer takes a whole number of frames"},
+                         Case{"--seconds -5", "--seconds takes more than 0 and at most 86400 seconds, not -5"},
+                         Case{"--seconds 0", "--seconds takes more than 0 and at most 86400 seconds, not 0"},
+                         Case{"--seconds 1e9", "--seconds takes more than 0 and at most 86400 seconds, not 1e9"}}) {
+        const CliResult r = run(std::string("--headless --autoplay ") + c.args, true);
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(std::string("tilefall: ") + c.says), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out.find("summary:"), std::string::npos) << c.args << ": nothing ran";
+    }
+    for (const char* edge : {"--accuracy 0 --seconds 0.1", "--accuracy 1 --seconds 0.1", "--audio-buffer 16 --seconds 0.1",
+                             "--audio-buffer 8192 --seconds 0.1"}) {
+        const CliResult r = run(std::string("--headless --autoplay --no-audio ") + edge);
+        EXPECT_EQ(r.status, 0) << edge << ": " << r.out;
     }
 }
 

@@ -22,7 +22,7 @@ const char* usage() {
            "  --accuracy A          share of tiles the bot touches, 0 to 1 (default 0.95)\n"
            "  --autoplay-input pointer|keys   the bot touches tiles with pointers (default) or with\n"
            "                        the column keys\n"
-           "  --seconds N           simulated seconds to run headless (default 30)\n"
+           "  --seconds N           simulated seconds to run headless, up to 86400 (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
            "  --input FILE          headless: feed timed key, pointer, wheel, focus and window events,\n"
@@ -31,7 +31,7 @@ const char* usage() {
            "  --size WxH            headless: the screen in pixels (default 540x960)\n"
            "  --no-render           headless: skip drawing (benchmarks)\n"
            "  --no-audio            headless: skip audio mixing\n"
-           "  --audio-buffer N      audio device buffer in frames (default 256)\n"
+           "  --audio-buffer N      audio device buffer in frames, 16 to 8192 (default 256)\n"
            "  --data-dir DIR        where the preference store lives (default XDG data home)\n"
            "  --cache-dir DIR       where rendered sounds are cached (default XDG cache home)\n"
            "  --backend URL         the leaderboard service, http:// or https:// (default: in-process,\n"
@@ -74,6 +74,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             return true;
         };
+        // A number within [lo, hi]; NaN is outside every range.
+        auto within = [&](double v, double lo, double hi, const char* range) {
+            if (lo <= v && v <= hi) return true;
+            error = std::string(a) + " takes " + range + ", not " + argv[i];
+            return false;
+        };
         double n = 0;
         if (a == "--headless")
             o.headless = true;
@@ -104,12 +110,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.writeIcons = v;
         } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
+            // A run of no frames, or of more than a day of them, is a mistyped number.
+            if (!within(n == 0 ? -1 : n, 0, 86400, "more than 0 and at most 86400 seconds")) return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {
             if (!number("a seed", n)) return std::nullopt;
             o.seed = std::uint32_t(n);
         } else if (a == "--accuracy") {
             if (!number("a share from 0 to 1", n)) return std::nullopt;
+            if (!within(n, 0, 1, "a share from 0 to 1")) return std::nullopt;
             o.accuracy = float(n);
         } else if (a == "--scene") {
             if (!number("a build index", n)) return std::nullopt;
@@ -127,6 +136,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.runs = int(n);
         } else if (a == "--audio-buffer") {
             if (!number("a number of frames", n)) return std::nullopt;
+            // What SDL's drivers take; a device asked for more or less would quietly get another size.
+            if (!within(n, 16, 8192, "16 to 8192 frames")) return std::nullopt;
+            if (n != double(int(n))) {
+                error = std::string(a) + " takes a whole number of frames, not " + argv[i];
+                return std::nullopt;
+            }
             o.audioBufferFrames = int(n);
         } else if (a == "--size") {
             const char* v = value("a size, WxH");
