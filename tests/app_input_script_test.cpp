@@ -2,6 +2,7 @@
 // time falls due, as the window would have reported it; a bad line is refused with its file and
 // line before anything runs; the summary line ends with the game clock and whether time stands still.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,6 +39,9 @@ public:
     void update() override {
         const KeyInput& k = Engine::current().keyInput();
         for (const KeyEvent& e : k.keyEvents) note(std::string("key ") + (e.down ? "down " : "up ") + e.name);
+        if (!k.text.empty()) note("text " + k.text);
+        if (k.enter) note("enter");
+        if (k.backspace) note("backspace");
         if (k.focusLost) note("focus lost");
         if (k.focusGained) note("focus gained");
         if (k.minimised) note("window minimised");
@@ -88,6 +92,9 @@ TEST(InputScript, EveryKindOfEventReachesTheEngineInTheFirstFrameThatStartsAtOrA
         "2.0 focus lost\n"
         "2.5 focus gained\n"
         "2.5 window restored\n"
+        "2.8 text \"Zoë # \\\"Z\\\" \\\\\"  # typed as one piece; # and escaped quotes are its own\n"
+        "2.8 key down Return\n"
+        "2.9 key down Backspace\n"
         "9 key down Escape\n");
     for (long long f = 0; f < 180; ++f) {
         script.feed(runner, f);
@@ -106,6 +113,11 @@ TEST(InputScript, EveryKindOfEventReachesTheEngineInTheFirstFrameThatStartsAtOrA
                                    "121: window minimised",
                                    "151: focus gained",
                                    "151: window restored",
+                                   "169: key down Return",
+                                   "169: text Zoë # \"Z\" \\",
+                                   "169: enter",
+                                   "175: key down Backspace",
+                                   "175: backspace",
                                }));
     EXPECT_EQ(script.left(), 1u) << "the Escape at 9 s lies after the run";
 }
@@ -136,6 +148,11 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLine) {
         {"2 pointer down 0 1 1\n1 pointer down 0 1 1\n", "demo.txt:1: pointer 0 is down already"},  // by time
         {"1 pointer down 0 1 1\n2 pointer down 0 1 1\n", "demo.txt:2: pointer 0 is down already"},
         {"1 wheel 270 480\n", "demo.txt:1: a wheel turn is \"wheel X Y LINES\""},
+        {"1 text Ann\n", "demo.txt:1: text is one quoted string"},
+        {"1 text \"Ann\n", "demo.txt:1: text is one quoted string"},
+        {"1 text\n", "demo.txt:1: text is one quoted string"},
+        {"1 text \"Ann\" Lee\n", "demo.txt:1: unexpected \" Lee\" after the text"},
+        {"1 text \"\"\n", "demo.txt:1: the text is empty"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -212,6 +229,39 @@ TEST_F(InputScriptCli, TheSummaryEndsWithTheGameClockAndWhetherTimeStandsStill) 
 
 // The window left in the middle of a song: the game pauses itself there, as with the pause button,
 // and the clock of the summary stops at that moment.
+// The first run's panels passed from the command line alone: the welcome closed, a tap on the name
+// field, the name typed as SDL delivers text, Return, and SAVE. The name is the store's.
+TEST_F(InputScriptCli, AFirstRunGetsPastTheNamePanelByTypingANameAndSaving) {
+    launch(kMainMenuScene);
+    auto tapAt = [&](std::string_view path, double seconds) {
+        const Vec2 c = object(path).get<ui::RectTransform>()->rect().center();
+        const std::string at = std::to_string(c.x) + " " + std::to_string(canvasHeight() - c.y);
+        return std::to_string(seconds) + " pointer down 9 " + at + "\n" + std::to_string(seconds + 0.05) +
+               " pointer up 9 " + at + "\n";
+    };
+    write(tapAt("Tutorial Main/Close", 0.5) + tapAt("Name Panel/Name Field", 1.0) + "1.2 text \"Ann Lee\"\n1.3 key down Return\n" +
+          tapAt("Name Panel/Submit", 1.5));
+    const fs::path data = fs::temp_directory_path() / ("tilefall-input-name-" + std::to_string(getpid()));
+    struct RemoveAtEnd {
+        fs::path folder;
+        ~RemoveAtEnd() { fs::remove_all(folder); }
+    } removeAtEnd{data};
+    const Cli r = tilefall("--headless --scene 0 --seconds 2 --no-audio --data-dir " + data.string() + " --input " +
+                           file.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The offline leaderboard's own store, in the data folder, holds the account's name.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((data / "backend.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* names = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT display_name FROM accounts", -1, &names, nullptr), SQLITE_OK);
+    std::vector<std::string> seen;
+    while (sqlite3_step(names) == SQLITE_ROW)
+        if (const unsigned char* name = sqlite3_column_text(names, 0)) seen.emplace_back(reinterpret_cast<const char*>(name));
+    sqlite3_finalize(names);
+    sqlite3_close(db);
+    EXPECT_EQ(seen, std::vector<std::string>{"Ann Lee"});
+}
+
 TEST_F(InputScriptCli, LeavingTheWindowEndsTheRunPausedWithTheClockStoppedWhereItWasLeft) {
     for (const char* away : {"focus lost", "window minimised"}) {
         SCOPED_TRACE(away);

@@ -159,6 +159,47 @@ TEST_F(MelodyInAndOut, AnExportedMelodyIsOneMidiTrackThatReadsBackAsTheSameMelod
     EXPECT_EQ(rowsMelody(), std::vector<std::int32_t>(kept.begin(), kept.end()));
 }
 
+// On a fresh store the command line alone brings a melody in: a code into a slot, a MIDI file into
+// another (its highest voice, as the composer's IMPORT reads it); both are then shared and exported
+// like melodies made in the game. What cannot be read is refused and leaves the slot as it was.
+TEST_F(MelodyInAndOut, TheCommandLineImportsACodeOrAMidiFileIntoASlotOfAFreshStore) {
+    const std::vector<int> tune = {0, 1, 0, 0, 12, 5, 6, 0};
+    const std::string code = midi::melodyCode(tune);
+    const auto byCode = tilefall("--import-melody 1 " + code, folders.data());
+    ASSERT_EQ(byCode.status, 0) << byCode.out;
+    EXPECT_EQ(byCode.out, "imported a melody of 8 notes into melody slot 1\n");
+    EXPECT_EQ(tilefall("--melody-code 1", folders.data()).out, code + "\n");
+
+    const fs::path mid = folders.file("tune.mid");
+    ASSERT_EQ(tilefall("--export-melody 1 '" + mid.string() + "'", folders.data()).status, 0);
+    const auto byFile = tilefall("--import-melody 3 '" + mid.string() + "'", folders.data());
+    ASSERT_EQ(byFile.status, 0) << byFile.out;
+    EXPECT_EQ(tilefall("--melody-code 3", folders.data()).out, code + "\n");
+    {
+        auto store = Prefs::open(folders.data() / "prefs.sqlite");
+        EXPECT_EQ(melody_store::read(*store, 3), tune);
+        EXPECT_TRUE(melody_store::read(*store, 2).empty()) << "only the slots named were written";
+    }
+
+    struct Refused {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const fs::path notMidi = folders.file("notes.mid");
+    writeFile(notMidi, "not a MIDI file");
+    for (const Refused& r : {Refused{"--import-melody 2 TF1-ABCD", 1, "tilefall: cannot import the code: "},
+                             Refused{"--import-melody 2 '" + notMidi.string() + "'", 1,
+                                     "tilefall: cannot import notes.mid: "},
+                             Refused{"--import-melody 2 /nonexistent/tune.mid", 1, "tilefall: cannot import tune.mid"},
+                             Refused{"--import-melody 4 " + code, 2, "tilefall: --import-melody takes a melody slot, 1 to 3"}}) {
+        const auto got = tilefall(r.args, folders.data());
+        EXPECT_EQ(got.status, r.status) << r.args << ": " << got.out;
+        EXPECT_EQ(got.out.rfind(r.says, 0), 0u) << r.args << ": " << got.out;
+    }
+    EXPECT_EQ(tilefall("--melody-code 2", folders.data()).out, "tilefall: melody slot 2 is empty\n");
+}
+
 TEST_F(MelodyInAndOut, ATuneDroppedOnTheWindowIsPlayedInTheScoredMelodyGame) {
     TF_NEED_TOOL("abc2midi", "abcmidi");
     const fs::path mid = abcToMidi(fixture("two_voices.abc"), folders.file("two voices.mid"));

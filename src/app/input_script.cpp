@@ -45,6 +45,26 @@ std::string read(std::istringstream& in, Vec2 canvas, ScriptedEvent& e) {
         if (e.key.empty()) return "no key is called \"" + asked + "\"";
         return {};
     }
+    if (what == "text") {
+        // One quoted string, as typed: \" and \\ stand for the quote and the backslash.
+        std::string rest = how;
+        for (char c; in.get(c);) rest += c;
+        rest = trimmed(rest);
+        const std::string form = "text is one quoted string: text \"Ann\"";
+        if (rest.size() < 2 || rest.front() != '"') return form;
+        std::string typed;
+        std::size_t i = 1;
+        for (; i < rest.size() && rest[i] != '"'; ++i) {
+            if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) ++i;
+            typed += rest[i];
+        }
+        if (i >= rest.size()) return form;
+        if (i + 1 != rest.size()) return "unexpected \"" + rest.substr(i + 1) + "\" after the text";
+        if (typed.empty()) return "the text is empty";
+        e.kind = Kind::Text;
+        e.text = typed;
+        return {};
+    }
     if (what == "pointer" || what == "wheel") {
         std::vector<std::string> words;
         if (what == "wheel" && !how.empty()) words.push_back(how);
@@ -81,7 +101,7 @@ std::string read(std::istringstream& in, Vec2 canvas, ScriptedEvent& e) {
         e.kind = how == "minimised" ? Kind::Minimised : Kind::Restored;
         return {};
     }
-    return "expected key, pointer, wheel, focus or window after the time";
+    return "expected key, pointer, wheel, text, focus or window after the time";
 }
 
 }  // namespace
@@ -101,8 +121,18 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
     };
     for (std::string line; std::getline(lines, line);) {
         ++n;
-        const auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
+        // A # starts a comment, except inside a text event's quotes.
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (quoted && line[i] == '\\') {
+                ++i;
+            } else if (line[i] == '"') {
+                quoted = !quoted;
+            } else if (line[i] == '#' && !quoted) {
+                line.erase(i);
+                break;
+            }
+        }
         std::istringstream in(line);
         std::string time;
         if (!(in >> time)) continue;
@@ -143,6 +173,9 @@ void InputScript::feed(HeadlessRunner& runner, long long frame) {
         const ScriptedEvent& e = events_[next_];
         switch (e.kind) {
             case Kind::KeyDown:
+                // As in the window, where these keys also edit the text field that has the focus.
+                if (e.key == "Return" || e.key == "Keypad Enter") runner.typeText("", true);
+                if (e.key == "Backspace") runner.backspace();
                 runner.keyDown(e.key);
                 break;
             case Kind::KeyUp:
@@ -171,6 +204,9 @@ void InputScript::feed(HeadlessRunner& runner, long long frame) {
                 break;
             case Kind::Wheel:
                 runner.wheel(e.pos, e.lines);
+                break;
+            case Kind::Text:
+                runner.typeText(e.text);
                 break;
         }
     }

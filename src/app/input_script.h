@@ -15,10 +15,11 @@ class HeadlessRunner;
 namespace tf::app {
 
 struct ScriptedEvent {
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, FocusLost, FocusGained, Minimised, Restored, Wheel };
+    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, FocusLost, FocusGained, Minimised, Restored, Wheel, Text };
     double at = 0;  // seconds from the start of the run
     Kind kind = Kind::KeyDown;
     std::string key;  // keys: SDL's name, as the window reports it ("D", "Escape", "Left Alt")
+    std::string text;  // text: what SDL's text input delivers, UTF-8
     int pointer = 0;
     Vec2 pos;  // canvas pixels, y down
     float lines = 0;

@@ -1,18 +1,51 @@
 // The player's own music from the command line: import a song, export or share a melody.
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/run.h"
 #include "content/tables.h"
 #include "melody/stored_melodies.h"
 #include "midi/melody_code.h"
 #include "midi/melody_midi.h"
+#include "midi/midi_file.h"
 #include "platform/paths.h"
 #include "platform/prefs.h"
 #include "songmenu/my_songs.h"
 
 namespace tf::app {
 
-bool isMyMusicCommand(const Options& o) { return !o.importFile.empty() || o.exportSlot || o.codeSlot; }
+bool isMyMusicCommand(const Options& o) {
+    return !o.importFile.empty() || o.exportSlot || o.codeSlot || o.importSlot;
+}
+
+namespace {
+
+std::string slotName(int slot) { return slot == 0 ? "the last melody" : "melody slot " + std::to_string(slot); }
+
+// A code as the share panel shows it, or a MIDI file whose highest voice becomes the melody, as the
+// composer's IMPORT takes them. What names a file is read as one; anything else is a code.
+int importMelody(Prefs& store, int slot, const std::string& codeOrFile) {
+    const std::filesystem::path file = codeOrFile;
+    const bool isFile = std::filesystem::exists(file) || codeOrFile.find('/') != std::string::npos ||
+                        file.extension() == ".mid" || file.extension() == ".MID" || file.extension() == ".midi";
+    std::vector<int> melody;
+    try {
+        melody = isFile ? midi::melodyFromMidi(midi::readMidi(midi::readFileBounded(file)))
+                        : midi::melodyFromCode(codeOrFile);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "tilefall: cannot import %s: %s\n", isFile ? file.filename().c_str() : "the code",
+                     e.what());
+        return 1;
+    }
+    melody_store::write(store, slot, melody);
+    std::printf("imported a melody of %zu notes into %s\n", melody.size(), slotName(slot).c_str());
+    return 0;
+}
+
+}  // namespace
 
 int runMyMusicCommand(const Options& o) {
     auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
@@ -32,9 +65,10 @@ int runMyMusicCommand(const Options& o) {
             return 1;
         }
     }
+    if (o.importSlot) return importMelody(*store, *o.importSlot, o.importMelody);
     const int slot = o.exportSlot ? *o.exportSlot : *o.codeSlot;
     const auto melody = melody_store::read(*store, slot);
-    const std::string which = slot == 0 ? "the last melody" : "melody slot " + std::to_string(slot);
+    const std::string which = slotName(slot);
     if (melody.empty()) {
         std::fprintf(stderr, "tilefall: %s is empty\n", which.c_str());
         return 1;

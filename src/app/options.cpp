@@ -41,6 +41,7 @@ const char* usage() {
            "  --import FILE.mid     add a MIDI file to the song game as a song of your own\n"
            "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
+           "  --import-melody SLOT CODE|FILE.mid   put a melody code or a MIDI file's melody into SLOT\n"
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
            "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes, quit,\n"
            "                        startup, store, melody-fps, melody-latency, melody-soak, chart\n"
@@ -182,7 +183,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a MIDI file");
             if (!v) return std::nullopt;
             o.importFile = v;
-        } else if (a == "--export-melody" || a == "--melody-code") {
+        } else if (a == "--export-melody" || a == "--melody-code" || a == "--import-melody") {
             if (!number("a melody slot, 1 to 3 (0: the last melody)", n)) return std::nullopt;
             if (n < 0 || n > 3 || n != double(int(n))) {
                 error = std::string(a) + " takes a melody slot, 1 to 3 (0: the last melody)";
@@ -190,6 +191,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             if (a == "--melody-code") {
                 o.codeSlot = int(n);
+            } else if (a == "--import-melody") {
+                o.importSlot = int(n);
+                const char* v = value("a slot and a melody code or MIDI file");
+                if (!v) return std::nullopt;
+                o.importMelody = v;
             } else {
                 o.exportSlot = int(n);
                 const char* v = value("a slot and a file name");

@@ -34,6 +34,8 @@ struct Options {
     std::optional<int> exportSlot;   // --export-melody SLOT FILE
     std::string exportFile;
     std::optional<int> codeSlot;     // --melody-code SLOT
+    std::optional<int> importSlot;   // --import-melody SLOT CODE|FILE.mid
+    std::string importMelody;
     int instrument = 0;              // --instrument: whose program an exported melody uses
     int width = 540, height = 960;   // --size WxH: the headless screen in pixels
 };

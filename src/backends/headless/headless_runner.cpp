@@ -133,7 +133,7 @@ void HeadlessRunner::dropFile(const std::string& path) { keys_.droppedFiles.push
 
 void HeadlessRunner::typeText(const std::string& utf8, bool enter) {
     keys_.text += utf8;
-    keys_.enter = enter;
+    keys_.enter = keys_.enter || enter;
 }
 
 void HeadlessRunner::resize(int width, int height) {

@@ -61,6 +61,7 @@ public:
     // Taps the centre of a UI object's rectangle, or of a world object's collider.
     void tap(const GameObject& obj, int id = 0);
     void typeText(const std::string& utf8, bool enter = false);
+    void backspace() { keys_.backspace = true; }
     // Keys and window events, as the window would report them: seen in the next frame.
     void keyDown(const std::string& name, bool repeat = false) { keys_.keyEvents.push_back({name, true, repeat}); }
     void keyUp(const std::string& name) { keys_.keyEvents.push_back({name, false, false}); }
