@@ -136,9 +136,9 @@ TEST(AppCli, OutOfRangeNumbersAreRefusedWithStatus2AndTheirRange) {
                          Case{"--audio-buffer 0", "--audio-buffer takes 16 to 8192 frames, not 0"},
                          Case{"--audio-buffer 100000", "--audio-buffer takes 16 to 8192 frames, not 100000"},
                          Case{"--audio-buffer 256.5", "--audio-buffer takes a whole number of frames"},
-                         Case{"--seconds -5", "--seconds takes more than 0 and at most 86400 seconds, not -5"},
-                         Case{"--seconds 0", "--seconds takes more than 0 and at most 86400 seconds, not 0"},
-                         Case{"--seconds 1e9", "--seconds takes more than 0 and at most 86400 seconds, not 1e9"}}) {
+                         Case{"--seconds -5", "--seconds takes more than 0 and at most 1000000 seconds, not -5"},
+                         Case{"--seconds 0", "--seconds takes more than 0 and at most 1000000 seconds, not 0"},
+                         Case{"--seconds 1e9", "--seconds takes more than 0 and at most 1000000 seconds, not 1e9"}}) {
         const CliResult r = run(std::string("--headless --autoplay ") + c.args, true);
         ASSERT_TRUE(WIFEXITED(r.status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.args << ": " << r.out;

@@ -22,7 +22,7 @@ const char* usage() {
            "  --accuracy A          share of tiles the bot touches, 0 to 1 (default 0.95)\n"
            "  --autoplay-input pointer|keys   the bot touches tiles with pointers (default) or with\n"
            "                        the column keys\n"
-           "  --seconds N           simulated seconds to run headless, up to 86400 (default 30)\n"
+           "  --seconds N           simulated seconds to run headless, up to 1000000 (default 30)\n"
            "  --seed S              random seed (default 1)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
            "  --input FILE          headless: feed timed key, pointer, wheel, focus and window events,\n"
@@ -111,8 +111,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.writeIcons = v;
         } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
-            // A run of no frames, or of more than a day of them, is a mistyped number.
-            if (!within(n == 0 ? -1 : n, 0, 86400, "more than 0 and at most 86400 seconds")) return std::nullopt;
+            // A run of no frames is a mistyped number; a million seconds (11 days) stands for "until killed".
+            if (!within(n == 0 ? -1 : n, 0, 1e6, "more than 0 and at most 1000000 seconds")) return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {
             if (!number("a seed", n)) return std::nullopt;
