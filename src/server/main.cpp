@@ -19,11 +19,14 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tilefall-server --listen HOST:PORT --store sqlite:PATH|redis://HOST:PORT [options]\n"
+    "usage: tilefall-server --listen HOST:PORT --store sqlite:PATH|redis://HOST:PORT|redis-sentinel://... "
+    "[options]\n"
     "       tilefall-server --bench [--engine sqlite|redis] [--players N] [--clients C] ...\n"
     "options:\n"
     "  --listen HOST:PORT        where to listen; port 0 picks a free one (default 127.0.0.1:8080)\n"
-    "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite) or redis://HOST:PORT\n"
+    "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite), redis://HOST:PORT or\n"
+    "                            redis-sentinel://HOST:PORT,HOST:PORT,.../MASTER-NAME (follows failovers;\n"
+    "                            an update is acknowledged once a replica holds it)\n"
     "  --redis-replica HOST:PORT read the leaderboards from this replica\n"
     "  --tls-cert FILE --tls-key FILE   serve HTTPS\n"
     "  --threads N               requests handled at once, each waiting on the store (default 64);\n"

@@ -1,9 +1,10 @@
 // tilefall-server --bench: the leaderboard under load, over loopback HTTP through the real
-// server code. Seeds N players (a bulk path per engine), then C simulated players:
-//   phase "players": log in -> statistic -> around, each a fresh log-in;
+// server code. Seeds N players (a bulk path per engine), then C simulated players, each phase for
+// a fixed time:
+//   phase "players": rounds of log in -> statistic -> around, each a fresh log-in;
 //   phase "around":  logged in once, around-player reads back to back.
-// Both phases are bounded by a request count and by time. For Redis it then runs
-// redis-benchmark for the commands one around read costs the store and prints the ratio.
+// For Redis the around phase alternates short rounds of the service's reads with rounds of the
+// same script sent straight to Redis by C hiredis clients, so both see the machine as it is then.
 #include "bench/bench.h"
 
 #include <arpa/inet.h>
@@ -27,6 +28,8 @@
 #include <sstream>
 #include <thread>
 
+#include <hiredis.h>
+
 #include "http/http_server.h"
 #include "service.h"
 #include "storage.h"
@@ -36,12 +39,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Clock::duration span(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 struct Options {
     std::string engine = "sqlite", store;
     long players = 10000;
     int clients = 64;
-    double seconds = 15;    // per phase
-    long requests = 60000;  // per phase
+    double seconds = 20;  // per phase
     std::string statistic = "Velvet-Lark";
 };
 
@@ -61,10 +67,11 @@ void noteFailure(const httplib::Result& r) {
 
 struct Summary {
     long count = 0, failures = 0;
-    double rps = 0, p50 = 0, p99 = 0, max = 0;
+    double perSecond = 0, p50 = 0, p99 = 0, max = 0;
 };
 
-Summary summarise(std::vector<Latencies>& perThread, size_t op, double wallSeconds, size_t ops) {
+// The latencies of one kind of request (every `ops`-th entry from `op`), over `wallSeconds`.
+Summary summarise(const std::vector<Latencies>& perThread, size_t op, double wallSeconds, size_t ops) {
     std::vector<double> all;
     Summary s;
     for (size_t t = op; t < perThread.size(); t += ops) {
@@ -73,7 +80,7 @@ Summary summarise(std::vector<Latencies>& perThread, size_t op, double wallSecon
     }
     std::sort(all.begin(), all.end());
     s.count = static_cast<long>(all.size());
-    s.rps = wallSeconds > 0 ? static_cast<double>(all.size()) / wallSeconds : 0;
+    s.perSecond = wallSeconds > 0 ? static_cast<double>(all.size()) / wallSeconds : 0;
     auto at = [&](double q) {
         return all.empty()
                    ? 0.0
@@ -85,10 +92,10 @@ Summary summarise(std::vector<Latencies>& perThread, size_t op, double wallSecon
     return s;
 }
 
-void print(const std::string& phase, const std::string& op, const Summary& s) {
+void print(const std::string& phase, const std::string& what, const Summary& s) {
     std::printf(
-        "  %-8s %-10s requests=%-7ld rps=%-9.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f failures=%ld\n",
-        phase.c_str(), op.c_str(), s.count, s.rps, s.p50, s.p99, s.max, s.failures);
+        "  %-8s %-17s count=%-8ld per_s=%-9.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f failures=%ld\n",
+        phase.c_str(), what.c_str(), s.count, s.perSecond, s.p50, s.p99, s.max, s.failures);
 }
 
 std::string playerId(long i) {
@@ -164,33 +171,48 @@ std::string benchSelector(long i) {
     return b;
 }
 
-double redisBenchmarkRps(int port, const Options& o, long randomRange, const std::vector<std::string>& command) {
-    std::string cmd = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
-                      std::to_string(o.clients) + " -n " +
-                      std::to_string(std::min<long>(o.requests * 2, 200000)) + " -r " +
-                      std::to_string(randomRange) + " --csv";
-    for (const auto& a : command) cmd += " '" + a + "'";
-    cmd += " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 0;
-    std::string out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    // CSV: a header line, then "name","rps",...
-    std::stringstream ss(out);
-    for (std::string line; std::getline(ss, line);) {
-        if (line.rfind("\"test\"", 0) == 0) continue;
-        auto a = line.find("\",\"");
-        if (a == std::string::npos) continue;
-        auto b = line.find('"', a + 3);
-        try {
-            return std::stod(line.substr(a + 3, b - a - 3));
-        } catch (const std::exception&) {
+// C hiredis clients sending the one command an around read costs the store (the around script,
+// session and window), each for the session of its own seeded player: the store's own pace.
+class RawRedisReaders {
+public:
+    RawRedisReaders(int port, int clients, const std::string& statistic) : statistic_(statistic) {
+        for (int i = 0; i < clients; ++i) {
+            redisContext* c = redisConnect("127.0.0.1", port);
+            if (!c || c->err) throw std::runtime_error("raw redis: cannot connect");
+            contexts_.push_back(c);
         }
     }
-    return 0;
-}
+    ~RawRedisReaders() {
+        for (auto* c : contexts_) redisFree(c);
+    }
+    // One round: every client reads back to back until `until`; latencies go to lat[client].
+    void round(Clock::time_point until, std::vector<Latencies>& lat) {
+        std::vector<std::thread> threads;
+        const std::string sha = redisAroundScriptSha(), board = "lb:{" + statistic_ + "}",
+                          members = "lbm:{" + statistic_ + "}";
+        for (size_t i = 0; i < contexts_.size(); ++i)
+            threads.emplace_back([&, i] {
+                const std::string session = "session:" + benchSelector(static_cast<long>(i));
+                const char* argv[] = {"EVALSHA", sha.c_str(), "3", session.c_str(), board.c_str(), members.c_str(), "10"};
+                while (Clock::now() < until) {
+                    auto a = Clock::now();
+                    auto* r = static_cast<redisReply*>(redisCommandArgv(contexts_[i], 7, argv, nullptr));
+                    bool ok = r && r->type == REDIS_REPLY_ARRAY && r->elements == 3;
+                    if (r) freeReplyObject(r);
+                    if (ok)
+                        lat[i].ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                    else
+                        ++lat[i].failures;
+                    if (!r) break;  // the connection is gone
+                }
+            });
+        for (auto& t : threads) t.join();
+    }
+
+private:
+    std::string statistic_;
+    std::vector<redisContext*> contexts_;
+};
 
 }  // namespace
 
@@ -215,14 +237,12 @@ int runBench(const std::vector<std::string>& args) {
                 o.clients = std::stoi(value());
             else if (f == "--seconds")
                 o.seconds = std::stod(value());
-            else if (f == "--requests")
-                o.requests = std::stol(value());
             else
                 throw std::invalid_argument("unknown bench option " + f);
         }
         if (o.engine != "sqlite" && o.engine != "redis")
             throw std::invalid_argument("--engine is sqlite or redis");
-        if (o.players < 1 || o.clients < 1 || o.requests < 1 || o.seconds <= 0)
+        if (o.players < 1 || o.clients < 1 || o.seconds <= 0)
             throw std::invalid_argument("counts must be positive");
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --bench: " << e.what() << "\n";
@@ -251,9 +271,8 @@ int runBench(const std::vector<std::string>& args) {
     int status = 0;
     try {
         std::printf(
-            "bench leaderboard: engine=%s store=%s players=%ld clients=%d (at most %ld requests or %.0f s a "
-            "phase)\n",
-            o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.requests, o.seconds);
+            "bench leaderboard: engine=%s store=%s players=%ld clients=%d (%.0f s a phase)\n",
+            o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.seconds);
         auto storage = openWithRetry(o.store);
         auto t0 = Clock::now();
         std::mt19937_64 rng(7);
@@ -269,8 +288,8 @@ int runBench(const std::vector<std::string>& args) {
         }
         double seedSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         std::printf("  seeded %ld players in %.2f s\n", o.players, seedSeconds);
-        // As many sessions as simulated players, for raw redis-benchmark reads of the same kind:
-        // a set of C players, each read again and again. No ticket opens them.
+        // As many sessions as simulated players, for the raw reads of the same kind: a set of C
+        // players, each read again and again. No ticket opens them.
         const long rawSessions = std::min<long>(o.clients, o.players);
         if (o.engine == "redis") {
             auto expires = std::chrono::duration_cast<std::chrono::seconds>(
@@ -311,106 +330,144 @@ int runBench(const std::vector<std::string>& args) {
         };
         const std::string aroundPath = "/v1/leaderboard/around?statistic=" + o.statistic + "&max=10";
 
-        auto phase = [&](const std::string& name, bool full) {
-            const size_t ops = full ? 3 : 1;
-            std::vector<Latencies> lat(static_cast<size_t>(o.clients) * ops);
-            std::atomic<long> issued{0};
-            auto start = Clock::now();
-            auto until = start + std::chrono::duration<double>(o.seconds);
+        // One client per simulated player, kept from round to round.
+        std::vector<std::unique_ptr<httplib::Client>> clients;
+        for (int t = 0; t < o.clients; ++t) {
+            auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+            c->set_keep_alive(true);
+            c->set_tcp_nodelay(true);
+            c->set_read_timeout(5, 0);
+            clients.push_back(std::move(c));
+        }
+        auto aroundRead = [&](httplib::Client& c, const std::string& ticket) {
+            auto res = c.Get(aroundPath.c_str(), httplib::Headers{{auth, "Bearer " + ticket}});
+            if (!res || res->status != 200) noteFailure(res);
+            return res && res->status == 200 && res->body.find("\"entries\"") != std::string::npos;
+        };
+        auto elapsed = [](Clock::time_point since) {
+            return std::chrono::duration<double>(Clock::now() - since).count();
+        };
+
+        // Phase "players": each round a fresh log-in, a higher value, the window around it.
+        std::vector<Latencies> lat(static_cast<size_t>(o.clients) * 3);
+        double playersWall = 0;
+        {
+            const auto start = Clock::now();
+            const auto until = start + span(o.seconds);
             std::vector<std::thread> threads;
-            for (int t = 0; t < o.clients; ++t) {
+            for (int t = 0; t < o.clients; ++t)
                 threads.emplace_back([&, t] {
-                    httplib::Client c("127.0.0.1", port);
-                    c.set_keep_alive(true);
-                    c.set_tcp_nodelay(true);
-                    c.set_read_timeout(5, 0);
-                    std::mt19937_64 r(static_cast<unsigned long>(t) * 7919 + (full ? 1 : 2));
+                    httplib::Client& c = *clients[static_cast<size_t>(t)];
+                    std::mt19937_64 r(static_cast<unsigned long>(t) * 7919 + 1);
                     auto timed = [&](size_t op, auto&& call) {
                         auto a = Clock::now();
                         bool ok = call();
-                        auto& l = lat[static_cast<size_t>(t) * ops + op];
+                        auto& l = lat[static_cast<size_t>(t) * 3 + op];
                         if (ok)
-                            l.ms.push_back(
-                                std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                            l.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
                         else
                             ++l.failures;
                         return ok;
                     };
                     std::string ticket;
-                    long who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
-                    if (!full) {
-                        if (!login(c, who, &ticket)) return;
-                    }
-                    while (issued.fetch_add(1) < o.requests && Clock::now() < until) {
-                        if (full) {
-                            who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
-                            if (!timed(0, [&] { return login(c, who, &ticket); })) continue;
-                            std::int64_t v =
-                                values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
-                            timed(1, [&] {
-                                auto res =
-                                    c.Post("/v1/statistics", httplib::Headers{{auth, "Bearer " + ticket}},
-                                           "{\"statistics\":[{\"name\":\"" + o.statistic +
-                                               "\",\"value\":" + std::to_string(v) + "}]}",
-                                           "application/json");
-                                if (!res || res->status != 200) noteFailure(res);
-                                return res && res->status == 200;
-                            });
-                        }
-                        timed(full ? 2 : 0, [&] {
-                            auto res =
-                                c.Get(aroundPath.c_str(), httplib::Headers{{auth, "Bearer " + ticket}});
+                    while (Clock::now() < until) {
+                        long who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
+                        if (!timed(0, [&] { return login(c, who, &ticket); })) continue;
+                        std::int64_t v = values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
+                        timed(1, [&] {
+                            auto res = c.Post("/v1/statistics", httplib::Headers{{auth, "Bearer " + ticket}},
+                                              "{\"statistics\":[{\"name\":\"" + o.statistic +
+                                                  "\",\"value\":" + std::to_string(v) + "}]}",
+                                              "application/json");
                             if (!res || res->status != 200) noteFailure(res);
-                            return res && res->status == 200 &&
-                                   res->body.find("\"entries\"") != std::string::npos;
+                            return res && res->status == 200;
                         });
+                        timed(2, [&] { return aroundRead(c, ticket); });
                     }
                 });
-            }
             for (auto& th : threads) th.join();
-            double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            std::vector<Summary> out;
-            const char* names[] = {"login", "statistic", "around"};
-            for (size_t op = 0; op < ops; ++op) {
-                out.push_back(summarise(lat, op, wall, ops));
-                print(name, full ? names[op] : "around", out.back());
-            }
-            return out;
-        };
+            playersWall = elapsed(start);
+        }
+        Summary logins = summarise(lat, 0, playersWall, 3), updates = summarise(lat, 1, playersWall, 3),
+                reads = summarise(lat, 2, playersWall, 3);
+        print("players", "login", logins);
+        print("players", "statistic", updates);
+        print("players", "around", reads);
+        const double roundsPerSecond = static_cast<double>(reads.count) / playersWall;
+        std::printf("  players  rounds            count=%-8ld per_s=%-9.0f (3 requests each: %.0f requests/s)\n",
+                    reads.count, roundsPerSecond, 3 * roundsPerSecond);
 
-        auto players = phase("players", true);
-        auto around = phase("around", false);
+        // Phase "around": logged in once, reads back to back; on Redis in rounds that alternate
+        // with the raw script, until each side has had the phase's time.
+        std::vector<std::string> tickets(static_cast<size_t>(o.clients));
+        long failures = logins.failures + updates.failures + reads.failures;
+        for (int t = 0; t < o.clients; ++t) {
+            long who = static_cast<long>(std::mt19937_64(static_cast<unsigned long>(t) * 7919 + 2)() %
+                                         static_cast<unsigned long>(o.players));
+            if (!login(*clients[static_cast<size_t>(t)], who, &tickets[static_cast<size_t>(t)])) ++failures;
+        }
+        std::unique_ptr<RawRedisReaders> raw;
+        if (o.engine == "redis") raw = std::make_unique<RawRedisReaders>(redisPort, static_cast<int>(rawSessions), o.statistic);
+        const double roundSeconds = raw ? std::min(o.seconds, 2.0) : o.seconds;
+        std::vector<Latencies> serviceLat(static_cast<size_t>(o.clients)), rawLat(static_cast<size_t>(rawSessions));
+        double serviceTime = 0, rawTime = 0;
+        while (serviceTime < o.seconds - 1e-9) {
+            const double slice = std::min(roundSeconds, o.seconds - serviceTime);
+            auto start = Clock::now();
+            const auto until = start + span(slice);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < o.clients; ++t)
+                threads.emplace_back([&, t] {
+                    httplib::Client& c = *clients[static_cast<size_t>(t)];
+                    auto& l = serviceLat[static_cast<size_t>(t)];
+                    if (tickets[static_cast<size_t>(t)].empty()) return;
+                    while (Clock::now() < until) {
+                        auto a = Clock::now();
+                        if (aroundRead(c, tickets[static_cast<size_t>(t)]))
+                            l.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                        else
+                            ++l.failures;
+                    }
+                });
+            for (auto& th : threads) th.join();
+            serviceTime += elapsed(start);
+            if (raw) {
+                start = Clock::now();
+                raw->round(start + span(slice), rawLat);
+                rawTime += elapsed(start);
+            }
+        }
         server.stop();
         serving.join();
         std::fclose(devnull);
 
-        long failures = 0;
-        for (const auto& s : players) failures += s.failures;
-        failures += around[0].failures;
-
-        std::string ratio = "na";
-        if (o.engine == "redis") {
-            // The store's side of one around read: one script, the session and the window.
-            double raw = redisBenchmarkRps(
-                redisPort, o, rawSessions,
-                {"EVALSHA", redisAroundScriptSha(), "3", "session:00000000000000000000__rand_int__",
-                 "lb:{" + o.statistic + "}", "lbm:{" + o.statistic + "}", "10"});
-            if (raw > 0) {
-                char b[32];
-                std::snprintf(b, sizeof b, "%.3f", around[0].rps / raw);
+        Summary around = summarise(serviceLat, 0, serviceTime, 1);
+        print("around", "service reads", around);
+        failures += around.failures;
+        std::string rawReads = "na", rawP99 = "na", ratio = "na";
+        if (raw) {
+            Summary r = summarise(rawLat, 0, rawTime, 1);
+            print("around", "raw redis reads", r);
+            failures += r.failures;
+            char b[32];
+            std::snprintf(b, sizeof b, "%.0f", r.perSecond);
+            rawReads = b;
+            std::snprintf(b, sizeof b, "%.3f", r.p99);
+            rawP99 = b;
+            if (r.perSecond > 0) {
+                std::snprintf(b, sizeof b, "%.3f", around.perSecond / r.perSecond);
                 ratio = b;
-                std::printf("  raw redis, the same command per read (redis-benchmark, EVALSHA): %.0f reads/s; "
-                            "service: %.0f reads/s\n",
-                            raw, around[0].rps);
             } else {
                 ++failures;
             }
         }
         if (!firstFailure.empty()) std::printf("  first failure: %s\n", firstFailure.c_str());
         std::printf(
-            "bench: name=leaderboard engine=%s players=%ld clients=%d around_p99_ms=%.3f around_rps=%.0f "
-            "redis_ratio=%s failures=%ld\n",
-            o.engine.c_str(), o.players, o.clients, around[0].p99, around[0].rps, ratio.c_str(), failures);
+            "bench: name=leaderboard engine=%s players=%ld clients=%d phase_s=%.0f around_reads_per_s=%.0f "
+            "around_p99_ms=%.3f raw_redis_reads_per_s=%s raw_redis_p99_ms=%s around_to_raw_redis=%s "
+            "player_rounds_per_s=%.0f failures=%ld\n",
+            o.engine.c_str(), o.players, o.clients, o.seconds, around.perSecond, around.p99, rawReads.c_str(),
+            rawP99.c_str(), ratio.c_str(), roundsPerSecond, failures);
         status = failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --bench: " << e.what() << "\n";
