@@ -113,11 +113,36 @@ TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
     }
 }
 
+// SONG mode from the command line: the bot at full accuracy misses nothing, with pointers or keys,
+// and the same seed plays the same run.
+TEST(AppCli, TheBotPlaysSongModeWithoutAMiss) {
+    auto played = [](const std::string& out) {
+        std::smatch m;
+        const bool found = std::regex_search(out, m, std::regex(R"(hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+))"));
+        return found ? m : std::smatch{};
+    };
+    const std::string common = "--headless --autoplay --mode song --accuracy 1 --seconds 25 --no-render --song 4";
+    const CliResult pointer = run(common);
+    const CliResult keys = run(common + " --autoplay-input keys");
+    ASSERT_EQ(pointer.status, 0) << pointer.out;
+    ASSERT_EQ(keys.status, 0) << keys.out;
+    const std::smatch p = played(pointer.out), k = played(keys.out);
+    ASSERT_FALSE(p.empty()) << pointer.out;
+    ASSERT_FALSE(k.empty()) << keys.out;
+    EXPECT_GT(std::stoi(p[1]), 20) << "the tune's tiles were touched";
+    EXPECT_EQ(p[2], "0");
+    EXPECT_EQ(p[4], "3");
+    EXPECT_EQ(p.str(0), k.str(0)) << "the keys make the same moves";
+    const CliResult classic = run("--headless --autoplay --mode classic --accuracy 1 --seconds 25 --no-render --song 4");
+    ASSERT_EQ(classic.status, 0);
+    EXPECT_NE(played(classic.out).str(0), p.str(0)) << "CLASSIC is another game";
+}
+
 TEST(AppCli, BadArgumentsAreRefused) {
     for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
                              "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet",
                              "--write-icons", "--size", "--size 540", "--size 0x960", "--size 540x960x2",
-                             "--size 540by960"}) {
+                             "--size 540by960", "--mode", "--mode sideways"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }

@@ -8,6 +8,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "progress/settings.h"
+#include "songmode/song_mode_player.h"
 #include "tiles/column_keys.h"
 
 namespace tf::app {
@@ -64,6 +65,59 @@ const ColumnKeys* AutoplayBot::columnKeys(Scene& scene) {
     return keys_;
 }
 
+const songmode::SongModePlayer* AutoplayBot::songModePlayer(Scene& scene) {
+    if (songModeScene_ == scene.serial()) return songMode_;
+    songModeScene_ = scene.serial();
+    songMode_ = nullptr;
+    songModeSeen_.clear();
+    songModeHolds_.clear();
+    for (GameObject* root : scene.roots())
+        if ((songMode_ = root->get<songmode::SongModePlayer>())) break;
+    return songMode_;
+}
+
+AutoplayBot::Touch AutoplayBot::touchDown(BotHands& hands, Engine& e, int column, Vec2 at) {
+    Touch touch;
+    touch.column = column;
+    if (input_ == BotInput::Keys && column >= 0) {
+        touch.key = Settings::load(e.prefs()).columnKeys[std::size_t(column)];
+        hands.keyDown(touch.key);
+    } else {
+        touch.pointer = nextPointer_++;
+        hands.pointerDown(at, touch.pointer);
+    }
+    lastTouchFrame_ = e.frameCount() + 1;
+    ++touches_;
+    return touch;
+}
+
+void AutoplayBot::playSongMode(BotHands& hands, Engine& e, const songmode::SongModePlayer& player) {
+    // The touch is judged in the next frame against the clock as it stands now (the music is mixed
+    // after the frame), so a tile is touched once its note is less than half a frame away.
+    const double now = player.chartSeconds();
+    for (auto it = songModeHolds_.begin(); it != songModeHolds_.end();) {
+        if (now >= it->second.second) {
+            lift(hands, it->second.first);
+            it = songModeHolds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const double halfFrame = 0.5 / 60;
+    for (const auto& tile : player.tilesInPlay()) {
+        if (tile.held) continue;
+        const auto& note = player.chart.tiles[std::size_t(tile.tile)];
+        if (now < note.seconds - halfFrame) continue;
+        if (!songModeSeen_.insert(tile.tile).second) continue;
+        if (random_.value() > accuracy_) continue;
+        const Touch touch = touchDown(hands, e, tile.column, {tile.rect.center().x, tile.rect.y + 0.3f});
+        if (note.isLong())
+            songModeHolds_[tile.tile] = {touch, note.endSeconds()};
+        else
+            taps_.push_back(touch);
+    }
+}
+
 void AutoplayBot::beforeFrame(BotHands& runner) {
     Engine& e = runner.engine();
     for (const Touch& t : taps_) lift(runner, t);
@@ -78,6 +132,10 @@ void AutoplayBot::beforeFrame(BotHands& runner) {
         }
     }
     if (e.timeScale() == 0) return;
+    if (const songmode::SongModePlayer* player = songModePlayer(e.scene())) {
+        playSongMode(runner, e, *player);
+        return;
+    }
     const ColumnKeys* columns = columnKeys(e.scene());
     // A decision lasts while its tile is in play; a tile that comes back is a new tile.
     inPlay_.clear();
@@ -104,18 +162,7 @@ void AutoplayBot::beforeFrame(BotHands& runner) {
         // One decision per appearance of the tile.
         if (!seen_.insert(tile.id()).second) continue;
         if (random_.value() > accuracy_) continue;
-        Touch touch;
-        touch.column = column;
-        if (input_ == BotInput::Keys && column >= 0) {
-            touch.key = Settings::load(e.prefs()).columnKeys[std::size_t(column)];
-            runner.keyDown(touch.key);
-        } else {
-            touch.pointer = nextPointer_++;
-            const Vec2 at{r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)};
-            runner.pointerDown(at, touch.pointer);
-        }
-        lastTouchFrame_ = frame + 1;
-        ++touches_;
+        const Touch touch = touchDown(runner, e, column, {r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)});
         if (taps) {
             taps_.push_back(touch);
         } else {

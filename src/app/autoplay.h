@@ -13,7 +13,10 @@
 
 namespace tf {
 class ColumnKeys;
+namespace songmode {
+class SongModePlayer;
 }
+}  // namespace tf
 
 namespace tf::app {
 
@@ -55,6 +58,10 @@ private:
         long long releaseFrame;
     };
     void lift(BotHands& hands, const Touch& t);
+    Touch touchDown(BotHands& hands, Engine& e, int column, Vec2 at);
+    // SONG mode: each tile touched in the frame nearest its note, a long one held to its end.
+    void playSongMode(BotHands& hands, Engine& e, const songmode::SongModePlayer& player);
+    const songmode::SongModePlayer* songModePlayer(Scene& scene);
     const ColumnKeys* columnKeys(Scene& scene);
     bool columnBusy(int column) const;
     float accuracy_;
@@ -65,6 +72,10 @@ private:
     std::vector<Touch> taps_;              // fingers to lift next frame
     std::vector<std::uint64_t> inPlay_;    // this frame's tiles in play, by object id, sorted
     std::uint64_t keysScene_ = 0;          // the scene whose column keys are keys_
+    std::uint64_t songModeScene_ = 0;      // the scene whose SONG mode player is songMode_
+    const songmode::SongModePlayer* songMode_ = nullptr;
+    std::set<int> songModeSeen_;                   // chart tiles decided on
+    std::map<int, std::pair<Touch, double>> songModeHolds_;  // by chart tile: the finger, the note's end
     const ColumnKeys* keys_ = nullptr;
     int nextPointer_ = 1;
     long long lastTouchFrame_ = -1;

@@ -38,6 +38,7 @@ const char* usage() {
            "                        offline; or the URL in $TILEFALL_BACKEND)\n"
            "  --render-assets       render every sound into the cache and exit\n"
            "  --song N              the song --autoplay plays (built-in songs first, then your own)\n"
+           "  --mode song|classic   SONG mode (the tiles are the song's tune) or CLASSIC; kept for next time\n"
            "  --import FILE.mid     add a MIDI file to the song game as a song of your own\n"
            "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
@@ -121,6 +122,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!number("a share from 0 to 1", n)) return std::nullopt;
             if (!within(n, 0, 1, "a share from 0 to 1")) return std::nullopt;
             o.accuracy = float(n);
+        } else if (a == "--mode") {
+            const char* v = value("song or classic");
+            if (!v) return std::nullopt;
+            if (std::string(v) != "song" && std::string(v) != "classic") {
+                error = std::string("--mode takes song or classic: ") + v;
+                return std::nullopt;
+            }
+            o.mode = v;
         } else if (a == "--scene") {
             if (!number("a build index", n)) return std::nullopt;
             if (n < 0 || n > 5) {

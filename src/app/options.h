@@ -30,6 +30,7 @@ struct Options {
     bool stopAfterFirstFrame = false;  // the window: quit once the first frame is shown (start-up timing)
     double quitAfterSeconds = 0;       // the window: close it after this long (the quit benchmark)
     std::optional<int> song;         // --song: the song --autoplay plays
+    std::string mode;                // --mode song|classic: the way to play, kept as the menu keeps it
     std::string importFile;          // --import: a MIDI file to add as a song
     std::optional<int> exportSlot;   // --export-melody SLOT FILE
     std::string exportFile;

@@ -31,6 +31,7 @@
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/play_mode.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
 
@@ -99,6 +100,8 @@ int runWindow(const Options& o) {
             Settings::load(engine->prefs()).applyVolumes(engine->mixer());
             // Opening the song game directly starts it as the song menu would, so hits score.
             if (o.scene == kSongGameScene) ReadyMusicGameController::isReadyGame = true;
+            songmode::PlayMode mode;
+            if (songmode::parsePlayMode(o.mode, mode)) songmode::choosePlayMode(engine->prefs(), mode);
             engine->loader().loadNow(*engine, o.scene.value_or(kMainMenuScene));
             // Its first frame too, so that the window shows it as soon as it opens.
             engine->frame(1.0 / 60);
@@ -227,6 +230,8 @@ int runHeadless(const Options& o) {
     Settings::load(engine.prefs()).applyVolumes(engine.mixer());
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
+    songmode::PlayMode mode;
+    if (songmode::parsePlayMode(o.mode, mode)) songmode::choosePlayMode(engine.prefs(), mode);
     if (o.song && !chooseSong(engine, *o.song)) {
         std::fprintf(stderr, "tilefall: there is no song %d (with --data-dir, songs you imported count too)\n",
                      *o.song);

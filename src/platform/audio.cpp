@@ -204,6 +204,13 @@ bool AudioSource::isPlaying() const { return Engine::current().mixer().anyPlayin
 
 float AudioSource::time() const { return float(Engine::current().mixer().position(main_) / kAudioRate); }
 
+double AudioSource::playedSeconds() const {
+    const Mixer& m = Engine::current().mixer();
+    if (main_.value == 0) return 0;
+    if (m.playing(main_)) return m.position(main_) / kAudioRate;
+    return clip ? double(clip->frames()) / kAudioRate : 0;
+}
+
 void AudioSource::onDisable() { stop(); }
 
 }  // namespace tf

@@ -132,6 +132,10 @@ public:
     void stop();
     bool isPlaying() const;
     float time() const;  // seconds into the clip of the main voice
+    // The same to the sample, as a clock: the frames of the main voice the mixer has handed to the
+    // device, in seconds; the clip's length once that voice has played to its end; 0 before it
+    // starts. Paused, it stands still.
+    double playedSeconds() const;
 
     void awake() override;
     void onDisable() override;

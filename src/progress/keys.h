@@ -52,4 +52,6 @@ inline constexpr const char* fullscreen = "settings.fullscreen";        // int 0
 inline constexpr const char* countIn = "settings.countIn";              // int 0|1: 3-2-1 before a resume
 inline constexpr const char* columnKeys = "settings.columnKeys";  // string: key names, left column first, space-separated
 inline constexpr const char* window = "settings.window";          // string "X Y W H": the window's last place
+inline constexpr const char* audioOffset = "settings.audioOffset";  // int, ms the sound device is late: -300..300
+inline constexpr const char* playMode = "settings.playMode";        // int: 0 CLASSIC, 1 SONG mode
 }  // namespace tf::keys::settings

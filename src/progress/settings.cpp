@@ -30,6 +30,8 @@ Settings Settings::load(const Prefs& prefs) {
     s.effectsVolume = percentOr(prefs, k::effectsVolume, s.effectsVolume);
     s.fullscreen = flagOr(prefs, k::fullscreen, s.fullscreen);
     s.countIn = flagOr(prefs, k::countIn, s.countIn);
+    if (prefs.hasKey(k::audioOffset))
+        s.audioOffsetMs = std::clamp(prefs.getInt(k::audioOffset), -kMaxAudioOffsetMs, kMaxAudioOffsetMs);
     // Take the stored binding only when it names one key per column, all different.
     std::istringstream in(prefs.getString(k::columnKeys));
     std::array<std::string, kColumns> keysRead;
@@ -53,6 +55,7 @@ void Settings::save(Prefs& prefs) const {
     prefs.setInt(k::effectsVolume, std::clamp(effectsVolume, 0, 100));
     prefs.setInt(k::fullscreen, fullscreen ? 1 : 0);
     prefs.setInt(k::countIn, countIn ? 1 : 0);
+    prefs.setInt(k::audioOffset, std::clamp(audioOffsetMs, -kMaxAudioOffsetMs, kMaxAudioOffsetMs));
     std::string joined;
     for (const auto& name : columnKeys) joined += (joined.empty() ? "" : " ") + name;
     prefs.setString(k::columnKeys, joined);

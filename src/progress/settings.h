@@ -18,6 +18,10 @@ struct Settings {
     bool fullscreen = false;
     bool countIn = true;  // a 3-2-1 count-in after RESUME before time runs again
     std::array<std::string, kColumns> columnKeys{"D", "F", "J", "K"};  // key names, left column first
+    // How late the player hears the sound device, in ms: SONG mode moves its tiles and judges its
+    // taps by the music the player hears, not the music mixed.
+    int audioOffsetMs = 0;
+    static constexpr int kMaxAudioOffsetMs = 300;
 
     static Settings load(const Prefs& prefs);
     // All values in one batch.

@@ -267,17 +267,22 @@ Look chosenLook() {
     return {buttons[std::size_t(i)].theme, buttons[std::size_t(i)].particleColor};
 }
 
-Field buildField(Scene& scene, const Look& look) {
-    Field field;
+GameObject& buildFieldGround(Scene& scene, Field& field, const Look& look) {
     // Everything on the field spans the screen's width, whatever its shape.
     GameObject& root = game_field::fieldRoot(scene);
     buildBackdrop(scene, root, field, look);
     buildEmptyFieldControl(scene, root);
+    field.keys = {-Camera::orthographicSize + 0.1f, kEmptyFieldTop, kEmptyKeySpotY};
+    field.keys.field = &root.transform;
+    return root;
+}
+
+Field buildField(Scene& scene, const Look& look) {
+    Field field;
+    GameObject& root = buildFieldGround(scene, field, look);
     buildShortSpawner(scene, root, field, look);
     buildLongSpawner(scene, root, field, look);
     buildMissZone(scene, root);
-    field.keys = {-Camera::orthographicSize + 0.1f, kEmptyFieldTop, kEmptyKeySpotY};
-    field.keys.field = &root.transform;
     return field;
 }
 

@@ -7,6 +7,7 @@
 
 namespace tf {
 class Animator;
+class AudioSource;
 class SettingsPanel;
 class SpriteRenderer;
 namespace ui {
@@ -14,6 +15,9 @@ class Button;
 class Image;
 class Text;
 }  // namespace ui
+namespace songmode {
+class SongModePlayer;
+}
 }  // namespace tf
 
 namespace tf::song_game {
@@ -33,6 +37,14 @@ struct Field {
     game_scene::KeyField keys;  // where the column keys touch
 };
 Field buildField(Scene& scene, const Look& look);
+// What both ways to play stand on: the background, its lines and the empty-field control, with
+// the column keys' field. Returns the field's root.
+GameObject& buildFieldGround(Scene& scene, Field& field, const Look& look);
+
+// SONG mode's field on that ground: the hit line, the tiles of the song's chart and the judgment
+// shown by the line. The backing is the source the chart's clock reads.
+songmode::SongModePlayer& buildSongModeField(Scene& scene, Field& field, const Look& look, int song,
+                                             AudioSource& backing);
 
 // The display over the field.
 struct Hud : game_scene::HudCore {

@@ -6,6 +6,7 @@
 #include "art/catalog.h"
 #include "online/game_ads_controls.h"
 #include "platform/audio.h"
+#include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "progress/audio_controls.h"
@@ -25,6 +26,9 @@
 #include "songmenu/music_button_table.h"
 #include "songmenu/my_song_sounds.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/play_mode.h"
+#include "songmode/song_mode_player.h"
+#include "songmode/song_sounds.h"
 #include "tiles/object_pooler.h"
 #include "tiles/score_manager.h"
 
@@ -55,15 +59,17 @@ std::vector<ClipPtr> chosenOnly(int song, ClipPtr (*load)(int)) {
     return list;
 }
 
-SongManager& buildSong(Scene& scene, int song) {
+// CLASSIC loops the whole song; SONG mode plays it once, without its tune, which the taps sound.
+SongManager& buildSong(Scene& scene, int song, songmode::PlayMode mode) {
     GameObject& o = scene.create("Song Manager");
     auto& source = o.add<AudioSource>();
-    source.loop = true;
+    const bool classic = mode == songmode::PlayMode::Classic;
+    source.loop = classic;
     source.setBus(AudioBus::Music);
     source.setVolume(0.75f);  // room for the hit sounds, which swell to 0.23
     auto& manager = o.add<SongManager>();
     manager.audioSource = &source;
-    manager.musicList = chosenOnly(song, songmenu::anySongClip);
+    manager.musicList = chosenOnly(song, classic ? songmenu::anySongClip : songmode::backingOfSong);
     return manager;
 }
 
@@ -178,10 +184,17 @@ void bindButtons(const Hud& hud, const Panels& panels, ReadyMusicGameController&
 void buildSongGameScene(Scene& scene) {
     const int song = SelectMusicController::musicListValue;
     const Look look = chosenLook();
+    const songmode::PlayMode mode = songmode::chosenPlayMode(prefs());
 
     // First, so that the tutorial (shown as the game controller wakes) finds the song playing.
-    SongManager& songManager = buildSong(scene, song);
-    const Field field = buildField(scene, look);
+    SongManager& songManager = buildSong(scene, song, mode);
+    Field field;
+    songmode::SongModePlayer* songMode = nullptr;
+    if (mode == songmode::PlayMode::Song) {
+        songMode = &buildSongModeField(scene, field, look, song, *songManager.audioSource);
+    } else {
+        field = buildField(scene, look);
+    }
     dressBackground(*field.background);
     GameObject& spawnParent = scene.create("Spawn Parent");
 
@@ -192,6 +205,7 @@ void buildSongGameScene(Scene& scene) {
 
     buildPool(scene, spawnParent);
     ScoreManager& scoreManager = buildScoreManager(scene, field, hud, panels, song);
+    scoreManager.playsHitSounds = !songMode;
     GameoverControls& gameover =
         buildGameoverControls(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     scoreManager._GameoverControls = &gameover;

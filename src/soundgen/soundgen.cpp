@@ -49,6 +49,34 @@ ClipPtr renderScoreFile(const std::filesystem::path& notesFile) {
     });
 }
 
+ClipPtr renderBackingFile(const std::filesystem::path& notesFile, int omittedPart, double leadInSeconds) {
+    const std::string text = readText(notesFile);
+    Score score = parseScore(text, notesFile.filename().string());
+    score.loop = false;
+    std::erase_if(score.notes, [&](const ScoreNote& n) { return n.part == omittedPart; });
+    std::erase_if(score.pedals, [&](const ScorePedal& p) { return p.part == omittedPart; });
+    const std::size_t least = std::size_t(frameAtBeat(score, score.lengthBeats) + int64_t(kTailSeconds * kAudioRate)) * 2;
+    const std::size_t leadIn = std::size_t(std::llround(std::max(0.0, leadInSeconds) * kAudioRate)) * 2;
+    char what[96];
+    std::snprintf(what, sizeof what, "backing part=%d lead-in=%zu\n", omittedPart, leadIn);
+    return cachedClip(soundCacheKey(what + text), notesFile.stem().string() + "-backing", [score, least, leadIn] {
+        std::vector<float> samples;
+        if (!score.notes.empty()) samples = renderScoreSamples(score);
+        if (samples.size() < least) samples.resize(least, 0.0f);
+        samples.insert(samples.begin(), leadIn, 0.0f);
+        return samples;
+    });
+}
+
+ClipPtr afterSilence(const ClipPtr& clip, double seconds) {
+    if (!clip) return nullptr;
+    auto out = std::make_shared<AudioClip>();
+    out->name = clip->name;
+    out->samples.assign(std::size_t(std::llround(std::max(0.0, seconds) * kAudioRate)) * 2, 0.0f);
+    out->samples.insert(out->samples.end(), clip->samples.begin(), clip->samples.end());
+    return out;
+}
+
 ClipPtr renderTone(int program, int midiKey, int velocity, float seconds, int bank) {
     if (program < 0 || program > 127 || midiKey < 0 || midiKey > 127 || velocity < 1 || velocity > 127 ||
         !(seconds > 0) || !(seconds <= content::kMaxToneSeconds) || (bank != 0 && bank != 128))

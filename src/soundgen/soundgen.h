@@ -14,6 +14,16 @@ namespace tf::soundgen {
 // whole number of bars and loop seamlessly.
 ClipPtr renderScoreFile(const std::filesystem::path& notesFile);
 
+// The song of a .notes file played once through (its release tail at the end, not wrapped into
+// the start) without the part `omittedPart`: SONG mode's backing, under the tune the player's taps
+// sound. At least as long as the whole score, so the backing's clock reaches the score's end; a
+// score that is nothing but that part gives silence of that length. `leadInSeconds` of silence
+// come first.
+ClipPtr renderBackingFile(const std::filesystem::path& notesFile, int omittedPart, double leadInSeconds);
+
+// A copy of `clip` after `seconds` of silence.
+ClipPtr afterSilence(const ClipPtr& clip, double seconds);
+
 // Loudness of instrument tones.
 inline constexpr int kToneVelocity = 100;
 

@@ -67,8 +67,10 @@ void ScoreManager::Hit() {
     ChangeBG();
     ValueController();
     if (isActiveVibrate) Device::vibrate(kVibrateMilliseconds);
-    startRoutine(VolumeOpenDelay());
-    ClickSoundClipControls();
+    if (playsHitSounds) {
+        startRoutine(VolumeOpenDelay());
+        ClickSoundClipControls();
+    }
     GoldController::InstanceGold->AddScore();
     GoldController::InstanceGold->AddDiaReadyGame();
 }

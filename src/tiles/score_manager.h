@@ -41,6 +41,8 @@ public:
 
     int bonusValueNumber = 0;  // score level: 0, 1, 3, 5, 9 or 15
     bool delay = true;         // the hit-sound fade-in goes on while this is set
+    // Off where a hit sounds something of its own (SONG mode plays the tile's note instead).
+    bool playsHitSounds = true;
 
     void awake() override;
     void onDestroy() override;
