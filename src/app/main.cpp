@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "app/replay_run.h"
 #include "app/run.h"
 #include "art/app_icon.h"
 #include "platform/log.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     try {
         tf::app::prepare(*options);
         if (tf::app::isMyMusicCommand(*options)) return tf::app::runMyMusicCommand(*options);
+        if (!options->replayFile.empty()) return tf::app::runReplay(*options);
         if (!options->bench.empty()) return tf::app::runBenchmark(*options);
         if (options->headless || options->autoplay || options->renderAssets || !options->inputFile.empty())
             return tf::app::runHeadless(*options);

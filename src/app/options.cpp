@@ -27,6 +27,9 @@ const char* usage() {
            "  --screenshot FILE     write a PNG of the last frame\n"
            "  --input FILE          headless: feed timed key, pointer, wheel, focus and window events,\n"
            "                        one a line (\"0.50 key down D\"; see docs/input_scripts.md)\n"
+           "  --replay FILE         play a recorded run again: in the window, or with --headless print\n"
+           "                        the summary line it ended with (runs are kept in the data folder,\n"
+           "                        replays/)\n"
            "  --scene N             open scene N directly (0 main menu ... 5 song game)\n"
            "  --size WxH            headless: the screen in pixels (default 540x960)\n"
            "  --no-render           headless: skip drawing (benchmarks)\n"
@@ -173,6 +176,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a file of timed events");
             if (!v) return std::nullopt;
             o.inputFile = v;
+        } else if (a == "--replay") {
+            const char* v = value("a replay file");
+            if (!v) return std::nullopt;
+            o.replayFile = v;
         } else if (a == "--data-dir") {
             const char* v = value("a folder");
             if (!v) return std::nullopt;

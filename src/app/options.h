@@ -13,6 +13,7 @@ struct Options {
     std::uint32_t seed = 1;
     std::string screenshot;
     std::string inputFile;  // --input: timed events for a headless run
+    std::string replayFile;  // --replay: a recorded run, played again
     std::optional<int> scene;  // open this build index directly
     float accuracy = 0.95f;    // share of tiles the autoplay bot touches
     bool autoplayKeys = false;  // --autoplay-input keys: the bot plays with the column keys

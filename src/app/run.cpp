@@ -29,6 +29,8 @@
 #include "scenes/content.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
+#include "replay/replay_library.h"
+#include "replay/run_recorder.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
@@ -49,6 +51,13 @@ BackendConnection backendFor(const Options& o) {
     BackendConnection c;
     c.url = o.backend.empty() ? backendUrlFromEnvironment() : o.backend;
     return c;
+}
+
+// Where this run's replays are kept, and the build that recorded them.
+replay::RunRecorder recorderForTheDataFolder() {
+    std::string build = versionLine();
+    if (!build.empty() && build.back() == '\n') build.pop_back();
+    return replay::RunRecorder(replay::ReplayLibrary::ofDataFolder().folder(), build);
 }
 
 double wallNow() {
@@ -88,6 +97,7 @@ int runWindow(const Options& o) {
     art::setTextRasterizer(text.get());
     // The first scene's pictures are read from disk next time rather than drawn again.
     art::keepPicturesForTheNextStart(true);
+    replay::RunRecorder recorder = recorderForTheDataFolder();
     std::unique_ptr<Engine> engine;
     std::shared_ptr<sdl::FrameAhead> firstFrame;  // dropped before the engine whose list it reads
     std::exception_ptr failed;
@@ -95,6 +105,7 @@ int runWindow(const Options& o) {
         try {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
+            engine->setWatcher(&recorder);
             engine->setBackendConnection(backendFor(o));
             // The stored fullscreen choice is the window session's to apply.
             Settings::load(engine->prefs()).applyVolumes(engine->mixer());
@@ -169,6 +180,7 @@ int runWindow(const Options& o) {
             quitAsked = true;
         }
     }
+    recorder.finish(session.engine());
     const bool audioClosed = session.close();
     art::stopDrawingAhead();
     // The pictures keep their words: redrawing them without text would only cost time on the way out.
@@ -225,8 +237,11 @@ int runHeadless(const Options& o) {
     } removeAtEnd{demoFolder};
     const BackendConnection chosen = backendFor(o);
     ho.backend.url = chosen.url;
+    // Runs of a demo with a store of its own go with its folder. It outlives the engine it watches.
+    replay::RunRecorder recorder = recorderForTheDataFolder();
     HeadlessRunner runner(ho);
     Engine& engine = runner.engine();
+    engine.setWatcher(&recorder);
     Settings::load(engine.prefs()).applyVolumes(engine.mixer());
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);
@@ -251,6 +266,8 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "tilefall: %zu events of %s come after the run's %.2f s and were not fed\n",
                      script->left(), o.inputFile.c_str(), double(frames) / 60);
     const double wall = wallNow() - t0;
+    recorder.finish(engine);
+    if (!recorder.lastFile().empty()) Log::info("replay: the run is kept as " + recorder.lastFile().string());
     if (!o.screenshot.empty() && !runner.screenshot(o.screenshot))
         Log::error("Could not write the screenshot " + o.screenshot);
 

@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
+#include "replay/replay.h"
 
 namespace tf::app {
 
@@ -51,7 +52,8 @@ bool WindowSession::frame() {
     // Input gathers until a frame uses it, so nothing polled between frames is lost.
     if (!window_->pollEvents(pointers_, keys_) || engine_->quitRequested()) return false;
     const double now = window_->seconds();
-    const double dt = now - last_;
+    // Frame lengths a replay can write down exactly, so that the run can be played again as it was.
+    const double dt = replay::representableFrameSeconds(now - last_);
     // Without vsync (a virtual display), don't spin faster than the screen could show.
     if (dt < 1.0 / 240) {
         std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / 240 - dt));

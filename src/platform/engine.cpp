@@ -6,6 +6,7 @@
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
+#include "platform/frame_watcher.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -263,6 +264,19 @@ void Engine::setTimeScale(float s) {
     timeScale_ = s;
 }
 
+EngineClock Engine::clock() const {
+    return {gameTime_, realTime_, fixedTime_, fixedAccumulator_, frameCount_, timeScale_};
+}
+
+void Engine::setClock(const EngineClock& c) {
+    gameTime_ = c.gameTime;
+    realTime_ = c.realTime;
+    fixedTime_ = c.fixedTime;
+    fixedAccumulator_ = c.fixedAccumulator;
+    frameCount_ = c.frameCount;
+    timeScale_ = c.timeScale;
+}
+
 void Engine::touchNow(const PointerInput& in) { input_->process(*this, {in}, {}); }
 
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
@@ -270,6 +284,7 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     loader_->performPending(*this);
     if (Screen::generation() != screenSeen_) tellScreenResized();
     keyInput_ = keys;
+    if (watcher_) watcher_->frameInput(*this, realDt, pointers, keys);
 
     ++frameCount_;
     unscaledDeltaTime_ = float(realDt);

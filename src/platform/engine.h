@@ -25,6 +25,16 @@ namespace ads {
 class AdService;
 }
 
+class FrameWatcher;
+
+// Everything the frame clock carries from one frame into the next: a run started again from these
+// steps its physics and comes due on its timers exactly as it did.
+struct EngineClock {
+    double gameTime = 0, realTime = 0, fixedTime = 0, fixedAccumulator = 0;
+    long long frameCount = 0;
+    float timeScale = 1;
+};
+
 struct EngineOptions {
     std::uint32_t seed = 1;
     bool render = true;  // build the draw list each frame
@@ -100,6 +110,12 @@ public:
     bool hasInvoke(const Component& owner, std::string_view method) const;
     void cancelInvokes(const Component& owner);
 
+    EngineClock clock() const;
+    void setClock(const EngineClock& c);
+    // Sees every scene being built and every frame's input (replays record through it); null for none.
+    void setWatcher(FrameWatcher* w) { watcher_ = w; }
+    FrameWatcher* watcher() const { return watcher_; }
+
     // Called around fixed steps, for tests and tools that need to see each physics step.
     std::function<void()> afterFixedStep;
 
@@ -139,6 +155,7 @@ private:
     bool fullscreenWanted_ = false;
     bool quitRequested_ = false;
     unsigned screenSeen_ = 0;
+    FrameWatcher* watcher_ = nullptr;
 
     std::vector<Component*> components_;
     // The components among them whose class has an update, or a fixed update, of its own, in the

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/engine.h"
+#include "platform/frame_watcher.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -39,6 +40,7 @@ std::shared_ptr<AsyncOperation> SceneLoader::loadAsync(int index) {
 void SceneLoader::loadNow(Engine& engine, int index) {
     auto it = registry().find(index);
     if (it == registry().end()) throw std::out_of_range("no scene with build index " + std::to_string(index));
+    if (FrameWatcher* w = engine.watcher()) w->sceneBuilding(engine, index);
     auto scene = std::make_unique<Scene>(index, it->second.name);
     // Build into the new scene before it becomes current, then swap and activate.
     it->second.build(*scene);

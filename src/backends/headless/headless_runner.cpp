@@ -47,13 +47,31 @@ void HeadlessRunner::loadScene(int index) { engine_->loader().loadNow(*engine_, 
 
 long long HeadlessRunner::audioFramesMixed() const { return engine_->mixer().framesMixed(); }
 
-void HeadlessRunner::frame() {
-    engine_->frame(kFrameSeconds, queued_, keys_);
+void HeadlessRunner::frame() { runFrame(kFrameSeconds); }
+
+void HeadlessRunner::stepLasting(double seconds) { runFrame(seconds); }
+
+void HeadlessRunner::runFrame(double seconds) {
+    engine_->frame(seconds, queued_, keys_);
     queued_.clear();
     keys_ = {};
+    mixUpTo(seconds);
+}
+
+void HeadlessRunner::stepWith(double seconds, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    engine_->frame(seconds, pointers, keys);
+    mixUpTo(seconds);
+}
+
+void HeadlessRunner::mixUpTo(double frameSeconds) {
+    // Frames of the fixed clock are counted, not summed, so that their audio never drifts.
+    if (frameSeconds == kFrameSeconds)
+        ++fixedFrames_;
+    else
+        otherSeconds_ += frameSeconds;
     if (!options_.mixAudio) return;
     // Keep the mixer level with the frame clock, one device block at a time.
-    const long long target = std::llround(double(engine_->frameCount()) * kFrameSeconds * kAudioRate);
+    const long long target = std::llround((double(fixedFrames_) * kFrameSeconds + otherSeconds_) * kAudioRate);
     Mixer& m = engine_->mixer();
     while (m.framesMixed() < target) {
         m.mix(block_.data(), Mixer::kBlockFrames);

@@ -47,6 +47,11 @@ public:
 
     void step(int frames = 1);
     void stepSeconds(double seconds);
+    // One frame of the given length with the queued input, as a window's uneven clock would run it.
+    void stepLasting(double seconds);
+    // One frame of the given length with exactly this input (replays). Input queued by the calls
+    // below waits for the next step().
+    void stepWith(double seconds, const std::vector<PointerInput>& pointers, const KeyInput& keys);
 
     // Pointers, by world position or by object. The event is handled in the next frame.
     void pointerDown(Vec2 world, int id = 0);
@@ -87,6 +92,8 @@ public:
 
 private:
     void frame();
+    void runFrame(double seconds);
+    void mixUpTo(double frameSeconds);
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SoftwareRenderer> renderer_;
     HeadlessOptions options_;
@@ -96,6 +103,8 @@ private:
     std::vector<Vec2> lastPos_;
     std::vector<float> audio_;
     std::vector<float> block_;
+    long long fixedFrames_ = 0;  // frames of kFrameSeconds run so far
+    double otherSeconds_ = 0;    // and the length of all the others
 };
 
 }  // namespace tf

@@ -1,0 +1,138 @@
+#include "replay/run_recorder.h"
+
+#include "melody/move_control.h"
+#include "melody/nota_olusturmali_menu_controller.h"
+#include "melody/notes_menu_spawn_controls.h"
+#include "melody/on_click_create_note.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/screen.h"
+#include "progress/keys.h"
+#include "progress/settings.h"
+#include "replay/content_identity.h"
+#include "replay/replay_library.h"
+#include "songgame/ready_music_game_controller.h"
+#include "songmenu/music_menu_controller.h"
+#include "songmenu/select_music_controller.h"
+#include "tiles/score_manager.h"
+
+namespace tf::replay {
+
+Result currentResult(Engine& engine) {
+    Result r;
+    const ScoreManager* sm = ScoreManager::Instance;
+    r.hits = sm ? sm->starSliderValue : 0;
+    r.lives = ScoreManager::comboScore;
+    r.misses = sm ? 3 - r.lives : 0;
+    r.score = engine.prefs().getInt(keys::Skor);
+    r.gameOver = sm && r.lives <= 0;
+    r.paused = engine.timeScale() == 0;
+    r.gameSeconds = engine.gameTime();
+    return r;
+}
+
+RunRecorder::RunRecorder(std::filesystem::path folder, std::string build)
+    : folder_(std::move(folder)), build_(std::move(build)) {
+    active_ = this;
+}
+
+RunRecorder::~RunRecorder() {
+    if (active_ == this) active_ = nullptr;
+}
+
+void RunRecorder::sceneBuilding(Engine& engine, int index) {
+    if (current_) finish(engine);
+    const int song = SelectMusicController::musicListValue;
+    const auto id = contentIdentity(index, song);
+    if (!id) return;
+    auto r = std::make_unique<Replay>();
+    r->content = *id;
+    r->build = build_;
+    Choices& c = r->choices;
+    c.scene = index;
+    c.song = index == 5 ? song : 0;
+    c.rpm = SelectMusicController::rpm;
+    c.musicButton = MusicMenuController::selectedMusicValue;
+    for (const ClipPtr& clip : ScoreManager::hitClipsList) c.hitSounds.push_back(clip ? clip->name : std::string());
+    c.vibrate = ScoreManager::isActiveVibrate;
+    c.instrument = NotaOlusturmaliMenuController::selectedValue;
+    if (index == 3) c.melody = NotesMenuSpawnControls::createUserNota;
+    c.pointsBonus = ReadyMusicGameController::butonPuanBonus;
+    c.diamondBonus = ReadyMusicGameController::butonDiaPuanBonus;
+    c.speedBonus = ReadyMusicGameController::musicSpeedBonus;
+    c.timeActive = ReadyMusicGameController::isTimeActive;
+    c.readyGame = ReadyMusicGameController::isReadyGame;
+    c.loseGameScene = OnClickCreateNote::isLoseGameScene;
+    c.fallSpeed = MoveControl::speed;
+    c.lives = ScoreManager::comboScore;
+    Start& s = r->start;
+    const Prefs& prefs = engine.prefs();
+    s.gold = prefs.getInt(keys::EnYuksekSkor);
+    s.diamonds = prefs.getInt(keys::diaSkor);
+    s.best = prefs.getInt(keys::BestSkor);
+    s.tutorialSeen = prefs.hasKey(keys::ReadyTutorials);
+    const Settings settings = Settings::load(prefs);
+    s.countIn = settings.countIn;
+    for (std::size_t i = 0; i < s.columnKeys.size(); ++i) s.columnKeys[i] = settings.columnKeys[i];
+    s.clock = engine.clock();
+    s.random = engine.random().state();
+    s.effectsRandom = engine.effectsRandom().state();
+    s.screenWidth = lastWidth_ = Screen::layout().drawableWidth;
+    s.screenHeight = lastHeight_ = Screen::layout().drawableHeight;
+    current_ = std::move(r);
+}
+
+void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    if (!current_) return;
+    if (current_->frameSeconds.size() >= kMaxFrames || representableFrameSeconds(dt) != dt) {
+        // Past what a replay holds, or a clock this recorder can't write down exactly: such a run
+        // would not play back as it was, so none is kept.
+        Log::info("replay: this run is not recorded (" +
+                  std::string(representableFrameSeconds(dt) != dt ? "a frame length" : "its length") +
+                  " cannot be kept)");
+        current_.reset();
+        return;
+    }
+    const auto frame = std::uint32_t(current_->frameSeconds.size());
+    current_->frameSeconds.push_back(dt);
+    const ScreenLayout& screen = Screen::layout();
+    const bool resized = screen.drawableWidth != lastWidth_ || screen.drawableHeight != lastHeight_;
+    const bool anyKeys = !keys.keyEvents.empty() || !keys.text.empty() || keys.backspace || keys.enter ||
+                         keys.focusLost || keys.focusGained || keys.minimised || keys.restored || !keys.wheel.empty();
+    if (pointers.empty() && !anyKeys && !resized) return;
+    FrameInput in;
+    in.frame = frame;
+    in.pointers = pointers;
+    in.keys = keys;
+    in.keys.droppedFiles.clear();
+    if (resized) {
+        in.screenWidth = lastWidth_ = screen.drawableWidth;
+        in.screenHeight = lastHeight_ = screen.drawableHeight;
+    }
+    current_->inputs.push_back(std::move(in));
+}
+
+std::shared_ptr<const Replay> RunRecorder::sofar(Engine& engine) const {
+    if (!current_ || current_->frameSeconds.empty()) return nullptr;
+    auto r = std::make_shared<Replay>(*current_);
+    r->claim = currentResult(engine);
+    r->claim.frames = (long long)r->frameSeconds.size();
+    return r;
+}
+
+void RunRecorder::finish(Engine& engine) {
+    if (!current_) return;
+    auto done = sofar(engine);
+    current_.reset();
+    if (!done) return;
+    last_ = done;
+    lastFile_.clear();
+    if (folder_.empty()) return;
+    std::string why;
+    if (auto kept = ReplayLibrary(folder_).keep(*done, why))
+        lastFile_ = *kept;
+    else
+        Log::error("replay: the run could not be kept: " + why);
+}
+
+}  // namespace tf::replay
