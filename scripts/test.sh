@@ -7,7 +7,7 @@ bash scripts/setup-packages.sh --tests
 jobs="$(nproc)"
 run_suite() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEFALL_TESTS=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILEFALL_TESTS=ON -DTILEFALL_DEVELOPER_TOOLS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   # The window test needs a display; a virtual one serves where there is none.
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

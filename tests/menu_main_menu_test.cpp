@@ -1,5 +1,6 @@
 // The main menu: the first-launch tutorial and first-run values, the two menu buttons, the
 // balance button and the loading screen.
+#include "build_options.h"
 #include "melody/on_click_create_note.h"
 #include "menu_test_support.h"
 #include "progress/keys.h"
@@ -76,7 +77,15 @@ TEST_F(MainMenuTest, TheMelodyButtonSetsTheMelodyModeFlags) {
     EXPECT_FALSE(ReadyMusicGameController::isReadyGame);
 }
 
+TEST_F(MainMenuTest, TheBalanceButtonIsThereOnlyInADeveloperBuild) {
+    launch(kMainMenuScene);
+    EXPECT_EQ(findNamed(runner().engine().scene(), "Balance Button") != nullptr, kDeveloperTools);
+    tap("Tutorial Main/Close");
+    EXPECT_TRUE(shown("Settings Button")) << "the corner keeps its settings button either way";
+}
+
 TEST_F(MainMenuTest, TheBalanceButtonReplacesBothBalancesAndRedrawsNothing) {
+    if (!kDeveloperTools) GTEST_SKIP() << "a player's build has no balance button";
     launch(kMainMenuScene);
     store().setInt(keys::EnYuksekSkor, -250);
     store().setInt(keys::diaSkor, 77);

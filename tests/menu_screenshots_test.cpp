@@ -28,7 +28,9 @@ TEST_F(MenuScreenshots, EveryMenuState) {
     shot("main-menu-first-launch");
     tap("Tutorial Main/Close");
     shot("main-menu");
-    tap("Balance Button");
+    // Balances to buy with, as a tester's balance button would set them.
+    store().setInt(keys::EnYuksekSkor, 10000000);
+    store().setInt(keys::diaSkor, 10000);
     tap("Songs Button");
     settle();
     ASSERT_EQ(sceneIndex(), kSongMenuScene);

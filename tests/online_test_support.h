@@ -147,7 +147,9 @@ public:
             ::close(out[1]);
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) ::dup2(null, 2);
-            std::vector<std::string> args{"tilefall-server", "--listen", "127.0.0.1:0", "--store", store};
+            // The game's tests set balances as they need them; the gold pace has tests of its own.
+            std::vector<std::string> args{"tilefall-server", "--listen", "127.0.0.1:0", "--store", store,
+                                          "--gold-pace", "off"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());

@@ -1,5 +1,6 @@
 // Scene 0, the main menu: the logo, the two ways to play, the balances with the balance button,
 // the leaderboard, the first-launch tutorial and the loading screen.
+#include "build_options.h"
 #include "art/catalog.h"
 #include "art/palette.h"
 #include "platform/services.h"
@@ -12,6 +13,7 @@
 #include "progress/toast.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu_online.h"
+#include "build_options.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_parts.h"
 #include "scenes/widgets.h"
@@ -88,11 +90,14 @@ void buildMainMenuScene(Scene& scene) {
     widgets::fill(scene, &canvas, "Background", "ui.bg.menu", Color::white()).raycastTarget = false;
 
     // Balances, the balance button beside them and the settings. The balance button is a tester's
-    // tool, not a shop: a grey spanner, with nothing of a price or a "buy" about it.
+    // tool, not a shop: a grey spanner, with nothing of a price or a "buy" about it, and only in a
+    // developer build (build_options.h), as a player's gold is worth something on the leaderboard.
     ui::Text& gold = widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {100, -46}, "coin");
     ui::Text& diamonds = widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {290, -46}, "diamond");
-    ui::Button& hack = widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-120, -46}, {52, 52}, "",
-                                       "ui.button.grey", "wrench.icon");
+    ui::Button* hack = nullptr;
+    if constexpr (kDeveloperTools)
+        hack = &widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-120, -46}, {52, 52}, "",
+                                "ui.button.grey", "wrench.icon");
     ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46}, {64, 64},
                                                  "", "ui.button.cyan", "settings.icon");
 
@@ -130,15 +135,15 @@ void buildMainMenuScene(Scene& scene) {
     settingsButton.onClick.bind(&settings, &SettingsPanel::OnClickOpen);
     // The balances on screen stay as they are until the next scene: say what the button did.
     Toast& notice = widgets::toast(scene, &settingsCanvas);
-    hack.onClick.bind(&notice, &Toast::Show,
-                      std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
+    if (hack)
+        hack->onClick.bind(&notice, &Toast::Show, std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
 
     GameObject& quitCanvas = widgets::overlayCanvas(scene, "Quit Canvas", 30);
     quitPanel(scene, &quitCanvas);
 
     controller._loadingController = &widgets::loadingScreen(scene, 40);
     controller.tutorialMain = &tutorial;
-    controller.hackButton = &hack;
+    controller.hackButton = hack;
 }
 
 }  // namespace tf

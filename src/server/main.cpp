@@ -42,7 +42,9 @@ const char* const kUsage =
     "  --ad-fill-rate R          share of advert requests that get a creative, 0 to 1 (default 1)\n"
     "  --ticket-lifetime S       seconds a session ticket lives unused (default 86400)\n"
     "  --rate-limit-address R    requests per second per client address, 0 = off (default 50)\n"
-    "  --rate-limit-ticket R     requests per second per session ticket, 0 = off (default 5)\n";
+    "  --rate-limit-ticket R     requests per second per session ticket, 0 = off (default 5)\n"
+    "  --gold-pace on|off        refuse (422) a gold statistic that rises faster than the game pays\n"
+    "                            (default on; docs/online.md)\n";
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "tilefall-server: " << problem << "\n";
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8080", store = "sqlite:tilefall-server.sqlite", replica;
     HttpOptions http;
     ServiceConfig config;
+    config.goldPace = true;
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& flag = args[i];
@@ -108,7 +111,11 @@ int main(int argc, char** argv) {
                 store = value();
             else if (flag == "--redis-replica")
                 replica = value();
-            else if (flag == "--tls-cert")
+            else if (flag == "--gold-pace") {
+                const std::string v = value();
+                if (v != "on" && v != "off") throw std::invalid_argument("--gold-pace takes on or off");
+                config.goldPace = v == "on";
+            } else if (flag == "--tls-cert")
                 http.tlsCert = value();
             else if (flag == "--tls-key")
                 http.tlsKey = value();
@@ -167,6 +174,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Refusals worth a look (a gold balance that rose too fast) go with the access log.
+    config.log = [out = http.log](const std::string& line) {
+        if (!out) return;
+        std::fprintf(out, "%s\n", line.c_str());
+        std::fflush(out);
+    };
     try {
         Service service(openStorage(store), config);
         HttpServer server(service, http);

@@ -215,6 +215,25 @@ public:
         confirm(c);
     }
 
+    // One hash per board, beside it in its slot: the player's field holds "VALUE AT".
+    std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) override {
+        RedisPool::Lease c(primary());
+        ReplyPtr r = c.checked({"HGET", "pace:{" + statistic + "}", playerId});
+        if (r.isNil()) return std::nullopt;
+        StatisticPace p;
+        long long v = 0, at = 0;
+        if (std::sscanf(r.str().c_str(), "%lld %lld", &v, &at) != 2)
+            throw StorageUnavailable("redis: a pace entry is damaged");
+        p.value = v, p.at = at;
+        return p;
+    }
+    void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& p) override {
+        RedisPool::Lease c(primary());
+        c.checked({"HSET", "pace:{" + statistic + "}", playerId,
+                   std::to_string(p.value) + " " + std::to_string(p.at)});
+        confirm(c);
+    }
+
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         return read([&](RedisPool::Lease& c) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "gold_pace.h"
 #include "house_ads.h"
 #include "rate_limiter.h"
 #include "storage.h"
@@ -241,8 +242,42 @@ struct Service::Impl {
                 throw Refusal{400, "invalid_value", "A statistic value must be between 0 and 2147483647."};
             updates.push_back({name, v->get<std::int64_t>()});
         }
-        for (const auto& u : updates) storage->submitStatistic(u.name, player, u.value);
+        const std::int64_t t = now();
+        std::vector<StatisticPace> paces;
+        if (config.goldPace)
+            for (const auto& u : updates) paces.push_back(checkedPace(u.name, player, u.value, t));
+        for (size_t i = 0; i < updates.size(); ++i) {
+            storage->submitStatistic(updates[i].name, player, updates[i].value);
+            if (config.goldPace)
+                storage->putPace(updates[i].name, player, {std::max(paces[i].value, updates[i].value), t});
+        }
         return answer(json::object());
+    }
+
+    // The gold balance can't rise faster than the game pays (gold_pace.h): the pace the player's
+    // value keeps, or a 422. A player's first value is measured from what their board holds.
+    StatisticPace checkedPace(const std::string& statistic, const std::string& player, std::int64_t value,
+                              std::int64_t t) {
+        std::optional<StatisticPace> pace = storage->pace(statistic, player);
+        const bool first = !pace;
+        if (first) {
+            pace = StatisticPace{0, t};
+            for (const auto& e : storage->around(statistic, player, 1))
+                if (e.playerId == player) pace->value = e.value;
+        }
+        const std::int64_t most = highestGoldAllowed(pace->value, double(t - pace->at));
+        if (value <= most) return *pace;
+        // The first refusal still marks when the service first heard from the player, so that
+        // a balance earned before (offline) is taken once the time it needs has passed.
+        if (first) storage->putPace(statistic, player, *pace);
+        if (config.log)
+            config.log("refused " + statistic + " for player " + player + ": " + std::to_string(value) +
+                       " is more than the game can pay since the last value (" + std::to_string(pace->value) +
+                       ", " + std::to_string(t - pace->at) + " s ago; at most " + std::to_string(most) + ")");
+        throw Refusal{422, "implausible_value",
+                      "The gold balance rose faster than the game pays: at most " + std::to_string(most) +
+                          " now, " + std::to_string(t - pace->at) + " s after the last value (" +
+                          std::to_string(pace->value) + ")."};
     }
 
     ServiceResponse around(const ServiceRequest& r) {

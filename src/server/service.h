@@ -37,6 +37,11 @@ struct ServiceConfig {
     std::string contentDir;
     std::int64_t ticketLifetimeSeconds = 24 * 60 * 60;  // a ticket unused this long is refused
     std::function<std::int64_t()> clock;  // unix seconds; empty = the system clock (tests move it)
+    // Refuse a gold statistic that rises faster than the game pays (gold_pace.h). tilefall-server
+    // turns it on unless told otherwise; the game's own offline board has no one to refuse.
+    bool goldPace = false;
+    // Where the service says what it refused and why, beyond the status (one line each); empty: nowhere.
+    std::function<void(const std::string&)> log;
     // Token buckets; a rate of 0 turns that limit off (benchmarks on loopback do).
     double addressRequestsPerSecond = 50, addressBurst = 100;
     double ticketRequestsPerSecond = 5, ticketBurst = 20;

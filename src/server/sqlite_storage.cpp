@@ -39,6 +39,13 @@ CREATE TABLE IF NOT EXISTS statistics (
 );
 CREATE INDEX IF NOT EXISTS statistics_by_rank ON statistics(statistic, value, early);
 CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS statistic_pace (
+    statistic TEXT NOT NULL,
+    player_id TEXT NOT NULL,
+    value     INTEGER NOT NULL,
+    at        INTEGER NOT NULL,
+    PRIMARY KEY (statistic, player_id)
+) WITHOUT ROWID;
 INSERT OR IGNORE INTO counters VALUES ('reached', 0);
 )sql";
 
@@ -196,6 +203,20 @@ public:
         t.commit();
     }
 
+    std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) {
+        std::lock_guard lock(mutex_);
+        auto& q = *findPace_;
+        q.bind(statistic, playerId);
+        if (!q.step()) return std::nullopt;
+        StatisticPace p{q.integer(0), q.integer(1)};
+        q.run();
+        return p;
+    }
+    void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& p) {
+        std::lock_guard lock(mutex_);
+        putPace_->bind(statistic, playerId, p.value, p.at).run();
+    }
+
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);  // one consistent view for the rank and both windows
@@ -323,6 +344,7 @@ private:
             {"sessions", {"selector", "verifier", "player_id", "expires_at"}},
             {"statistics", {"statistic", "player_id", "value", "early"}},
             {"counters", {"name", "n"}},
+            {"statistic_pace", {"statistic", "player_id", "value", "at"}},
         };
         Statement columns(db(), "SELECT name FROM pragma_table_info(?)");
         for (const auto& [table, wanted] : kTables) {
@@ -386,6 +408,10 @@ private:
             "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC "
             "LIMIT ?4");
         countBoard_ = make("SELECT COUNT(*) FROM statistics WHERE statistic = ?");
+        if (writer) {
+            findPace_ = make("SELECT value, at FROM statistic_pace WHERE statistic = ? AND player_id = ?");
+            putPace_ = make("INSERT OR REPLACE INTO statistic_pace(statistic, player_id, value, at) VALUES (?, ?, ?, ?)");
+        }
         tail_ = make(
             "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
             "a.player_id = s.player_id "
@@ -400,6 +426,7 @@ private:
     Statement *begin_, *commit_, *ping_, *findAccount_, *insertAccount_, *insertSession_, *findSession_,
         *extendSession_, *purgeSessions_, *setName_, *currentValue_, *nextReached_, *upsertStatistic_,
         *currentStatistic_, *countAhead_, *above_, *below_, *countBoard_, *tail_;
+    Statement *findPace_ = nullptr, *putPace_ = nullptr;  // the writer's
 };
 
 }  // namespace
@@ -438,6 +465,13 @@ public:
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         return reader().around(statistic, playerId, max);
+    }
+    // From the writer, which writes the next one: a reader could be a commit behind.
+    std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) override {
+        return writer_.pace(statistic, playerId);
+    }
+    void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& p) override {
+        writer_.putPace(statistic, playerId, p);
     }
     void ping() override { writer_.ping(); }
     void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {

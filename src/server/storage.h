@@ -52,6 +52,13 @@ struct SessionWindow {
     bool fromReplica = false;
 };
 
+// How a player's statistic has risen: the highest value accepted, and when the service last took
+// a value from the player (the service refuses rises faster than the game pays, gold_pace.h).
+struct StatisticPace {
+    std::int64_t value = 0;
+    std::int64_t at = 0;  // unix seconds
+};
+
 // One seeded player for benchmarks: an account with a name and one statistic value.
 struct SeedPlayer {
     std::string customId;
@@ -80,6 +87,8 @@ public:
     // the player keeps their place among equals.
     virtual void submitStatistic(const std::string& statistic, const std::string& playerId,
                                  std::int64_t value) = 0;
+    virtual std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) = 0;
+    virtual void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& pace) = 0;
     // Up to `max` entries centred on the player, positions from 0, highest value first, equal
     // values in the order they were reached. A player with no value sees the bottom of the board.
     virtual std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,

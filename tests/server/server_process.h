@@ -2,6 +2,8 @@
 // A real tilefall-server process on a free loopback port, with its log captured.
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "service_test_support.h"
 
 namespace tf::server::testing {
@@ -12,6 +14,9 @@ public:
         if (store.empty()) store = "sqlite:" + dir_.file("server.sqlite");
         std::vector<std::string> argv{TILEFALL_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", store};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        // These servers take whatever values a test sends; the gold pace has tests of its own.
+        if (std::find(extra.begin(), extra.end(), "--gold-pace") == extra.end())
+            argv.insert(argv.end(), {"--gold-pace", "off"});
         child_ = std::make_unique<Child>(argv);
         firstLine_ = child_->firstLine();
         const std::string prefix = "listening on 127.0.0.1:";
