@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/prefs.h"
 #include "platform/services.h"
 
 namespace tf::test {
@@ -39,8 +40,11 @@ protected:
         }
         made_.push_back(dir);
         paths::overrideDataDir(dir);
+        store_ = Prefs::open(dir / "prefs.sqlite");
         return dir;
     }
+    // The identifier of the current data folder, as the leaderboard asks for it.
+    std::string identifier() { return Device::identity(*store_).id; }
     static std::string stored(const std::filesystem::path& dir) {
         std::ifstream in(dir / "device-id");
         std::string s;
@@ -53,19 +57,20 @@ protected:
         return st.st_mode & 0777;
     }
     std::filesystem::path saved_;
+    std::unique_ptr<Prefs> store_;
     std::vector<std::filesystem::path> made_;
 };
 
 TEST_F(DeviceIdentifier, AFirstRunMakes128RandomBitsKeptForThisUserOnly) {
     const auto a = folder("first");
-    const std::string id = Device::uniqueIdentifier();
+    const std::string id = identifier();
     EXPECT_TRUE(madeOf(id, kLowerHex, 32, 32)) << id;
     EXPECT_EQ(stored(a), id);
     EXPECT_EQ(modeOf(a), 0600u);
-    EXPECT_EQ(Device::uniqueIdentifier(), id);
+    EXPECT_EQ(identifier(), id);
 
     folder("second");
-    EXPECT_NE(Device::uniqueIdentifier(), id) << "another install, another identifier";
+    EXPECT_NE(identifier(), id) << "another install, another identifier";
 }
 
 TEST_F(DeviceIdentifier, AKeptIdentifierStaysAndAnUnusableOneIsReplaced) {
@@ -83,7 +88,7 @@ TEST_F(DeviceIdentifier, AKeptIdentifierStaysAndAnUnusableOneIsReplaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = folder(c.name, c.file);
-        const std::string id = Device::uniqueIdentifier();
+        const std::string id = identifier();
         EXPECT_TRUE(madeOf(id, kCustomId, 16, 100)) << id;
         if (c.kept) {
             EXPECT_EQ(id + "\n", c.file);

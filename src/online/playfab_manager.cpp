@@ -21,14 +21,37 @@ void labelsInHierarchyOrder(GameObject& o, std::vector<ui::Text*>& out) {
 }
 
 const Color kCyan{0, 1, 1, 1};
+
+// The offline notice shows by itself once a launch, not on every visit of the menu.
+bool offlineNoticeShown = false;
+const bool offlineNoticeReset = registerClassWideReset([] { offlineNoticeShown = false; });
 }  // namespace
 
 void PlayfabManager::start() {
+    // Without an identifier that the next launch finds again, every log-in would make an account
+    // that is lost at once: nothing goes out, and the player is told.
+    offline = Device::identity(prefs()).id.empty();
+    if (offline) {
+        if (loggingText) loggingText->setActive(false);
+        if (!offlineNoticeShown) showOfflineNotice();
+        offlineNoticeShown = true;
+        return;
+    }
     startRoutine(LoginController());
     Login();
 }
 
+void PlayfabManager::showOfflineNotice() {
+    if (!popupErrorWindow) return;
+    errorText1->text = "Playing offline";
+    errorText2->text = "Your leaderboard account cannot be kept on this device, so nothing is sent this time.";
+    errorText3->text = "Your gold is safe.";
+    errorText3->gameObject().setActive(true);
+    popupErrorWindow->setActive(true);
+}
+
 void PlayfabManager::Login() {
+    if (offline) return;
     GameBackend::LoginWithCustomID(
         Device::uniqueIdentifier(), /*createAccount=*/true, /*includeProfile=*/true,
         [this](const LoginResult& r) { OnLoginSuccess(r); }, errorHandler());
@@ -43,6 +66,13 @@ Routine PlayfabManager::LoginController() {
 
 void PlayfabManager::OnLoginSuccess(const LoginResult& result) {
     loggedInPlayfabId = result.playerId;
+    // The account is the player's name and place on the board: a change is worth an error line,
+    // whatever caused it (the identifier, or the service's own file).
+    const std::string before = prefs().getString(keys::device::account);
+    if (!before.empty() && before != result.playerId)
+        Log::error("The leaderboard account changed from " + before + " to " + result.playerId +
+                   ": the name and board place of " + before + " are no longer this player's");
+    if (before != result.playerId) prefs().setString(keys::device::account, result.playerId);
     const bool named = result.profile && result.profile->displayName;
     displayPanel->setActive(!named);
     loggingText->setActive(false);
@@ -67,6 +97,7 @@ void PlayfabManager::submitName(const ui::Text* typed) {
         showNameError("You have entered incomplete or incorrectly! Please enter your player name !");
         return;
     }
+    if (offline) return showOfflineNotice();
     // Beyond the field's length, the service decides what a name may be, and says why not in
     // words written for the player: its reason goes on the popup, not the connection text.
     GameBackend::UpdateUserTitleDisplayName(
@@ -91,17 +122,20 @@ void PlayfabManager::OnDisplayNameUpdate(const std::string&) {
 
 void PlayfabManager::OnClickUpdateLeaderboard() {
     play(clickAudioSource);
+    if (offline) return showOfflineNotice();  // asked for: said again
     SendLeaderboard(prefs().getInt(keys::EnYuksekSkor));
     GetLeaderboardAroundPlayer();
     leaderboardPanel->setActive(true);
 }
 
 void PlayfabManager::SendLeaderboard(int score) {
+    if (offline) return;
     GameBackend::UpdatePlayerStatistics(
         {StatisticUpdate{statisticName, score}}, [this] { OnLeaderboardUpdate(); }, errorHandler());
 }
 
 void PlayfabManager::GetLeaderboardAroundPlayer() {
+    if (offline) return;
     GameBackend::GetLeaderboardAroundPlayer(
         statisticName, 10, [this](const LeaderboardResult& r) { OnLeaderboardAroundPlayerGet(r); },
         errorHandler());

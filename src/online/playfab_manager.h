@@ -34,6 +34,8 @@ public:
     GameObject* rowsParent = nullptr;
 
     std::string loggedInPlayfabId;  // empty until the log-in answers
+    // No device identifier can be kept this launch: nothing is sent, and the popup says so.
+    bool offline = false;
 
     void start() override;
 
@@ -69,6 +71,7 @@ public:
     }
 
 private:
+    void showOfflineNotice();
     void submitName(const ui::Text* typed);
     void showNameError(const std::string& message);
     BackendErrorHandler errorHandler() {

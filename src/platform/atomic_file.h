@@ -17,4 +17,12 @@ std::string writeFileAtomically(const std::filesystem::path& path, std::string_v
 std::string replaceFileAtomically(const std::filesystem::path& path,
                                   const std::function<bool(const std::filesystem::path& temporary)>& write);
 
+// The temporary name beside `path` that a write of it goes to: "<name>.tmp-PID-N", unique across
+// processes and threads.
+std::filesystem::path temporaryNameFor(const std::filesystem::path& path);
+
+// Removes the temporary files in `folder` that a process no longer running left behind (it was
+// killed halfway through a write); a live process's are its own business. Answers how many went.
+int removeStaleTemporaries(const std::filesystem::path& folder);
+
 }  // namespace tf

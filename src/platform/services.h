@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/device_identity.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
@@ -53,8 +54,12 @@ struct FileDrops {
 
 struct Device {
     static void vibrate(int milliseconds);
-    // 32 hex digits from the system's random source, made on the first run and kept in the data
-    // folder (mode 0600). Stable across launches; never derived from the hardware.
+    // The identifier that logs the player in (device_identity.h): 32 hex digits from the system's
+    // random source, made on the first run and kept in the data folder (mode 0600) with a copy in
+    // `store`. Stable across launches; never derived from the hardware. Worked out once a launch;
+    // an empty id means none can be kept, and the leaderboard stays offline.
+    static const DeviceIdentity& identity(Prefs& store);
+    // identity(prefs()).id: the current engine's store.
     static std::string uniqueIdentifier();
     static int vibrations();  // how many vibrations were asked for, for tests
     // Whether the device has a vibrator: a desktop has none. Tests play a phone with

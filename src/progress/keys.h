@@ -55,3 +55,10 @@ inline constexpr const char* window = "settings.window";          // string "X Y
 inline constexpr const char* audioOffset = "settings.audioOffset";  // int, ms the sound device is late: -300..300
 inline constexpr const char* playMode = "settings.playMode";        // int: 0 CLASSIC, 1 SONG mode
 }  // namespace tf::keys::settings
+
+// What the platform keeps of the player's leaderboard account, apart from the game's keys as the
+// settings are. The store's copy of the device identifier is "device.identifier"
+// (platform/device_identity.h).
+namespace tf::keys::device {
+inline constexpr const char* account = "device.account";  // string: the backend player id last logged in
+}  // namespace tf::keys::device
