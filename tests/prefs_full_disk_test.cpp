@@ -85,6 +85,25 @@ TEST_F(PrefsFullDisk, ANearlyFullDiskKeepsEveryBookingByCuttingTheJournal) {
     EXPECT_EQ(reopened->getInt("EnYuksekSkor"), 1000 + 3 * kHits);
 }
 
+TEST_F(PrefsFullDisk, ANearlyFullDiskIsSaidOnceNotAtEveryCutOfTheJournal) {
+    // So little room that the journal must be cut again every few hundred bookings.
+    auto prefs = Prefs::open(file);
+    ASSERT_TRUE(prefs->persistent());
+    prefs->checkpoint();
+    leaveFree(60 * 1024);
+
+    Log::Capture log;
+    constexpr int kHits = 6000;
+    for (int i = 0; i < kHits; ++i) bookHit(*prefs);
+    prefs->flush();
+    EXPECT_EQ(log.count(LogLevel::Info, "nearly full"), 1) << "the state change, once";
+    EXPECT_EQ(log.count(LogLevel::Info, "writing works again"), 0) << "writing never stopped";
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << "no write was refused for good";
+    EXPECT_FALSE(prefs->losingProgress());
+    prefs.reset();
+    EXPECT_EQ(Prefs::open(file)->getInt("Skor"), 3 * kHits);
+}
+
 TEST_F(PrefsFullDisk, AFreshStoreOnATinyDiskFoldsBeforeTheJournalFillsIt) {
     // The whole disk is smaller than the journal grows before its usual first fold; full, it could
     // not fold any more, since the main file has to grow to take the pages.

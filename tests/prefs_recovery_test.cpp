@@ -70,6 +70,9 @@ const DamageCase kDamageCases[] = {
          std::string bytes = realStoreBytes(dir);
          return bytes.substr(0, 4096 * 3);
      }},
+    {"one byte left of a store", [](const test::PrefsTempDir& dir) { return realStoreBytes(dir).substr(0, 1); }},
+    {"a store cut short of its header",
+     [](const test::PrefsTempDir& dir) { return realStoreBytes(dir).substr(0, 99); }},
     {"database of another layout", foreignDatabaseBytes},
     {"rows out of key order (a bit flipped in a key)",
      [](const test::PrefsTempDir& dir) {
@@ -263,20 +266,6 @@ std::vector<UnwritableCase> unwritableCases() {
              return dir / "plain/tilefall/data" / kStoreName;
          }},
         {"no file name", [](const test::PrefsTempDir&) { return std::filesystem::path(); }},
-        {"a bit flipped in the header's write version",
-         [](const test::PrefsTempDir& dir) {
-             Prefs::open(dir / kStoreName)->setInt("EnYuksekSkor", 77);
-             std::string bytes = test::readFileBytes(dir / kStoreName);
-             bytes[18] = char(bytes[18] ^ 0x04);
-             test::writeFileBytes(dir / kStoreName, bytes);
-             return dir / kStoreName;
-         }},
-        {"a folder where the journal's index belongs",
-         [](const test::PrefsTempDir& dir) {
-             Prefs::open(dir / kStoreName)->setInt("EnYuksekSkor", 77);
-             std::filesystem::create_directory(dir / "prefs.sqlite-shm");
-             return dir / kStoreName;
-         }},
         {"the store path is a folder",
          [](const test::PrefsTempDir& dir) {
              std::filesystem::create_directory(dir / kStoreName);
@@ -336,23 +325,60 @@ TEST(PrefsUnwritableFolder, RunsInMemoryAndSaysWhy) {
     }
 }
 
-TEST(PrefsUnwritableFile, StillShowsWhatItHoldsAndIsLeftAsItWas) {
-    // A bit flipped in the header makes SQLite take the file as read-only: it reads well, and would
-    // refuse every write of the session.
-    test::PrefsTempDir dir;
-    const auto file = dir / kStoreName;
-    Prefs::open(file)->setInt("EnYuksekSkor", 1526);
-    std::string bytes = test::readFileBytes(file);
-    bytes[18] = char(bytes[18] ^ 0x04);
-    test::writeFileBytes(file, bytes);
+// A file that reads well but that SQLite will never write: left in place, every launch would play
+// from memory and nothing earned would ever be kept. It is damage: set aside as it was, and the
+// fresh file starts with everything it held.
+TEST(PrefsFileThatTakesNoWrites, IsSetAsideAndAFreshFileKeepsItsValues) {
+    auto flipHeaderByte = [](unsigned char bit) {
+        return [bit](const std::filesystem::path& file) {
+            std::string bytes = test::readFileBytes(file);
+            bytes[18] = char(bytes[18] ^ bit);  // the write version: above 2, SQLite only reads
+            test::writeFileBytes(file, bytes);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path& file)> damage;
+    } cases[] = {
+        {"header byte 18, bit 2 flipped", flipHeaderByte(0x04)},
+        {"header byte 18, bit 0 flipped", flipHeaderByte(0x01)},
+        {"header byte 18, bit 7 flipped", flipHeaderByte(0x80)},
+        {"a folder where the journal's index belongs",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file.string() + "-shm"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PrefsTempDir dir;
+        const auto file = dir / kStoreName;
+        {
+            auto before = Prefs::open(file);
+            before->setInt("EnYuksekSkor", 1526);
+            before->setString("DisplayName", "Ada");
+        }
+        c.damage(file);
+        const std::string damaged = test::readFileBytes(file);
 
-    auto prefs = Prefs::open(file);
-    EXPECT_FALSE(prefs->persistent());
-    EXPECT_TRUE(prefs->losingProgress()) << "the player must be told";
-    EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 1526);
-    prefs->setInt("EnYuksekSkor", 1600);
-    prefs.reset();
-    EXPECT_TRUE(test::readFileBytes(file) == bytes);
+        Log::Capture log;
+        auto prefs = Prefs::open(file);
+        EXPECT_TRUE(prefs->persistent()) << prefs->problem();
+        EXPECT_FALSE(prefs->losingProgress());
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_EQ(log.count(LogLevel::Error, "damaged"), 1);
+        EXPECT_EQ(prefs->getInt("EnYuksekSkor"), 1526);
+        EXPECT_EQ(prefs->getString("DisplayName"), "Ada");
+        const auto aside = dir.namesStartingWith(kAsidePrefix);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_TRUE(test::readFileBytes(dir / aside[0]) == damaged) << "the copy differs from the file";
+        for (const std::string& name : aside) EXPECT_TRUE(name == aside[0] || name == aside[0] + "-shm") << name;
+
+        prefs->setInt("EnYuksekSkor", 1600);  // earned after the damage
+        prefs.reset();
+        Log::Capture again;
+        auto reopened = Prefs::open(file);
+        EXPECT_EQ(again.count(LogLevel::Error), 0) << "the next launch keeps what it earns";
+        EXPECT_EQ(reopened->getInt("EnYuksekSkor"), 1600);
+        EXPECT_EQ(reopened->getString("DisplayName"), "Ada");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "platform/log.h"
@@ -16,11 +21,15 @@ namespace {
 constexpr std::uintmax_t kHeaderBytes = 100;
 
 // An empty main file beside a journal that holds changes is a store that lost its file, not a fresh
-// install: opened as it is, SQLite would start an empty store and throw the journal away.
-std::string emptyFileProblem(const std::filesystem::path& file) {
+// install: opened as it is, SQLite would start an empty store and throw the journal away. A file
+// that is not empty but shorter than a header is what is left of a store (SQLite takes it as an
+// empty database, and the player's progress would go without a word).
+std::string shortFileProblem(const std::filesystem::path& file) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size >= kHeaderBytes) return {};
+    if (size > 0)
+        return "the file holds " + std::to_string(size) + " bytes, fewer than a database header";
     const std::uintmax_t journal = std::filesystem::file_size(file.string() + "-wal", ec);
     if (ec || journal == 0) {
         if (size == 0)
@@ -30,6 +39,21 @@ std::string emptyFileProblem(const std::filesystem::path& file) {
     }
     return "the file holds " + std::to_string(size) + " bytes but its journal beside it holds " +
            std::to_string(journal);
+}
+
+// The store holds the copy of the device identifier, which is as good as a password: the file and
+// its journal are for this user alone. Through descriptors that follow no link, so that a mode is
+// never changed outside the folder; SQLite gives the journal files it makes the main file's mode.
+void keepPrivate(const std::filesystem::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string path = file.string() + suffix;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 077) != 0)
+            ::fchmod(fd, st.st_mode & 0700);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -51,18 +75,20 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
     }
     // Moves a damaged file aside; false (and the problem) when it could not be moved.
     std::string asideProblem;
-    auto setAside = [&](const std::string& reason) {
+    std::filesystem::path asidePath;
+    auto setAside = [&](const std::string& reason, const char* fresh = "a fresh store") {
         const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
         if (!aside.moved) {
             asideProblem =
                 file.string() + " is damaged (" + reason + ") and could not be set aside: " + aside.error;
             return false;
         }
+        asidePath = aside.newPath;
         Log::error("Preference store " + file.string() + " was damaged (" + reason + "); kept it as " +
-                   aside.newPath.string() + " and started a fresh store");
+                   aside.newPath.string() + " and started " + fresh);
         return true;
     };
-    if (std::string empty = emptyFileProblem(file); !empty.empty() && !setAside(empty))
+    if (std::string shortFile = shortFileProblem(file); !shortFile.empty() && !setAside(shortFile))
         return inMemoryAfterProblem(asideProblem);
     // Reading a journaled file creates its companions; what was not there before holds nothing found
     // and goes before the rest is set aside.
@@ -74,17 +100,46 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
             createdByTheCheck.push_back(companion);
     }
     PrefsDatabase::Opened opened = PrefsDatabase::openFile(file);
-    if (opened.outcome == PrefsDatabase::Outcome::Damaged) {
+    if (opened.outcome == PrefsDatabase::Outcome::Damaged || opened.outcome == PrefsDatabase::Outcome::ReadOnly) {
         for (const auto& companion : createdByTheCheck) {
             std::error_code ec;
             std::filesystem::remove(companion, ec);
         }
+    }
+    if (opened.outcome == PrefsDatabase::Outcome::Damaged) {
         if (!setAside(opened.reason)) return inMemoryAfterProblem(asideProblem);
         opened = PrefsDatabase::openFile(file);
+    } else if (opened.outcome == PrefsDatabase::Outcome::ReadOnly) {
+        // Left in place, it would keep the game in memory on every launch and nothing earned would
+        // ever be kept; what it holds reads well, so the fresh file starts with it.
+        std::vector<PrefsRow> found = std::move(opened.rows);
+        if (!setAside(opened.reason, "a fresh store with its values"))
+            return inMemoryAfterProblem(asideProblem, std::move(found));
+        opened = PrefsDatabase::openFile(file);
+        if (opened.outcome == PrefsDatabase::Outcome::Ready) {
+            std::vector<std::pair<std::string, std::optional<PrefsValue>>> seed(found.begin(), found.end());
+            if (!opened.db->writeAll(seed, true)) {
+                // An empty store left in its place would cost the player everything next launch:
+                // the damaged file goes back, to be tried again then.
+                for (std::string& note : opened.db->takeNotes()) Log::error(note);
+                opened.db.reset();
+                for (const char* suffix : {"", "-wal", "-shm"}) {
+                    std::error_code ec;
+                    std::filesystem::remove(file.string() + suffix, ec);
+                    const std::filesystem::path moved = asidePath.string() + suffix;
+                    if (std::filesystem::exists(std::filesystem::symlink_status(moved, ec)))
+                        std::filesystem::rename(moved, file.string() + suffix, ec);
+                }
+                opened.outcome = PrefsDatabase::Outcome::Unusable;
+                opened.reason = "a fresh file does not take the values of the damaged one, which is back in place";
+            }
+        }
+        opened.rows = std::move(found);
     }
     if (opened.outcome != PrefsDatabase::Outcome::Ready)
         return inMemoryAfterProblem("cannot keep preferences in " + file.string() + ": " + opened.reason,
                                     std::move(opened.rows));
+    keepPrivate(file);
     return std::unique_ptr<Prefs>(
         new Prefs(std::make_unique<PrefsWriter>(std::move(opened.db)), std::move(opened.rows), true, {}));
 }

@@ -253,8 +253,11 @@ PrefsDatabase::Opened PrefsDatabase::open(const std::string& name, bool inMemory
                               "ON CONFLICT (key) DO NOTHING",
                               nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
-        Opened refused =
-            failure(Outcome::Unusable, std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
+        // Refused as read-only by SQLite itself, not by the folder nor another process's lock: the
+        // file will never take a write, however often the game starts.
+        const bool readOnly = (rc & 0xff) == SQLITE_READONLY && rc != SQLITE_READONLY_DIRECTORY;
+        Opened refused = failure(readOnly ? Outcome::ReadOnly : Outcome::Unusable,
+                                 std::string("the file takes no writes: ") + sqlite3_errmsg(raw));
         sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
         refused.rows = std::move(opened.rows);
         return refused;

@@ -26,11 +26,14 @@ public:
         Ready,     // open, set up, rows read
         Damaged,   // the file is not a database, or a corrupt one
         Unusable,  // the file or its folder can't be opened or written (permissions, locks, I/O)
+        // The file reads whole but SQLite refuses to write it (a damaged header, a folder where
+        // its journal's index belongs): damage too, though what it holds is still good.
+        ReadOnly,
     };
     struct Opened {
         Outcome outcome = Outcome::Unusable;
         std::unique_ptr<PrefsDatabase> db;  // set when Ready
-        std::vector<PrefsRow> rows;         // every stored value, when Ready (or read before a write failed)
+        std::vector<PrefsRow> rows;         // every stored value, when Ready or ReadOnly
         std::string reason;                 // why, when not Ready
     };
     static Opened openFile(const std::filesystem::path& file);

@@ -125,12 +125,17 @@ void PrefsWriter::commit(Unit& unit) {
         return;
     }
     if (db_->writeAll(unit.entries, unit.eraseAllFirst)) return;
+    // What the refusal said is worth a line only if cutting the journal does not answer it.
+    std::vector<std::string> refusal = db_->takeNotes();
     db_->truncateJournal();
     if (db_->writeAll(unit.entries, unit.eraseAllFirst)) {
-        note(false, "Preference store: writing works again; " + std::to_string(unit.entries.size()) +
-                        " values saved after cutting the journal to make room");
+        if (!cramped_)
+            note(false, "Preference store: the disk is nearly full; the journal is cut to make room "
+                        "whenever a write needs it");
+        cramped_ = true;
         return;
     }
+    for (std::string& text : refusal) note(true, std::move(text));
     keepSetAside(unit);
     refusing_ = true;
     note(true,

@@ -106,6 +106,9 @@ private:
     std::unordered_map<std::string, std::optional<PrefsValue>> setAside_;
     std::atomic<std::size_t> setAsideCount_{0};
     bool setAsideErasesAll_ = false;
+    // A write has needed the journal cut first: the disk is nearly full. On such a disk that
+    // happens again every few writes, so it is said once a session. Writer's thread only.
+    bool cramped_ = false;
     std::thread thread_;
 };
 
