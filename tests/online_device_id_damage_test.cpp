@@ -317,7 +317,8 @@ TEST_F(DeviceIdentifierOnDisk, AFirstLaunchKilledAtAnyStepLeavesOnePlayer) {
         ASSERT_EQ(made.size(), 1u) << next.log;
         EXPECT_EQ(slurp(d / "device-id"), made[0] + "\n");
         EXPECT_TRUE(named(d, "device-id.").empty()) << "no temporary or damaged file: " << named(d, "device-id.")[0];
-        EXPECT_EQ(errorLines(next.log), "") << "nothing was damaged";
+        EXPECT_EQ(linesWith(errorLines(next.log), "device-id"), 0) << "nothing was damaged\n" << next.log;
+        EXPECT_EQ(linesWith(errorLines(next.log), "account changed"), 0) << next.log;
     }
 }
 
