@@ -34,6 +34,7 @@
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
+#include "soundgen/sound_cache.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
 
@@ -58,6 +59,13 @@ replay::RunRecorder recorderForTheDataFolder() {
     std::string build = versionLine();
     if (!build.empty() && build.back() == '\n') build.pop_back();
     return replay::RunRecorder(replay::ReplayLibrary::ofDataFolder().folder(), build);
+}
+
+// What a launch killed halfway through an import or a render left behind goes before anything
+// reads those folders.
+void tidyAfterKilledLaunches(const Prefs& store) {
+    songmenu::tidyMySongs(store);
+    soundgen::removeStaleCacheTemporaries();
 }
 
 double wallNow() {
@@ -106,6 +114,7 @@ int runWindow(const Options& o) {
             auto store = Prefs::open(paths::dataDir() / "prefs.sqlite");
             engine = std::make_unique<Engine>(EngineOptions{o.seed, true}, std::move(store), text.get());
             engine->setWatcher(&recorder);
+            tidyAfterKilledLaunches(engine->prefs());
             engine->setBackendConnection(backendFor(o));
             // The stored fullscreen choice is the window session's to apply.
             Settings::load(engine->prefs()).applyVolumes(engine->mixer());
@@ -242,6 +251,7 @@ int runHeadless(const Options& o) {
     HeadlessRunner runner(ho);
     Engine& engine = runner.engine();
     engine.setWatcher(&recorder);
+    tidyAfterKilledLaunches(engine.prefs());
     Settings::load(engine.prefs()).applyVolumes(engine.mixer());
     const int scene = o.scene.value_or(o.autoplay ? kSongGameScene : kMainMenuScene);
     if (scene == kSongGameScene) startSongGameLikeTheMenu(engine);

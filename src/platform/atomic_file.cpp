@@ -36,6 +36,8 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& path) {
     return tmp;
 }
 
+bool isTemporaryName(const std::filesystem::path& name) { return makerOf(name.filename().string()) != 0; }
+
 int removeStaleTemporaries(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code ec;

@@ -21,6 +21,9 @@ std::string replaceFileAtomically(const std::filesystem::path& path,
 // processes and threads.
 std::filesystem::path temporaryNameFor(const std::filesystem::path& path);
 
+// Whether `name` is such a temporary name.
+bool isTemporaryName(const std::filesystem::path& name);
+
 // Removes the temporary files in `folder` that a process no longer running left behind (it was
 // killed halfway through a write); a live process's are its own business. Answers how many went.
 int removeStaleTemporaries(const std::filesystem::path& folder);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "content/tables.h"
 #include "midi/midi_file.h"
@@ -97,6 +98,27 @@ float tileSpeedForTempo(double bpm) {
     return std::clamp(float(std::round((lo + t * (hi - lo)) * 10) / 10), lo, hi);
 }
 
+int tidyMySongs(const Prefs& prefs) {
+    const auto folder = mySongsFolder();
+    int removed = removeStaleTemporaries(folder);
+    if (!prefs.persistent() || !prefs.hasKey(kCount)) return removed;
+    std::set<std::string> named;
+    for (const MySong& s : mySongs(prefs)) named.insert(s.file);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (named.contains(name) || isTemporaryName(name)) continue;  // a live import's copy
+        std::error_code gone;
+        // The name only: a link goes, never what it points to; a folder was not made by an import.
+        if (it->symlink_status(gone).type() == std::filesystem::file_type::directory) continue;
+        if (std::filesystem::remove(it->path(), gone)) {
+            Log::info("removed " + name + " from the songs folder: no song of the player's names it");
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     auto refuse = [&](const std::string& problem) { return ImportError(name + ": " + problem); };
@@ -108,6 +130,7 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
     } catch (const midi::MidiError& e) {
         throw refuse(e.what());
     }
+    tidyMySongs(prefs);
     const auto present = mySongs(prefs);
     if (int(present.size()) >= kMaxMySongs)
         throw refuse("you already have " + std::to_string(kMaxMySongs) +
@@ -150,6 +173,9 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
         std::filesystem::remove(dest, ec);
         throw refuse(std::string("it cannot be kept: ") + e.what());
     }
+    // A first import killed before its entries were kept left a copy no song names; from now on
+    // the store has kept one, so such a copy is known for what it is.
+    tidyMySongs(prefs);
     Log::info("imported " + name + " as song " + std::to_string(song.song) + " \"" + song.title + "\"");
     return song;
 }

@@ -56,6 +56,12 @@ float tileSpeedForTempo(double bpm);
 // in the store or the folder.
 MySong importSong(Prefs& prefs, const std::filesystem::path& file);
 
+// Removes what a killed import left in the songs folder: temporary copies of a process no longer
+// running, and files that no song names (the copy was in place, the store entries were not yet).
+// A store that never kept an import keeps every file: they may be all that is left of a lost
+// store's songs. Answers how many files went.
+int tidyMySongs(const Prefs& prefs);
+
 // Clears its entries and deletes its copy. Its number is not given out again.
 void removeMySong(Prefs& prefs, int number);
 

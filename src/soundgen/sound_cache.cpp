@@ -90,6 +90,8 @@ ClipPtr cachedClip(const std::string& key, const std::string& name,
     return clip;
 }
 
+int removeStaleCacheTemporaries() { return removeStaleTemporaries(soundsDir()); }
+
 CacheStats cacheStats() {
     std::lock_guard lock(cacheMutex);
     return stats;

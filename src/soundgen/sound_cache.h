@@ -22,4 +22,8 @@ std::string soundCacheKey(std::string_view what);
 ClipPtr cachedClip(const std::string& key, const std::string& name,
                    const std::function<std::vector<float>()>& render);
 
+// Removes the cache files that a process killed while writing one left under temporary names.
+// The cache may be shared by several copies of the game: a running one's are left alone.
+int removeStaleCacheTemporaries();
+
 }  // namespace tf::soundgen
