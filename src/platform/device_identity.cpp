@@ -78,6 +78,7 @@ Found readIdentifierFile(const std::filesystem::path& file) {
     if (fd.get() < 0) {
         if (errno == ENOENT) return {Kind::Missing, {}, {}};
         if (errno == ELOOP) return {Kind::Damaged, {}, "it is a symbolic link"};
+        if (errno == ENXIO) return {Kind::Damaged, {}, "it is not a regular file"};  // a socket
         return {Kind::Unkeepable, {}, std::string("it cannot be read: ") + std::strerror(errno)};
     }
     struct stat st {};
