@@ -3,6 +3,8 @@
 //   account:<custom id>  hash  player -> player id
 //   player:<player id>   hash  custom_id (claims the id)
 //   names                hash  player id -> display name
+//   named:<name>         set   the players who chose that name, ASCII letters lowered, for the
+//                              public page's search (a stale member is checked against names)
 //   lbn:{S}              hash  player id -> display name, the copy next to the board of S
 //   session:<selector>   hash  player, verifier, expires; a TTL drops it once it has run out
 //   lb:{S}               zset  one member per player of statistic S, scored by value
@@ -19,6 +21,7 @@
 // has no hash slots. On a Cluster the session (its own slot) is read first, then the window.
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -104,6 +107,10 @@ std::string windowLua(int board, int max) {
 const std::string kAroundScript =
     "#!lua flags=no-writes\nlocal player = ARGV[1]" + windowLua(1, 2) + "return {start, items}\n";
 
+// The top of a board, in the shape of a window read. Read-only. KEYS: lb; ARGV: count.
+const char* const kTopScript =
+    "#!lua flags=no-writes\nreturn {0, redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'REV')}\n";
+
 // The session and the window around its player in one trip. KEYS: session, lb, lbm; ARGV: max.
 // Answers {{player, verifier, expires}, first position, {member, ...}}, or only the first
 // (nils) when there is no session. Its keys lie in two hash slots, so it serves only a Redis
@@ -127,6 +134,12 @@ std::string lbKey(const std::string& s) { return "lb:{" + s + "}"; }
 std::string lbmKey(const std::string& s) { return "lbm:{" + s + "}"; }
 std::string seqKey(const std::string& s) { return "lbseq:{" + s + "}"; }
 std::string namesKey(const std::string& s) { return "lbn:{" + s + "}"; }
+std::string foldedName(std::string name) {
+    for (char& ch : name)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return name;
+}
+std::string namedKey(const std::string& name) { return "named:" + foldedName(name); }
 
 class RedisStorage final : public Storage {
 public:
@@ -190,6 +203,13 @@ public:
     // its own, and a failed one is mended by setting the name again.
     void setDisplayName(const std::string& playerId, const std::string& n) override {
         RedisPool::Lease c(primary());
+        // The index of names for the public page's search: the old name is read first, so a
+        // rename takes the player out of it. A name kept without its index entry is not found
+        // until it is set again; an entry left behind is checked against `names` when read.
+        ReplyPtr previous = c.checked({"HGET", "names", playerId});
+        if (!previous.isNil() && foldedName(previous.str()) != foldedName(n))
+            c.checked({"SREM", namedKey(previous.str()), playerId});
+        c.checked({"SADD", namedKey(n), playerId});
         auto renameArgs = [&](const std::string& s) {
             return RedisPool::Lease::Args{lbKey(s), lbmKey(s), namesKey(s), playerId, n};
         };
@@ -232,6 +252,31 @@ public:
         c.checked({"HSET", "pace:{" + statistic + "}", playerId,
                    std::to_string(p.value) + " " + std::to_string(p.at)});
         confirm(c);
+    }
+
+    std::vector<LeaderboardEntry> top(const std::string& statistic, int count) override {
+        return read([&](RedisPool::Lease& c) {
+            ReplyPtr r = c.script(kTopScript, topSha_, {lbKey(statistic), std::to_string(count)}, 1);
+            if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
+                throw StorageUnavailable("redis: unexpected leaderboard answer");
+            return window(c, statistic, r->element[0], r->element[1]);
+        });
+    }
+
+    std::vector<std::string> playersNamed(const std::string& name, int limit) override {
+        RedisPool::Lease c(primary());
+        ReplyPtr members = c.checked({"SMEMBERS", namedKey(name)});
+        if (members->type != REDIS_REPLY_ARRAY || members->elements == 0) return {};
+        RedisPool::Lease::Args ask{"HMGET", "names"};
+        for (size_t i = 0; i < members->elements; ++i) ask.push_back(replyText(members->element[i]));
+        ReplyPtr names = c.checked(ask);
+        std::vector<std::string> out;
+        for (size_t i = 0; names->type == REDIS_REPLY_ARRAY && i < names->elements; ++i)
+            if (foldedName(replyText(names->element[i])) == foldedName(name)) out.push_back(ask[i + 2]);
+        // A set has no order, and the engine keeps no account age: the smallest ids come first.
+        std::sort(out.begin(), out.end());
+        if (out.size() > static_cast<size_t>(limit)) out.resize(static_cast<size_t>(limit));
+        return out;
     }
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
@@ -438,6 +483,7 @@ private:
     const std::string submitSha_ = sha1Hex(kSubmitScript);
     const std::string renameSha_ = sha1Hex(kRenameScript);
     const std::string aroundSha_ = sha1Hex(kAroundScript);
+    const std::string topSha_ = sha1Hex(kTopScript);
     const std::string sessionAroundSha_ = sha1Hex(kSessionAroundScript);
 };
 

@@ -15,6 +15,7 @@
 #include "storage.h"
 #include "tickets.h"
 #include "validation.h"
+#include "web/public_boards.h"
 
 namespace tf::server {
 
@@ -102,7 +103,8 @@ struct Service::Impl {
           fillRate(config.adFillRate),
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
-          random(std::random_device{}()) {
+          random(std::random_device{}()),
+          publicBoards(*storage, config.statistics, [this] { return now(); }) {
         storage->useStatistics(config.statistics);
     }
 
@@ -114,6 +116,7 @@ struct Service::Impl {
     std::mutex randomMutex;
     std::mt19937_64 random;
     std::atomic<unsigned> logins{0};
+    web::PublicBoards publicBoards;
 
     std::int64_t now() const {
         if (config.clock) return config.clock();
@@ -358,6 +361,11 @@ struct Service::Impl {
             only(get);
             storage->ping();
             return answer(json{{"ok", true}});
+        }
+        try {
+            if (auto page = publicBoards.handle(r)) return std::move(*page);
+        } catch (const web::BadPublicQuery& bad) {
+            throw Refusal{400, "invalid_request", bad.message};
         }
         static const std::string adsPrefix = "/v1/ads/";
         if (p.size() > adsPrefix.size() && p.compare(0, adsPrefix.size(), adsPrefix) == 0)

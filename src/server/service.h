@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tf::server {
@@ -23,8 +24,13 @@ struct ServiceRequest {
 };
 
 struct ServiceResponse {
+    ServiceResponse(int status = 200, std::string body = {}) : status(status), body(std::move(body)) {}
     int status = 200;
-    std::string body;  // JSON; empty for 204
+    std::string body;  // JSON, or the public page's HTML, CSS or SVG; empty for 204
+    std::string contentType = "application/json";
+    // Further headers for the transport to send as they are (the public page's security policy
+    // and caching); the service's JSON answers need none.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class Storage;  // the one storage interface; engines: SQLite and Redis

@@ -27,6 +27,7 @@ CREATE TABLE IF NOT EXISTS sessions (
     player_id  TEXT NOT NULL,
     expires_at INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS accounts_by_name ON accounts(display_name COLLATE NOCASE);
 CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at);
 CREATE TABLE IF NOT EXISTS statistics (
     statistic TEXT NOT NULL,
@@ -271,6 +272,25 @@ public:
         return out;
     }
 
+    std::vector<LeaderboardEntry> top(const std::string& statistic, int count) {
+        std::lock_guard lock(mutex_);
+        std::vector<LeaderboardEntry> out;
+        auto& q = *head_;
+        q.bind(statistic, count);
+        while (q.step()) out.push_back(entryFrom(q));
+        for (size_t i = 0; i < out.size(); ++i) out[i].position = static_cast<std::int64_t>(i);
+        return out;
+    }
+
+    std::vector<std::string> playersNamed(const std::string& name, int limit) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        auto& q = *named_;
+        q.bind(name, limit);
+        while (q.step()) out.push_back(q.text(0));
+        return out;
+    }
+
     void ping() {
         std::lock_guard lock(mutex_);
         ping_->bind().run();
@@ -416,6 +436,11 @@ private:
             "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
             "a.player_id = s.player_id "
             "WHERE s.statistic = ? ORDER BY s.value ASC, s.early ASC LIMIT ?");
+        head_ = make(
+            "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
+            "a.player_id = s.player_id "
+            "WHERE s.statistic = ? ORDER BY s.value DESC, s.early DESC LIMIT ?");
+        named_ = make("SELECT player_id FROM accounts WHERE display_name = ? COLLATE NOCASE ORDER BY rowid LIMIT ?");
     }
 
     sqlite3* db() const { return db_.get(); }
@@ -425,7 +450,7 @@ private:
     std::vector<std::unique_ptr<Statement>> statements_;
     Statement *begin_, *commit_, *ping_, *findAccount_, *insertAccount_, *insertSession_, *findSession_,
         *extendSession_, *purgeSessions_, *setName_, *currentValue_, *nextReached_, *upsertStatistic_,
-        *currentStatistic_, *countAhead_, *above_, *below_, *countBoard_, *tail_;
+        *currentStatistic_, *countAhead_, *above_, *below_, *countBoard_, *tail_, *head_, *named_;
     Statement *findPace_ = nullptr, *putPace_ = nullptr;  // the writer's
 };
 
@@ -472,6 +497,12 @@ public:
     }
     void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& p) override {
         writer_.putPace(statistic, playerId, p);
+    }
+    std::vector<LeaderboardEntry> top(const std::string& statistic, int count) override {
+        return reader().top(statistic, count);
+    }
+    std::vector<std::string> playersNamed(const std::string& name, int limit) override {
+        return reader().playersNamed(name, limit);
     }
     void ping() override { writer_.ping(); }
     void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {

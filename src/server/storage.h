@@ -103,6 +103,12 @@ public:
         return w;
     }
 
+    // The first `count` entries of the board, positions from 0: what anyone may see of it.
+    virtual std::vector<LeaderboardEntry> top(const std::string& statistic, int count) = 0;
+    // Up to `limit` players whose display name is `name`, ignoring the case of ASCII letters,
+    // the longest-known first. Names are not unique, so a search may find several.
+    virtual std::vector<std::string> playersNamed(const std::string& name, int limit) = 0;
+
     // The statistics the service accepts, told once before any request. An engine may keep a
     // copy of each player's name next to each board (Redis does, to read a window in one trip).
     virtual void useStatistics(const std::vector<std::string>&) {}

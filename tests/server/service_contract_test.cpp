@@ -195,6 +195,99 @@ TEST_P(ServiceContract, BoardOrdersByValueThenByWhoReachedItFirstAndCentresOnThe
     EXPECT_EQ(top.body["entries"][0]["value"], 2147483647);
 }
 
+// What anyone may read: the top of the board in board order, with no ticket and no player ids.
+TEST_P(ServiceContract, ThePublicBoardIsTheTopInBoardOrderForAnyoneAndIsKeptForAFewSeconds) {
+    std::vector<Player> p;
+    for (int i = 0; i < 5; ++i) p.push_back(player(i));
+    ASSERT_EQ(name(p[1], "Quick Fox").status, 200);
+    for (auto [who, value] : std::vector<std::pair<int, int>>{{1, 80}, {0, 50}, {2, 80}, {3, 20}, {1, 90}})
+        ASSERT_EQ(submit(p[static_cast<size_t>(who)], value).status, 200);
+    auto publicTop = [&](std::multimap<std::string, std::string> q) {
+        return call(*service_, "GET", "/v1/public/leaderboard", "", "", std::move(q));
+    };
+    Reply all = publicTop({});
+    ASSERT_EQ(all.status, 200) << all.raw;
+    EXPECT_EQ(all.body, json::parse(R"({"statistic": ")" + std::string(kStat) + R"(", "entries": [
+        {"position": 0, "display_name": "Quick Fox", "value": 90},
+        {"position": 1, "display_name": null, "value": 80},
+        {"position": 2, "display_name": null, "value": 50},
+        {"position": 3, "display_name": null, "value": 20}]})"));
+    Reply two = publicTop({{"statistic", kStat}, {"top", "2"}});
+    ASSERT_EQ(two.body["entries"].size(), 2u) << two.raw;
+    EXPECT_EQ(two.body["entries"][1]["value"], 80);
+
+    for (const char* bad : {"0", "101", "-1", "2x", ""})
+        expectError(publicTop({{"top", bad}}), 400, "invalid_request");
+    expectError(publicTop({{"statistic", "Nobody-Knows"}}), 400, "invalid_request");
+    expectError(call(*service_, "POST", "/v1/public/leaderboard", "{}"), 405, "method_not_allowed");
+
+    // A new best shows once the kept copy is a few seconds old, not before.
+    ASSERT_EQ(submit(p[4], 1000).status, 200);
+    EXPECT_EQ(publicTop({}).body["entries"][0]["value"], 90);
+    clock_ += 5;
+    EXPECT_EQ(publicTop({}).body["entries"][0]["value"], 1000);
+}
+
+TEST_P(ServiceContract, ThePublicPageFindsPlayersByNameAndShowsEveryNameAsText) {
+    std::vector<Player> p;
+    for (int i = 0; i < 4; ++i) p.push_back(player(i));
+    ASSERT_EQ(name(p[0], "<b>Bold</b> & \"Co\"").status, 200);
+    ASSERT_EQ(name(p[1], "Early Bird").status, 200);
+    ASSERT_EQ(name(p[2], "Old Name").status, 200);
+    ASSERT_EQ(name(p[2], "New Name").status, 200);
+    ASSERT_EQ(name(p[3], "Never Played").status, 200);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(submit(p[static_cast<size_t>(i)], 100 - i).status, 200);
+    auto page = [&](const std::string& searched) {
+        std::multimap<std::string, std::string> q;
+        if (!searched.empty()) q.emplace("name", searched);
+        ServiceResponse out = service_->handle({"GET", "/", q, "", "", "127.0.0.1"});
+        EXPECT_EQ(out.status, 200);
+        EXPECT_EQ(out.contentType, "text/html; charset=utf-8");
+        return out.body;
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    std::string top = page("");
+    EXPECT_EQ(count(top, "</li>"), 3u);
+    EXPECT_NE(top.find("&lt;b&gt;Bold&lt;/b&gt; &amp; &quot;Co&quot;"), std::string::npos);
+    EXPECT_EQ(top.find("<b>Bold"), std::string::npos);
+
+    struct Search {
+        std::string name;
+        size_t rows;            // rows shown above the top-of-board panel
+        std::string highlighted;  // the row marked as the player's, "" for none
+        const char* says;       // a line the page must show, or nullptr
+    };
+    for (const Search& s : std::vector<Search>{
+             {"early bird", 3, "Early Bird", nullptr},
+             {"EARLY BIRD", 3, "Early Bird", nullptr},
+             {"New Name", 3, "New Name", nullptr},
+             {"Old Name", 0, "", "No player has that name."},
+             {"Never Played", 0, "", "This player has no place on the board yet."},
+             {"<script>x</script>", 0, "", "No player has that name."},
+         }) {
+        std::string html = page(s.name);
+        const size_t topAt = html.find("<h1>Top players</h1>");
+        ASSERT_NE(topAt, std::string::npos) << s.name;
+        std::string found = html.substr(0, topAt);
+        EXPECT_EQ(count(found, "</li>"), s.rows) << s.name;
+        if (!s.highlighted.empty()) {
+            const size_t me = found.find("<li class=\"me\">");
+            ASSERT_NE(me, std::string::npos) << s.name;
+            EXPECT_EQ(found.find("<span class=\"name\">" + s.highlighted + "</span>", me),
+                      found.find("<span class=\"name\">", me))
+                << s.name;
+        }
+        if (s.says) {
+            EXPECT_NE(found.find(s.says), std::string::npos) << s.name;
+        }
+        EXPECT_EQ(html.find("<script>"), std::string::npos) << s.name;
+    }
+}
+
 TEST_P(ServiceContract, WithoutMaxTheWindowHoldsTenCentredOnTheCaller) {
     std::vector<Player> p;
     for (int i = 0; i < 14; ++i) {

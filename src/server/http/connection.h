@@ -236,7 +236,7 @@ private:
                 out = {500, refusalBody(500)};
             }
             net::post(self->lowest().get_executor(),
-                      [self, out = std::move(out)]() mutable { self->respond(out.status, std::move(out.body)); });
+                      [self, out = std::move(out)]() mutable { self->respond(std::move(out)); });
         });
     }
 
@@ -250,16 +250,18 @@ private:
             method_ = std::string(parser_->get().method_string());
             path_ = parseTarget(parser_->get().target()).path;
         }
-        respond(status, refusalBody(status));
+        respond(ServiceResponse(status, refusalBody(status)));
     }
 
-    void respond(int status, std::string body) {
+    void respond(ServiceResponse out) {
+        const int status = out.status;
         response_ = {};
         response_.version(version_);
         response_.result(static_cast<unsigned>(status));
+        for (const auto& [name, value] : out.headers) response_.set(name, value);
         if (status != 204) {
-            response_.set(http::field::content_type, "application/json");
-            response_.body() = std::move(body);
+            response_.set(http::field::content_type, out.contentType);
+            response_.body() = std::move(out.body);
         }
         response_.keep_alive(!closeAfter_ && !front_.draining);
         response_.prepare_payload();
