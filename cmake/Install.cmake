@@ -44,6 +44,13 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${TILEFALL_APP_ID}.desktop
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TILEFALL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${TILEFALL_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# The service's systemd unit names the binary where this install puts it, which is known only
+# when installing (the package installs under /usr, `cmake --install --prefix` anywhere).
+install(CODE "
+  set(TILEFALL_SERVER_PATH \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tilefall-server\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/tilefall-server.service.in\"
+                 \"${CMAKE_BINARY_DIR}/packaging/tilefall-server.service\" @ONLY)")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tilefall-server.service DESTINATION lib/systemd/system)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME tilefall)
@@ -86,5 +93,9 @@ if(NOT TILEFALL_SANITIZE)
                    ${CMAKE_BINARY_DIR} ${TILEFALL_APP_ID} ${PROJECT_VERSION})
   set_tests_properties(install_debian_package PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK tilefall_install)
 endif()
+# The service's unit as installed, through systemd's own checks.
+add_test(NAME install_server_unit_valid
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/server_unit_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(install_server_unit_valid PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK tilefall_install)
 set_tests_properties(install_runs_from_prefix install_desktop_files_valid PROPERTIES SKIP_RETURN_CODE 77)
 set_tests_properties(install_runs_from_prefix PROPERTIES RESOURCE_LOCK tilefall_install)

@@ -18,7 +18,7 @@ for flag in "$@"; do
         # The package test's cpack reads the binaries with file and finds their libraries with
         # dpkg-shlibdeps (dpkg-dev).
         --tests) packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools redis-sentinel haproxy openssl
-                            abcmidi midicsv appstream desktop-file-utils file dpkg-dev strace chromium
+                            abcmidi midicsv appstream desktop-file-utils file dpkg-dev strace chromium systemd
                             xdotool imagemagick x11-utils) ;;
         --screenshots) packages+=(xvfb xauth xdotool imagemagick x11-utils) ;;
         --list) list_only=1 ;;

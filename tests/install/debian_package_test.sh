@@ -32,11 +32,17 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$tmp/files.txt"
 for f in /usr/bin/tilefall /usr/bin/tilefall-server /usr/share/tilefall/content/songs.tsv \
          /usr/share/tilefall/content/instruments.tsv "/usr/share/applications/$app_id.desktop" \
          "/usr/share/metainfo/$app_id.metainfo.xml" /usr/share/icons/hicolor/16x16/apps/tilefall.png \
-         /usr/share/icons/hicolor/48x48/apps/tilefall.png /usr/share/icons/hicolor/256x256/apps/tilefall.png; do
+         /usr/share/icons/hicolor/48x48/apps/tilefall.png /usr/share/icons/hicolor/256x256/apps/tilefall.png \
+         /usr/lib/systemd/system/tilefall-server.service; do
     grep -qxF "$f" "$tmp/files.txt" || fail "the package lacks $f"
 done
-stray=$(grep -v -e '^/usr/bin/\?$' -e '^/usr/bin/tilefall' -e '^/usr/share/' -e '^/usr/\?$' -e '^/$' "$tmp/files.txt" || true)
-[ -z "$stray" ] || fail "the package holds files outside bin/ and share/: $stray"
+stray=$(grep -v -e '^/usr/bin/\?$' -e '^/usr/bin/tilefall' -e '^/usr/share/' -e '^/usr/\?$' -e '^/$' \
+             -e '^/usr/lib/\?$' -e '^/usr/lib/systemd/\?$' -e '^/usr/lib/systemd/system/\?$' \
+             -e '^/usr/lib/systemd/system/tilefall-server.service$' "$tmp/files.txt" || true)
+[ -z "$stray" ] || fail "the package holds files outside bin/, share/ and the service's unit: $stray"
+grep -qxF 'ExecStart=/usr/bin/tilefall-server --store sqlite:%S/tilefall-server/tilefall-server.sqlite $TILEFALL_SERVER_OPTIONS' \
+    <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/lib/systemd/system/tilefall-server.service) \
+    || fail "the packaged unit does not start /usr/bin/tilefall-server"
 
 dpkg-deb -x "$deb" "$tmp/root"
 out=$(env -i PATH=/usr/bin:/bin "$tmp/root/usr/bin/tilefall" --version) || fail "the packaged tilefall does not run"
