@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "bench/bench.h"
 #include "http/http_server.h"
+#include "metrics/service_metrics.h"
 #include "http/trusted_proxies.h"
 #include "service.h"
 #include "storage.h"
@@ -36,6 +38,8 @@ const char* const kUsage =
     "  --trusted-proxy CIDR      a load balancer whose X-Forwarded-For names the client (repeatable,\n"
     "                            or a comma list); without one the header is ignored\n"
     "  --statistics A,B          the statistics players may send (default Velvet-Lark)\n"
+    "  --metrics-listen HOST:PORT  serve /metrics (Prometheus text format) there; keep it private\n"
+    "  --log-format text|json    one line per request as text (default) or as a JSON object\n"
     "  --ads-dir DIR             folder of ads_window.tsv and ad_creatives.tsv (default: the game's "
     "content,\n"
     "                            ../share/tilefall/content from this binary)\n"
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
             return 0;
         }
 
-    std::string listen = "127.0.0.1:8080", store = "sqlite:tilefall-server.sqlite", replica;
+    std::string listen = "127.0.0.1:8080", store = "sqlite:tilefall-server.sqlite", replica, metricsListen;
     HttpOptions http;
     ServiceConfig config;
     config.goldPace = true;
@@ -130,6 +134,17 @@ int main(int argc, char** argv) {
                 for (std::string s; std::getline(ss, s, ',');)
                     if (!s.empty()) http.trustedProxies.push_back(s);
                 TrustedProxies readable(http.trustedProxies);  // throws std::invalid_argument
+            } else if (flag == "--metrics-listen") {
+                metricsListen = value();
+                std::string host;
+                int port = 0;
+                if (!splitHostPort(metricsListen, host, port))
+                    throw std::invalid_argument("--metrics-listen needs HOST:PORT");
+            } else if (flag == "--log-format") {
+                const std::string format = value();
+                if (format != "text" && format != "json")
+                    throw std::invalid_argument("--log-format is text or json, not '" + format + "'");
+                http.jsonLog = format == "json";
             } else if (flag == "--ads-dir")
                 config.contentDir = value();
             else if (flag == "--ad-fill-rate")
@@ -182,9 +197,17 @@ int main(int argc, char** argv) {
     };
     try {
         Service service(openStorage(store), config);
+        std::optional<ServiceMetrics> metrics;
+        if (!metricsListen.empty()) http.metrics = &metrics.emplace(service);
         HttpServer server(service, http);
         int port = server.bind();
         std::printf("listening on %s:%d\n", http.host.c_str(), port);
+        if (metrics) {
+            std::string host;
+            int unused = 0;
+            splitHostPort(metricsListen, host, unused);
+            std::printf("metrics on %s:%d\n", host.c_str(), metrics->listen(metricsListen));
+        }
         std::fflush(stdout);
         std::atomic<bool> signalled{false};
         std::thread waiter([&] {

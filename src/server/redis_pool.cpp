@@ -1,5 +1,7 @@
 #include "redis_pool.h"
 
+#include <atomic>
+
 namespace tf::server {
 
 void RedisPool::Lease::append(const Args& args) {
@@ -68,6 +70,12 @@ void RedisPool::Lease::fail() {
     throw StorageUnavailable(std::string("redis: ") + (c_->errstr[0] ? c_->errstr : "no answer"));
 }
 
+namespace {
+std::atomic<std::uint64_t> connectionsOpened{0}, connectionsDropped{0};
+}
+
+StoreCounters RedisPool::counted() { return {connectionsOpened.load(), connectionsDropped.load()}; }
+
 redisContext* RedisPool::take(unsigned& generation) {
     RedisAddress to;
     {
@@ -89,6 +97,7 @@ redisContext* RedisPool::take(unsigned& generation) {
         throw StorageUnavailable("redis " + to.text() + ": " + why);
     }
     redisSetTimeout(c, ioTimeout);
+    ++connectionsOpened;
     return c;
 }
 
@@ -100,6 +109,7 @@ void RedisPool::giveBack(redisContext* c, unsigned generation, bool broken) {
             return;
         }
     }
+    if (broken || c->err) ++connectionsDropped;
     redisFree(c);
 }
 

@@ -67,6 +67,10 @@ public:
         }
         for (auto* c : old) redisFree(c);
     }
+    // Connections opened and those dropped after they failed, by every pool of this process
+    // (a service has one store), for the operator's metrics.
+    static StoreCounters counted();
+
     // Called when a connection fails or the node refuses writes as a replica: the one who knows
     // where the primary went may want to look again now rather than at its next round.
     void onTrouble(std::function<void()> f) { trouble_ = std::move(f); }

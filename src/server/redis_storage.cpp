@@ -279,6 +279,9 @@ public:
         return out;
     }
 
+    std::string engine() const override { return "redis"; }
+    StoreCounters counters() const override { return RedisPool::counted(); }
+
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
         return read([&](RedisPool::Lease& c) {

@@ -116,6 +116,7 @@ struct Service::Impl {
     std::mutex randomMutex;
     std::mt19937_64 random;
     std::atomic<unsigned> logins{0};
+    std::atomic<std::uint64_t> storeErrors{0}, rateLimited{0};
     web::PublicBoards publicBoards;
 
     std::int64_t now() const {
@@ -382,8 +383,10 @@ ServiceResponse Service::handle(const ServiceRequest& request) {
     try {
         return impl_->route(request);
     } catch (const Refusal& r) {
+        if (r.status == 429) ++impl_->rateLimited;
         return error(r);
     } catch (const StorageUnavailable&) {
+        ++impl_->storeErrors;
         return error(503, "store_unavailable", "The service is busy or down. Please try again later.");
     } catch (const std::exception&) {
         return error(500, "internal", "Something went wrong on our side.");
@@ -391,6 +394,12 @@ ServiceResponse Service::handle(const ServiceRequest& request) {
 }
 
 void Service::setAdFillRate(double rate) { impl_->fillRate = rate; }
+
+ServiceCounters Service::counters() const {
+    const StoreCounters store = impl_->storage->counters();
+    return {impl_->storage->engine(), impl_->storeErrors.load(), impl_->rateLimited.load(),
+            store.connectionsOpened, store.connectionsDropped};
+}
 
 std::unique_ptr<Storage> openStorage(const std::string& where) {
     if (where.rfind("sqlite:", 0) == 0) {

@@ -55,6 +55,14 @@ struct ServiceConfig {
 
 inline constexpr size_t kMaxBodyBytes = 16 * 1024;
 
+// What the service has counted since it started, for the operator's metrics.
+struct ServiceCounters {
+    std::string engine;                      // "sqlite" or "redis"
+    std::uint64_t storeErrors = 0;           // requests answered 503 because the store could not answer
+    std::uint64_t rateLimited = 0;           // requests refused by a rate limit
+    std::uint64_t storeConnectionsOpened = 0, storeConnectionsDropped = 0;
+};
+
 class Service {
 public:
     Service(std::unique_ptr<Storage> storage, ServiceConfig config = {});
@@ -65,6 +73,7 @@ public:
     // Thread-safe: the HTTP server calls it from its worker pool.
     ServiceResponse handle(const ServiceRequest& request);
     void setAdFillRate(double rate);
+    ServiceCounters counters() const;
 
 private:
     struct Impl;

@@ -504,6 +504,7 @@ public:
     std::vector<std::string> playersNamed(const std::string& name, int limit) override {
         return reader().playersNamed(name, limit);
     }
+    std::string engine() const override { return "sqlite"; }
     void ping() override { writer_.ping(); }
     void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) override {
         writer_.seed(statistic, players);

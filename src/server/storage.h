@@ -67,6 +67,13 @@ struct SeedPlayer {
     std::int64_t value = 0;
 };
 
+// What an operator watches of an engine's connections: those it opened and those it dropped
+// because they failed (each one dropped is opened again by the next request that needs it).
+struct StoreCounters {
+    std::uint64_t connectionsOpened = 0;
+    std::uint64_t connectionsDropped = 0;
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -112,6 +119,10 @@ public:
     // The statistics the service accepts, told once before any request. An engine may keep a
     // copy of each player's name next to each board (Redis does, to read a window in one trip).
     virtual void useStatistics(const std::vector<std::string>&) {}
+
+    // The engine's name as metrics label it, and its connection counts so far.
+    virtual std::string engine() const = 0;
+    virtual StoreCounters counters() const { return {}; }
 
     virtual void ping() = 0;
     virtual void seed(const std::string& statistic, const std::vector<SeedPlayer>& players) = 0;

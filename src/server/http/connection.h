@@ -24,6 +24,7 @@
 #include "http/request_log.h"
 #include "http/request_target.h"
 #include "http/trusted_proxies.h"
+#include "metrics/service_metrics.h"
 #include "service.h"
 
 namespace tf::server::http_front {
@@ -87,6 +88,7 @@ struct Front {
     RequestLog& log;
     ConnectionRegistry& registry;
     std::atomic<bool> draining{false};
+    RequestIds ids{};
 };
 
 std::string refusalBody(int status);
@@ -112,8 +114,13 @@ public:
 
     template <class... StreamArgs>
     StreamConnection(Front& front, const net::ip::address& peer, StreamArgs&&... args)
-        : front_(front), peer_(peer), stream_(std::forward<StreamArgs>(args)...) {}
-    ~StreamConnection() override { front_.registry.remove(this); }
+        : front_(front), peer_(peer), stream_(std::forward<StreamArgs>(args)...) {
+        if (front_.options.metrics) front_.options.metrics->connectionOpened();
+    }
+    ~StreamConnection() override {
+        front_.registry.remove(this);
+        if (front_.options.metrics) front_.options.metrics->connectionClosed();
+    }
 
     void start() {
         if constexpr (kTls) {
@@ -213,6 +220,7 @@ private:
     void dispatch() {
         auto& head = parser_->get();
         started_ = Clock::now();
+        requestId_ = front_.ids.next();
         version_ = head.version();
         closeAfter_ = !head.keep_alive();
         RequestTarget target = parseTarget(head.target());
@@ -244,6 +252,7 @@ private:
     // follows on it cannot be trusted to start where a request starts).
     void refuse(int status) {
         started_ = Clock::now();
+        requestId_ = front_.ids.next();
         version_ = 11;
         closeAfter_ = true;
         if (parser_) {
@@ -263,10 +272,12 @@ private:
             response_.set(http::field::content_type, out.contentType);
             response_.body() = std::move(out.body);
         }
+        response_.set("X-Request-Id", requestId_);
         response_.keep_alive(!closeAfter_ && !front_.draining);
         response_.prepare_payload();
-        front_.log.write({method_, path_, status,
-                          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count()});
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+        front_.log.write({method_, path_, status, took.count(), requestId_});
+        if (front_.options.metrics) front_.options.metrics->request(path_, status, 1e-6 * double(took.count()));
         parser_.reset();
         lowest().expires_after(kWriteTimeout);
         http::async_write(stream_, response_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
@@ -312,7 +323,7 @@ private:
     bool idle_ = false;
     bool closeAfter_ = false;
     unsigned version_ = 11;
-    std::string method_, path_;
+    std::string method_, path_, requestId_;
     Clock::time_point started_{};
 };
 

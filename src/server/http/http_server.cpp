@@ -69,7 +69,7 @@ struct HttpServer::Impl {
     Impl(Service& service, HttpOptions o)
         : options(std::move(o)),
           proxies(options.trustedProxies),
-          log(options.log),
+          log(options.log, options.jsonLog),
           front{service, options, proxies, handlers, log, registry},
           handlers(static_cast<size_t>(std::max(1, options.threads))) {
         if (!options.tlsCert.empty() || !options.tlsKey.empty()) {

@@ -12,6 +12,7 @@
 namespace tf::server {
 
 class Service;
+class ServiceMetrics;
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
@@ -21,6 +22,8 @@ struct HttpOptions {
     // answers). Open connections take none.
     int threads = 64;
     std::FILE* log = stdout;
+    bool jsonLog = false;                // one JSON object a line instead of "METHOD /path STATUS 12us"
+    ServiceMetrics* metrics = nullptr;  // counts every answer and open connection when set
     // An open connection with no request under way is closed after this long.
     double idleSeconds = 5;
     // From a request's first byte to its last: headers and body must arrive within this.
