@@ -139,6 +139,30 @@ TEST_F(LeaderboardTest, TheGoldBalanceGoesOutThreeSecondsAfterTheMenuBegins) {
     EXPECT_FALSE(shown("Error Popup"));
 }
 
+// No identifier can be kept (a folder where the file belongs): the menu says so once a launch,
+// sends nothing, not even the statistic, and says it again when the leaderboard is asked for.
+TEST_F(LeaderboardTest, WithNoIdentifierToKeepTheMenuPlaysOfflineAndSendsNothing) {
+    std::filesystem::create_directories(paths::dataDir() / "device-id");
+    open();
+    runner_->stepSeconds(4);
+    EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_EQ(label("Error Title"), "Playing offline");
+    EXPECT_FALSE(shown("Name Panel"));
+    EXPECT_FALSE(shown("Logging In"));
+    EXPECT_TRUE(sent_->sent.empty()) << sent_->sent.front().path;
+
+    tap("Error Popup/Close");
+    runner_->loadScene(kMainMenuScene);  // back from another menu in the same launch
+    runner_->stepSeconds(4);
+    EXPECT_FALSE(shown("Error Popup")) << "said once a launch";
+    tap("Leaderboard Button");
+    EXPECT_TRUE(shown("Error Popup"));
+    EXPECT_EQ(label("Error Title"), "Playing offline");
+    EXPECT_FALSE(shown("Leaderboard Panel"));
+    EXPECT_TRUE(sent_->sent.empty());
+    EXPECT_EQ(log_.count(LogLevel::Error, "leaderboard stays offline"), 1);
+}
+
 TEST_F(LeaderboardTest, TheLeaderboardShowsTheRowsAroundThePlayerWithOnlyItsOwnRowInCyan) {
     open("", [&] {
         seedPlayer("ana-0123456789abcdef", "Ana", 5000);

@@ -45,7 +45,7 @@ void PlayfabManager::showOfflineNotice() {
     if (!popupErrorWindow) return;
     errorText1->text = "Playing offline";
     errorText2->text = "Your leaderboard account cannot be kept on this device, so nothing is sent this time.";
-    errorText3->text = "Your gold is safe.";
+    errorText3->text = "Everything else plays as usual.";
     errorText3->gameObject().setActive(true);
     popupErrorWindow->setActive(true);
 }
