@@ -177,6 +177,19 @@ TEST(AppCli, OutOfRangeNumbersAreRefusedWithStatus2AndTheirRange) {
     }
 }
 
+// A long melody game keeps its scene the same size: the soak's line, last, counts growth and a
+// stalled spawner as failures (two minutes: the first and the last are measured).
+TEST(AppCli, TheMelodySoakEndsWithItsBenchLineCountingFailures) {
+    const CliResult r = run("--bench melody-soak --seconds 120 --no-audio");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::regex line(
+        R"(bench: name=melody-soak minutes=2 objects_start=(\d+) objects_end=(\d+) .* last_speed=[\d.]+ failures=(\d+)\n$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_EQ(m[3], "0");
+}
+
 // The version is the build's, printed alone by --version and heading --help.
 TEST(AppCli, VersionIsPrintedAloneAndHeadsTheHelp) {
     const CliResult version = run("--version");

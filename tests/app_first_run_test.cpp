@@ -81,11 +81,15 @@ TEST_F(FirstRun, AWindowWithNoSoundDeviceSaysSoInOneLine) {
     ASSERT_EQ(r.status, 0) << joined(r.lines);
     int sound = 0, other = 0;
     for (const auto& line : r.lines) {
-        if (line.rfind("bench: ", 0) == 0 || line.rfind("first frame shown", 0) == 0) continue;
+        if (line.rfind("bench: ", 0) == 0) continue;
         (line.find("No sound device") != std::string::npos ? sound : other)++;
     }
     EXPECT_EQ(sound, 1) << joined(r.lines);
     EXPECT_EQ(other, 0) << joined(r.lines);
+    // The probe's own line, last: the dummy device the game falls back to counts as open.
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back().rfind("bench: name=startup-game frame_ms=", 0), 0u) << r.lines.back();
+    EXPECT_NE(r.lines.back().find(" sound_device=open failures=0"), std::string::npos) << r.lines.back();
 }
 
 }  // namespace

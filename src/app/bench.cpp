@@ -413,12 +413,15 @@ int melodySoak(const Options& o) {
         AutoplayBot bot(1.0f, o.seed);
         fresh = playMinute(r, bot);
     }
+    // What a long game must not do: gather scene objects, or stop bringing notes into play.
+    const long long failures = (objectsEnd > objectsStart ? 1 : 0) + (last.notes == 0 ? 1 : 0);
     std::printf(
         "bench: name=melody-soak minutes=%lld objects_start=%d objects_end=%d pool_start=%zu pool_end=%zu "
         "notes_first_minute=%lld frame_us_first_minute=%.1f notes_last_minute=%lld frame_us_last_minute=%.1f "
-        "notes_fresh_minute_at_last_speed=%lld frame_us_fresh_minute_at_last_speed=%.1f\n",
+        "notes_fresh_minute_at_last_speed=%lld frame_us_fresh_minute_at_last_speed=%.1f last_speed=%.1f "
+        "failures=%lld\n",
         minutes, objectsStart, objectsEnd, poolStart, poolEnd, first.notes, first.frameUs, last.notes,
-        last.frameUs, fresh.notes, fresh.frameUs);
+        last.frameUs, fresh.notes, fresh.frameUs, double(lastSpeed), failures);
     return 0;
 }
 

@@ -62,9 +62,10 @@ int windowBench(const Options& o);
 int deviceLatencyBench(const Options& o);
 int startupBench(const Options& o);
 int startupProbe(const Options& o);  // one fresh process's start, for startupBench
-// A start-up probe's line, once its first frame is on screen: when that was, and when the sound
-// device was open (it opens on a thread of its own, so either may come first).
-void reportStartup(sdl::Window& window);
+// A start-up probe's bench line (`name` startup-game or startup-floor), once its first frame is on
+// screen: when that was, and when the sound device was open (it opens on a thread of its own, so
+// either may come first); a device still missing after 10 s is a failure.
+void reportStartup(sdl::Window& window, const char* name);
 int quitBench(const Options& o);
 int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
 int chartBench(const Options& o);    // SONG mode charts: their making time and sameness

@@ -306,13 +306,16 @@ int deviceLatencyBench(const Options& o) {
     return 0;
 }
 
-void reportStartup(sdl::Window& window) {
+void reportStartup(sdl::Window& window, const char* name) {
     const double frame = secondsSinceProcessStart();
     const bool open = window.waitForAudio(10);
     const double sound = secondsSinceProcessStart();
-    std::printf("first frame shown %.1f ms after the process started, sound device %s at %.1f ms\n", 1e3 * frame,
-                open ? "open" : "missing", 1e3 * sound);
-    std::fflush(stdout);
+    BenchLine(name)
+        .add("frame_ms", 1e3 * frame, 1)
+        .add("sound_ms", 1e3 * sound, 1)
+        .add("sound_device", open ? "open" : "missing")
+        .add("failures", open ? 0LL : 1LL)
+        .print();
 }
 
 // One fresh process: the game to its first frame, or the floor (a window and an audio device
@@ -343,7 +346,7 @@ int startupProbe(const Options& o) {
     KeyInput keys;
     backend->pollEvents(pointers, keys);
     backend->present(empty);
-    reportStartup(*backend);
+    reportStartup(*backend, "startup-floor");
     backend->stopAudio();
     return 0;
 }
@@ -366,12 +369,13 @@ int startupBench(const Options& o) {
         FILE* child = popen(command.c_str(), "r");
         if (!child) return {};
         Start s;
-        char buffer[512], device[16];
+        char buffer[512], name[32];
+        int failed = 1;
         while (std::fgets(buffer, sizeof buffer, child)) {
             Start seen;
-            if (std::sscanf(buffer, "first frame shown %lf ms after the process started, sound device %15s at %lf ms",
-                            &seen.frame, device, &seen.sound) == 3 &&
-                std::strcmp(device, "open") == 0)
+            if (std::sscanf(buffer, "bench: name=%31s frame_ms=%lf sound_ms=%lf sound_device=%*s failures=%d", name,
+                            &seen.frame, &seen.sound, &failed) == 4 &&
+                std::strcmp(name, which) == 0 && failed == 0)
                 s = seen;
         }
         if (pclose(child) != 0) return {};

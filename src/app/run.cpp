@@ -173,7 +173,7 @@ int runWindow(const Options& o) {
     WindowSession session(std::move(backend), std::move(engine));
     session.placeAndShow();
     if (o.stopAfterFirstFrame) {
-        reportStartup(session.window());
+        reportStartup(session.window(), "startup-game");
     } else {
         // The menu is on screen: the pictures of the other scenes are drawn while the player looks.
         art::drawAheadInBackground();
@@ -206,8 +206,9 @@ int runWindow(const Options& o) {
 int runHeadless(const Options& o) {
     if (o.renderAssets) {
         const double t0 = wallNow();
-        soundgen::renderAllContent(content::dir());
-        std::printf("rendered every sound into %s in %.1f s\n", (paths::cacheDir() / "sounds").c_str(),
+        const soundgen::ContentRendered done = soundgen::renderAllContent(content::dir());
+        std::printf("%d sounds ready in %s (%d rendered, %d from the cache) in %.1f s\n", done.clips,
+                    (paths::cacheDir() / "sounds").c_str(), done.rendered, done.clips - done.rendered,
                     wallNow() - t0);
         return 0;
     }

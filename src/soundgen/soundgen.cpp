@@ -130,7 +130,7 @@ ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fa
     return out;
 }
 
-void renderAllContent(const std::filesystem::path& contentDir) {
+ContentRendered renderAllContent(const std::filesystem::path& contentDir) {
     auto started = std::chrono::steady_clock::now();
     CacheStats before = cacheStats();
     std::set<std::filesystem::path> files;
@@ -154,6 +154,8 @@ void renderAllContent(const std::filesystem::path& contentDir) {
                   after.renders - before.renders,
                   (after.diskHits - before.diskHits) + (after.memoryHits - before.memoryHits), seconds);
     Log::info(line);
+    const int rendered = after.renders - before.renders;
+    return {rendered + (after.diskHits - before.diskHits) + (after.memoryHits - before.memoryHits), rendered};
 }
 
 }  // namespace tf::soundgen

@@ -39,8 +39,12 @@ ClipPtr renderInstrumentTone(const content::InstrumentEntry& instrument);
 ClipPtr excerpt(const ClipPtr& clip, float startSeconds, float seconds, float fadeSeconds);
 
 // Renders every clip that the tables and folders of `contentDir` name, so later runs load them
-// from the cache. Throws on the first clip that cannot be rendered.
-void renderAllContent(const std::filesystem::path& contentDir);
+// from the cache, and says how many there are. Throws on the first clip that cannot be rendered.
+struct ContentRendered {
+    int clips = 0;     // every clip the content names
+    int rendered = 0;  // of which synthesised now; the others came from the cache
+};
+ContentRendered renderAllContent(const std::filesystem::path& contentDir);
 
 // Counts since the process started; for tests and timing.
 struct CacheStats {
