@@ -2,6 +2,9 @@
 // the same requests the HTTP server would hand it, on the client's worker thread. A fresh install
 // has a leaderboard with no network at all.
 #include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/backend_transports.h"
@@ -30,7 +33,7 @@ std::unique_ptr<server::Service> openInProcessService(std::unique_ptr<server::St
 // their identity (their name and best value are asked for and sent again).
 std::unique_ptr<server::Storage> openStoreSettingDamageAside(const std::filesystem::path& file) {
     try {
-        return server::openSqliteStorage(file.string());
+        return server::openSqliteStorage(file.string(), server::StoreCheck::Whole);
     } catch (const server::StoreDamaged& damage) {
         const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
         if (!aside.moved) {
@@ -40,8 +43,22 @@ std::unique_ptr<server::Storage> openStoreSettingDamageAside(const std::filesyst
         }
         Log::error("Offline leaderboard: " + file.string() + " is damaged (" + damage.what() +
                    "); kept as " + aside.newPath.string() + ", starting a fresh board");
-        return server::openSqliteStorage(file.string());
+        return server::openSqliteStorage(file.string(), server::StoreCheck::Whole);
     }
+}
+
+// The leaderboard's client and the adverts' client each have a transport of their own, on their
+// own worker threads. They share one service per file: the SQLite engine keeps the board's order
+// beside its file and lets one owner at a time open it.
+std::shared_ptr<server::Service> sharedService(const std::filesystem::path& file) {
+    static std::mutex lock;
+    static std::map<std::filesystem::path, std::weak_ptr<server::Service>> open;
+    std::lock_guard held(lock);
+    std::weak_ptr<server::Service>& slot = open[file.lexically_normal()];
+    if (auto service = slot.lock()) return service;
+    std::shared_ptr<server::Service> service = openInProcessService(openStoreSettingDamageAside(file));
+    slot = service;
+    return service;
 }
 
 int hexDigit(char c) {
@@ -76,7 +93,7 @@ public:
             if (!service_) {
                 std::error_code ec;
                 std::filesystem::create_directories(storeFile_.parent_path(), ec);
-                service_ = openInProcessService(openStoreSettingDamageAside(storeFile_));
+                service_ = sharedService(storeFile_);
             }
             server::ServiceRequest req;
             req.method = r.method;
@@ -109,7 +126,7 @@ public:
 
 private:
     std::filesystem::path storeFile_;
-    std::unique_ptr<server::Service> service_;
+    std::shared_ptr<server::Service> service_;
 };
 
 }  // namespace

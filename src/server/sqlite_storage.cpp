@@ -1,7 +1,10 @@
-// The embedded engine: one SQLite file in WAL mode. A rank is the count of rows ahead of the
-// player on the (statistic, value, early) index, so it costs O(rank); docs/online.md
-// says where that stops being fine.
+// The embedded engine: one SQLite file in WAL mode, and beside it in memory every board's order
+// (BoardRanks), rebuilt from the file at each open, so a rank costs O(log n). The windows above
+// and below a player are keyset reads on the (statistic, value, early) index.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "board_ranks.h"
 #include "storage.h"
 
 namespace tf::server {
@@ -116,7 +120,8 @@ using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
 // One connection with its prepared statements, used by one thread at a time.
 class Connection {
 public:
-    Connection(const std::string& path, bool writer) {
+    Connection(const std::string& path, bool writer, BoardRanks& ranks, StoreCheck check = StoreCheck::Quick)
+        : ranks_(ranks) {
         int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
         sqlite3* opened = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -132,7 +137,7 @@ public:
         if (writer) {
             // Everything that can show damage runs before the first write, so that a damaged file
             // can be set aside byte for byte as it was found.
-            checkWhole();
+            checkFile(check);
             exec("PRAGMA journal_mode=WAL");
             exec("PRAGMA synchronous=NORMAL");
             exec(kSchema);
@@ -192,16 +197,21 @@ public:
     void submitStatistic(const std::string& statistic, const std::string& playerId, std::int64_t value) {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
-        auto& cur = *currentValue_;
-        cur.bind(statistic, playerId);
-        if (cur.step()) {
-            std::int64_t kept = cur.integer(0);
-            cur.run();
-            if (value <= kept) return t.commit();
-        }
-        std::int64_t reached = nextReached();
-        upsertStatistic_->bind(statistic, playerId, value, -reached).run();
+        const auto move = raise(statistic, playerId, value);
+        if (!move) return t.commit();
+        auto board = ranks_.exclusive();
         t.commit();
+        ranks_.apply(*move);
+    }
+
+    // Every board's order as the file holds it; at open, before anyone reads.
+    void loadRanks() {
+        std::lock_guard lock(mutex_);
+        auto board = ranks_.exclusive();
+        ranks_.clear();
+        Statement all(db(), "SELECT statistic, value, early FROM statistics");
+        all.bind();
+        while (all.step()) ranks_.apply({all.text(0), std::nullopt, {all.integer(1), all.integer(2)}});
     }
 
     std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) {
@@ -220,17 +230,16 @@ public:
 
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId, int max) {
         std::lock_guard lock(mutex_);
-        Transaction t(*this);  // one consistent view for the rank and both windows
+        // One moment for the rank and both windows: no commit lands between this snapshot's
+        // first read and its last, so the counts in memory are the snapshot's.
+        auto board = ranks_.shared();
+        Transaction t(*this);
         auto& cur = *currentStatistic_;
         cur.bind(statistic, playerId);
         std::vector<LeaderboardEntry> out;
         if (!cur.step()) {
             // No value yet: the bottom of the board, where a player with nothing stands.
-            auto& count = *countBoard_;
-            count.bind(statistic);
-            count.step();
-            std::int64_t n = count.integer(0);
-            count.run();
+            const std::int64_t n = ranks_.size(statistic);
             auto& tail = *tail_;
             tail.bind(statistic, max);
             while (tail.step()) out.push_back(entryFrom(tail));
@@ -244,11 +253,7 @@ public:
         LeaderboardEntry me{0, playerId, cur.optionalText(2), value};
         cur.run();
 
-        auto& ahead = *countAhead_;
-        ahead.bind(statistic, value, early);
-        ahead.step();
-        std::int64_t rank = ahead.integer(0);
-        ahead.run();
+        const std::int64_t rank = ranks_.ahead(statistic, {value, early});
 
         std::vector<LeaderboardEntry> above, below;  // nearest first
         auto& qa = *above_;
@@ -301,11 +306,14 @@ public:
         Transaction t(*this);
         Statement account(
             db(), "INSERT OR IGNORE INTO accounts(player_id, custom_id, display_name) VALUES (?, ?, ?)");
+        std::vector<BoardRanks::Move> moves;
         for (const auto& p : players) {
             account.bind(p.playerId, p.customId, p.displayName).run();
-            upsertStatistic_->bind(statistic, p.playerId, p.value, -nextReached()).run();
+            if (auto move = raise(statistic, p.playerId, p.value)) moves.push_back(std::move(*move));
         }
+        auto board = ranks_.exclusive();
         t.commit();
+        for (const auto& m : moves) ranks_.apply(m);
     }
 
 private:
@@ -326,6 +334,23 @@ private:
         return {0, q.text(0), q.optionalText(1), q.integer(2)};
     }
 
+    // Writes a value that beats the player's kept one, inside the caller's transaction; the move
+    // it makes on the board, if any, for the caller to apply once the commit is done.
+    std::optional<BoardRanks::Move> raise(const std::string& statistic, const std::string& playerId,
+                                          std::int64_t value) {
+        auto& cur = *currentValue_;
+        cur.bind(statistic, playerId);
+        std::optional<BoardRanks::Place> was;
+        if (cur.step()) {
+            was = BoardRanks::Place{cur.integer(0), cur.integer(1)};
+            cur.run();
+            if (value <= was->value) return std::nullopt;
+        }
+        const std::int64_t early = -nextReached();
+        upsertStatistic_->bind(statistic, playerId, value, early).run();
+        return BoardRanks::Move{statistic, was, {value, early}};
+    }
+
     std::int64_t nextReached() {
         auto& q = *nextReached_;
         q.bind();
@@ -337,11 +362,13 @@ private:
 
     // SQLite reads a broken file as far as it can and a bit flipped in a row as a valid row,
     // so the open is the one moment to refuse a file before anyone relies on what it holds.
-    // The whole check, not the quick one: a flipped bit in a key shows only as rows out of order.
-    void checkWhole() {
+    // The whole check finds a flipped bit in a key too, which shows only as rows out of order.
+    void checkFile(StoreCheck check) {
         sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db(), "PRAGMA integrity_check(1)", -1, &raw, nullptr);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
+        int rc = sqlite3_prepare_v2(
+            db(), check == StoreCheck::Whole ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &raw,
+            nullptr);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
         std::string verdict;
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(raw);
@@ -405,7 +432,7 @@ private:
         extendSession_ = make("UPDATE sessions SET expires_at = ? WHERE selector = ?");
         purgeSessions_ = make("DELETE FROM sessions WHERE expires_at < ?");
         setName_ = make("UPDATE accounts SET display_name = ? WHERE player_id = ?");
-        currentValue_ = make("SELECT value FROM statistics WHERE statistic = ? AND player_id = ?");
+        currentValue_ = make("SELECT value, early FROM statistics WHERE statistic = ? AND player_id = ?");
         nextReached_ = make("UPDATE counters SET n = n + 1 WHERE name = 'reached' RETURNING n");
         upsertStatistic_ = make(
             "INSERT INTO statistics(statistic, player_id, value, early) VALUES (?, ?, ?, ?) "
@@ -415,8 +442,6 @@ private:
             "SELECT s.value, s.early, a.display_name FROM statistics s LEFT JOIN accounts a ON a.player_id = "
             "s.player_id "
             "WHERE s.statistic = ? AND s.player_id = ?");
-        countAhead_ =
-            make("SELECT COUNT(*) FROM statistics WHERE statistic = ?1 AND (value, early) > (?2, ?3)");
         above_ = make(
             "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
             "a.player_id = s.player_id "
@@ -427,7 +452,6 @@ private:
             "a.player_id = s.player_id "
             "WHERE s.statistic = ?1 AND (s.value, s.early) < (?2, ?3) ORDER BY s.value DESC, s.early DESC "
             "LIMIT ?4");
-        countBoard_ = make("SELECT COUNT(*) FROM statistics WHERE statistic = ?");
         if (writer) {
             findPace_ = make("SELECT value, at FROM statistic_pace WHERE statistic = ? AND player_id = ?");
             putPace_ = make("INSERT OR REPLACE INTO statistic_pace(statistic, player_id, value, at) VALUES (?, ?, ?, ?)");
@@ -445,13 +469,40 @@ private:
 
     sqlite3* db() const { return db_.get(); }
 
-    DatabaseHandle db_;  // declared first, so it closes after every statement is finalised
+    BoardRanks& ranks_;
+    DatabaseHandle db_;  // declared before the statements, so it closes after they are finalised
     std::mutex mutex_;
     std::vector<std::unique_ptr<Statement>> statements_;
     Statement *begin_, *commit_, *ping_, *findAccount_, *insertAccount_, *insertSession_, *findSession_,
         *extendSession_, *purgeSessions_, *setName_, *currentValue_, *nextReached_, *upsertStatistic_,
-        *currentStatistic_, *countAhead_, *above_, *below_, *countBoard_, *tail_, *head_, *named_;
+        *currentStatistic_, *above_, *below_, *tail_, *head_, *named_;
     Statement *findPace_ = nullptr, *putPace_ = nullptr;  // the writer's
+};
+
+// The board's order lives in this process's memory, so a second process writing the same file
+// would leave it wrong without a word: the first to open a file holds it until it closes it.
+// (A lock of its own kind: closing any descriptor of the file drops the process's POSIX locks,
+// SQLite's among them, so this descriptor is closed only after every connection is.)
+class SoleUser {
+public:
+    explicit SoleUser(const std::string& path) {
+        if (path.empty() || path == ":memory:") return;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;  // SQLite's own open says why
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            throw StorageUnavailable("the store " + path + " is open in another process");
+        }
+    }
+    ~SoleUser() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SoleUser(const SoleUser&) = delete;
+    SoleUser& operator=(const SoleUser&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 }  // namespace
@@ -460,7 +511,9 @@ private:
 // writer, so leaderboard reads and ticket checks do not queue behind one connection.
 class SqliteStorage final : public Storage {
 public:
-    explicit SqliteStorage(const std::string& path) : path_(path), writer_(checkedSize(path), true) {
+    SqliteStorage(const std::string& path, StoreCheck check)
+        : path_(checkedSize(path)), soleUser_(path_), writer_(path_, true, ranks_, check) {
+        writer_.loadRanks();
         bool memory = path == ":memory:" || path.empty();
         readerCount_ = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         readers_.resize(readerCount_);
@@ -530,10 +583,12 @@ private:
     Connection& reader() {
         if (readerCount_ == 0) return writer_;
         unsigned i = next_++ % readerCount_;
-        std::call_once(opened_[i], [&] { readers_[i] = std::make_unique<Connection>(path_, false); });
+        std::call_once(opened_[i], [&] { readers_[i] = std::make_unique<Connection>(path_, false, ranks_); });
         return *readers_[i];
     }
     std::string path_;
+    SoleUser soleUser_;  // before the connections: released after they close
+    BoardRanks ranks_;
     Connection writer_;
     unsigned readerCount_ = 0;
     std::vector<std::unique_ptr<Connection>> readers_;
@@ -541,8 +596,8 @@ private:
     std::atomic<unsigned> next_{0};
 };
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path) {
-    return std::make_unique<SqliteStorage>(path);
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, StoreCheck check) {
+    return std::make_unique<SqliteStorage>(path, check);
 }
 
 }  // namespace tf::server

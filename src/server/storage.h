@@ -136,7 +136,12 @@ inline std::int64_t aroundWindowStart(std::int64_t rank, std::int64_t count, int
     return start;
 }
 
-std::unique_ptr<Storage> openSqliteStorage(const std::string& path);
+// How much of the file is read on open to find damage. The whole check also compares every index
+// with its table (a flipped bit in a key shows only there) and takes seconds a million players
+// (18.7 s against 1.1 s, measured in docs/online.md): whole for the game's own small file, quick
+// for a server's.
+enum class StoreCheck { Quick, Whole };
+std::unique_ptr<Storage> openSqliteStorage(const std::string& path, StoreCheck check = StoreCheck::Quick);
 std::unique_ptr<Storage> openRedisStorage(const std::string& host, int port,
                                           const std::string& replicaHost = "", int replicaPort = 0);
 // The primary and the replicas of `master` as the sentinels (host, port) know them, followed
