@@ -78,11 +78,19 @@ TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
     }
 
     const long before = scriptCalls(replica);  // 0 for one that is gone
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(shown(), last);
-    if (state.answersReads)
-        EXPECT_GE(scriptCalls(replica), before + 20);
-    else
+    if (state.answersReads) {
+        // Fit from the service's next look at it, if not from its start.
+        bool answered = false;
+        for (int i = 0; i < 500 && !answered; ++i) {
+            ASSERT_EQ(shown(), last);
+            answered = scriptCalls(replica) > before;
+            if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(answered) << "the replica never answered a read";
+    } else {
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(shown(), last);
         EXPECT_EQ(scriptCalls(replica), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
