@@ -17,18 +17,22 @@ cases=(
     "-DTILEFALL_TESTS=OFF|yes|"
     "-DTILEFALL_TESTS=ON|no|GTest"
 )
+# The configures run side by side (each is mostly waiting on CMake's checks); their results are read after.
+n=0
+for case in "${cases[@]}"; do
+    IFS='|' read -r extra succeeds says <<<"$case"
+    n=$((n + 1))
+    # shellcheck disable=SC2086
+    (if cmake -S "$src" -B "$tmp/build$n" -G "Unix Makefiles" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON $extra \
+         >"$tmp/out$n.log" 2>&1; then echo yes; else echo no; fi) >"$tmp/configured$n" &
+done
+wait
 n=0
 for case in "${cases[@]}"; do
     IFS='|' read -r extra succeeds says <<<"$case"
     n=$((n + 1))
     dir=$tmp/build$n
-    # shellcheck disable=SC2086
-    if cmake -S "$src" -B "$dir" -G "Unix Makefiles" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON $extra \
-        >"$tmp/out$n.log" 2>&1; then
-        configured=yes
-    else
-        configured=no
-    fi
+    configured=$(cat "$tmp/configured$n")
     [ "$configured" = "$succeeds" ] || { cat "$tmp/out$n.log"; fail "configure '${extra:-default}': succeeded=$configured"; }
     if [ -n "$says" ] && ! grep -qF "$says" "$tmp/out$n.log"; then
         cat "$tmp/out$n.log"
