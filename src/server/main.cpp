@@ -15,6 +15,7 @@
 #include "http/http_server.h"
 #include "metrics/service_metrics.h"
 #include "http/trusted_proxies.h"
+#include "score_store.h"
 #include "service.h"
 #include "storage.h"
 
@@ -197,7 +198,9 @@ int main(int argc, char** argv) {
         std::fflush(out);
     };
     try {
-        Service service(openStorage(store), config);
+        auto storage = openStorage(store);  // first: it lays out the file or checks the node
+        config.scores = openScoreStore(store);
+        Service service(std::move(storage), config);
         std::optional<ServiceMetrics> metrics;
         if (!metricsListen.empty()) http.metrics = &metrics.emplace(service);
         HttpServer server(service, http);

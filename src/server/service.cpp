@@ -12,6 +12,7 @@
 #include "gold_pace.h"
 #include "house_ads.h"
 #include "rate_limiter.h"
+#include "score_routes.h"
 #include "storage.h"
 #include "tickets.h"
 #include "validation.h"
@@ -104,7 +105,8 @@ struct Service::Impl {
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
           random(std::random_device{}()),
-          publicBoards(*storage, config.statistics, [this] { return now(); }) {
+          publicBoards(*storage, config.statistics, [this] { return now(); }),
+          scoreRoutes(config.scores.get(), [this](const ServiceRequest& r) { return authenticate(r); }) {
         storage->useStatistics(config.statistics);
     }
 
@@ -118,6 +120,7 @@ struct Service::Impl {
     std::atomic<unsigned> logins{0};
     std::atomic<std::uint64_t> storeErrors{0}, rateLimited{0};
     web::PublicBoards publicBoards;
+    ScoreRoutes scoreRoutes;
 
     std::int64_t now() const {
         if (config.clock) return config.clock();
@@ -347,8 +350,10 @@ struct Service::Impl {
     ServiceResponse route(const ServiceRequest& r) {
         if (!byAddress.allow(r.clientAddress))
             throw Refusal{429, "rate_limited", "Too many requests. Please wait a moment."};
-        if (r.body.size() > kMaxBodyBytes)
+        // Only a score brings a replay; every other request is small.
+        if (r.body.size() > (r.path == "/v1/scores" ? kMaxScoreBodyBytes : kMaxBodyBytes))
             throw Refusal{413, "payload_too_large", "The request is too large."};
+        if (auto answered = scoreRoutes.handle(r)) return *answered;
         const std::string& p = r.path;
         bool get = r.method == "GET", post = r.method == "POST";
         auto only = [&](bool allowed) {

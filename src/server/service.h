@@ -34,6 +34,7 @@ struct ServiceResponse {
 };
 
 class Storage;  // the one storage interface; engines: SQLite and Redis
+class ScoreStore;  // song scores and their boards (score_store.h)
 
 struct ServiceConfig {
     std::vector<std::string> statistics{"Velvet-Lark"};  // the statistics players may send
@@ -46,6 +47,8 @@ struct ServiceConfig {
     // Refuse a gold statistic that rises faster than the game pays (gold_pace.h). tilefall-server
     // turns it on unless told otherwise; the game's own offline board has no one to refuse.
     bool goldPace = false;
+    // Song scores and boards (POST /v1/scores and the rest); none: those routes answer 404.
+    std::shared_ptr<ScoreStore> scores;
     // Where the service says what it refused and why, beyond the status (one line each); empty: nowhere.
     std::function<void(const std::string&)> log;
     // Token buckets; a rate of 0 turns that limit off (benchmarks on loopback do).

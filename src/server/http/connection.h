@@ -25,6 +25,7 @@
 #include "http/request_target.h"
 #include "http/trusted_proxies.h"
 #include "metrics/service_metrics.h"
+#include "score_routes.h"
 #include "service.h"
 
 namespace tf::server::http_front {
@@ -100,7 +101,7 @@ bool isMalformed(const beast::error_code& ec);
 inline constexpr size_t kReadChunk = 16 * 1024;
 // Room for one request's head and body and a little of the next pipelined one; a connection
 // never buffers more than this.
-inline constexpr size_t kBufferLimit = kMaxHeaderBytes + kMaxBodyBytes + kReadChunk;
+inline constexpr size_t kBufferLimit = kMaxHeaderBytes + kMaxScoreBodyBytes + kReadChunk;
 inline constexpr auto kWriteTimeout = std::chrono::seconds(5);
 // After a refusal or the last answer, what the client still sends is read and dropped for a
 // moment, so that closing does not reset the connection before the client has read the answer.
@@ -176,11 +177,14 @@ private:
         const auto data = buffer_.data();
         const std::string_view got(static_cast<const char*>(data.data()), data.size());
         const size_t end = got.find("\r\n\r\n");
-        if (end != std::string_view::npos && end + 4 <= kMaxHeaderBytes)
+        if (end != std::string_view::npos && end + 4 <= kMaxHeaderBytes) {
+            // Only a score brings a replay: its route alone takes the larger body.
+            if (got.rfind("POST /v1/scores ", 0) == 0) parser_->body_limit(kMaxScoreBodyBytes);
             return http::async_read_header(stream_, buffer_, *parser_,
                                            [self = this->shared_from_this()](beast::error_code ec, size_t) {
                                                self->onHead(ec);
                                            });
+        }
         if (end != std::string_view::npos || got.size() >= kMaxHeaderBytes) return refuse(431);
         stream_.async_read_some(buffer_.prepare(kReadChunk),
                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
