@@ -29,6 +29,7 @@
 #include "scenes/scenes.h"
 #include "sdl_pushed_events.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songmode/play_mode.h"
 #include "songmenu/select_music_controller.h"
 
 namespace tf::test {
@@ -42,6 +43,7 @@ struct Script {
     std::uint32_t seed = 1;
     double seconds = 10;
     bool resizes = false;  // the window changes shape halfway
+    bool songMode = false;  // the song game in SONG mode: the tiles are the song's tune
 };
 
 // As the menus hand a game over.
@@ -116,6 +118,7 @@ Played playAndRecord(const Script& s) {
     runner.engine().setWatcher(&recorder);
     runner.engine().prefs().setInt(keys::ReadyTutorials, 1);
     runner.engine().prefs().setInt(keys::EnYuksekSkor, int(s.seed) * 100);
+    if (s.songMode) songmode::choosePlayMode(runner.engine().prefs(), songmode::PlayMode::Song);
     runner.loadScene(s.scene);
     app::AutoplayBot bot(s.accuracy, s.seed, s.keys ? app::BotInput::Keys : app::BotInput::Pointer);
     MelodyFinger finger(s.accuracy, s.seed);
@@ -167,6 +170,7 @@ TEST_P(ScriptedRuns, ReplayToTheResultTheyEndedWith) {
         s.keys = n % 2 == 1;
         s.seconds = 6 + n % 7;
         s.resizes = n % 9 == 0;
+        s.songMode = n % 5 == 3;
         SCOPED_TRACE("run " + std::to_string(n));
         const Played played = playAndRecord(s);
         ASSERT_TRUE(played.replay) << "the run was recorded";

@@ -102,7 +102,8 @@ std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::s
     if (!why.empty()) return std::nullopt;
     HeadlessOptions ho;
     ho.render = o.render;
-    ho.mixAudio = o.mixAudio;
+    // SONG mode's tiles run on the music's clock: it is mixed with the frames, as the run mixed it.
+    ho.mixAudio = o.mixAudio || r.choices.mode == replay::Mode::Song;
     ho.width = r.start.screenWidth;
     ho.height = r.start.screenHeight;
     HeadlessRunner runner(ho);

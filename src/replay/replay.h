@@ -15,7 +15,7 @@
 
 namespace tf::replay {
 
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
 // Anything larger is not a replay this game wrote: three minutes of play take a few KiB.
 inline constexpr std::size_t kMaxFileBytes = 4u << 20;
 // About four and a half hours at 60 frames a second; a run can't be longer than the song lets it.
@@ -49,6 +49,7 @@ struct Start {
     int gold = 0, diamonds = 0, best = 0;
     bool tutorialSeen = true;
     bool countIn = true;
+    int audioOffsetMs = 0;  // SONG mode judges taps by the music as the player heard it
     std::array<std::string, 4> columnKeys{"D", "F", "J", "K"};
     EngineClock clock;
     Random::State random, effectsRandom;

@@ -183,6 +183,7 @@ void writeHeader(Writer& w, const Replay& r) {
     w.svar(s.best);
     w.byte(s.tutorialSeen);
     w.byte(s.countIn);
+    w.svar(s.audioOffsetMs);
     for (const auto& k : s.columnKeys) w.str(k);
     w.f64(s.clock.gameTime);
     w.f64(s.clock.realTime);
@@ -239,6 +240,7 @@ bool readHeader(Reader& in, Replay& r) {
     s.best = in.int32();
     s.tutorialSeen = in.flag();
     s.countIn = in.flag();
+    s.audioOffsetMs = in.int32();
     for (auto& k : s.columnKeys) k = in.str();
     s.clock.gameTime = in.f64();
     s.clock.realTime = in.f64();

@@ -11,6 +11,7 @@
 #include "progress/settings.h"
 #include "replay/content_identity.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songmode/play_mode.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "soundgen/soundgen.h"
@@ -70,8 +71,10 @@ void fillStore(Prefs& prefs, const Replay& r) {
     if (r.start.tutorialSeen) prefs.setInt(keys::ReadyTutorials, 1);
     Settings s = Settings::load(prefs);
     s.countIn = r.start.countIn;
+    s.audioOffsetMs = r.start.audioOffsetMs;
     for (std::size_t i = 0; i < s.columnKeys.size(); ++i) s.columnKeys[i] = r.start.columnKeys[i];
     s.save(prefs);
+    songmode::choosePlayMode(prefs, r.choices.mode == Mode::Song ? songmode::PlayMode::Song : songmode::PlayMode::Classic);
 }
 
 void applyStart(Engine& engine, const Replay& r) {

@@ -12,6 +12,7 @@
 #include "replay/content_identity.h"
 #include "replay/replay_library.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songmode/play_mode.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/score_manager.h"
@@ -50,6 +51,8 @@ void RunRecorder::sceneBuilding(Engine& engine, int index) {
     r->build = build_;
     Choices& c = r->choices;
     c.scene = index;
+    c.mode = index == 5 && songmode::chosenPlayMode(engine.prefs()) == songmode::PlayMode::Song ? Mode::Song
+                                                                                             : Mode::Classic;
     c.song = index == 5 ? song : 0;
     c.rpm = SelectMusicController::rpm;
     c.musicButton = MusicMenuController::selectedMusicValue;
@@ -73,6 +76,7 @@ void RunRecorder::sceneBuilding(Engine& engine, int index) {
     s.tutorialSeen = prefs.hasKey(keys::ReadyTutorials);
     const Settings settings = Settings::load(prefs);
     s.countIn = settings.countIn;
+    s.audioOffsetMs = settings.audioOffsetMs;
     for (std::size_t i = 0; i < s.columnKeys.size(); ++i) s.columnKeys[i] = settings.columnKeys[i];
     s.clock = engine.clock();
     s.random = engine.random().state();
