@@ -104,6 +104,7 @@ std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::s
     ho.render = o.render;
     // SONG mode's tiles run on the music's clock: it is mixed with the frames, as the run mixed it.
     ho.mixAudio = o.mixAudio || r.choices.mode == replay::Mode::Song;
+    ho.text = o.render;  // words are only for pictures shown
     ho.width = r.start.screenWidth;
     ho.height = r.start.screenHeight;
     HeadlessRunner runner(ho);

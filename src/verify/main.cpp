@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "art/catalog.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "scenes/scenes.h"
@@ -187,6 +188,9 @@ int main(int argc, char** argv) {
     if (!o.cacheDir.empty()) paths::overrideCacheDir(o.cacheDir);
     if (o.check) {
         Log::setPrintLevel(LogLevel::Error);
+        // The scene's pictures are drawn once and read back by every later replay: play does not
+        // depend on their pixels, and drawing them costs more than three minutes of play.
+        art::keepPicturesForTheNextStart(true);
         registerGameScenes();
         return checkFromStdin();
     }
