@@ -167,6 +167,45 @@ TEST_F(MySongs, AFileWithoutATrackNameIsNamedAfterItsFileAndARemovedSongLeavesTh
     EXPECT_EQ(store().getString(keys::med(2 * M + 3)), keys::Acik);
 }
 
+// Real files name their tracks the way their sequencer does: the list shows the song's own name
+// (the first track's), never a word any track of any song could carry.
+TEST_F(MySongs, ASongIsCalledByItsSequenceNameOrElseByItsFileNeverByAGenericTrackName) {
+    TF_NEED_TOOL("csvmidi", "midicsv");
+    struct Case {
+        std::string file;
+        std::vector<std::string> trackNames;  // "" for a track without a name
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"some_file.mid", {"Moonlight Drive", "Melody 1", "Bass"}, "Moonlight Drive"},
+        {"harbour_lights.mid", {"Track7", "Lead Vocal Line", "Drums"}, "harbour lights"},
+        {"evening_bells.mid", {"", "Melody 1", "Bass"}, "evening bells"},
+        {"old_mill.mid", {"Untitled", "Piano"}, "old mill"},
+        {"garden_party.mid", {"MELODY_2"}, "garden party"},
+        {"tin_roof.mid", {"Tin Roof Blues"}, "Tin Roof Blues"},
+    };
+    openSongMenu();
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        std::string csv = "0, 0, Header, 1, " + std::to_string(c.trackNames.size()) + ", 96\n";
+        for (size_t t = 0; t < c.trackNames.size(); ++t) {
+            const std::string k = std::to_string(t + 1);
+            csv += k + ", 0, Start_track\n";
+            if (!c.trackNames[t].empty()) csv += k + ", 0, Title_t, \"" + c.trackNames[t] + "\"\n";
+            // Each file its own notes, so that none is taken for another already imported.
+            const std::string key = std::to_string(48 + 3 * int(n) + int(t));
+            csv += k + ", 0, Note_on_c, " + std::to_string(t) + ", " + key + ", 90\n" + k + ", 96, Note_off_c, " +
+                   std::to_string(t) + ", " + key + ", 0\n" + k + ", 96, End_track\n";
+        }
+        csv += "0, 0, End_of_file\n";
+        importThroughThePanel(csvToMidi(csv, folders.file(c.file)));
+        ASSERT_TRUE(shown("Import Notice")) << c.file;
+        EXPECT_EQ(notice(), "\"" + c.title + "\" is now in your songs") << c.file;
+        EXPECT_EQ(object("My Song Row " + std::to_string(n) + "/Title").get<ui::Text>()->text, c.title) << c.file;
+        tap("Import Notice/Box/OK");
+    }
+}
+
 TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBehind) {
     TF_NEED_TOOL("abc2midi", "abcmidi");
     const std::string walk = readFile(abcToMidi(fixture("morning_walk.abc"), folders.file("walk.mid")));

@@ -11,6 +11,7 @@
 
 #include "content/tables.h"
 #include "midi/midi_file.h"
+#include "midi/song_title.h"
 #include "midi/text_clean.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -145,9 +146,7 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
     song.number = std::max(0, prefs.getInt(kCount));
     song.song = builtInSongCount() + song.number;
     song.file = stored;
-    song.title = summary.trackName;
-    if (song.title.empty()) song.title = midi::cleanTitle(file.stem().string());
-    if (song.title.empty()) song.title = "My song";
+    song.title = midi::songTitle(summary, file.stem().string());
     song.rpm = tileSpeedForTempo(summary.firstBpm);
     try {
         soundgen::renderMidiSong(bytes, song.title);
