@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "advert_test_support.h"
@@ -22,6 +23,8 @@
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
 #include "songmode/song_mode_player.h"
+#include "songmode/song_sounds.h"
+#include "results/best_results.h"
 #include "tiles/score_manager.h"
 
 namespace tf::test {
@@ -245,6 +248,77 @@ TEST(SongModeRuns, PauseFocusLossAndAnAdvertContinueKeepTheTilesOnTheNotes) {
             EXPECT_TRUE(judgments[i] == Judgment::Perfect || judgments[i] == Judgment::Miss) << "tile " << i;
         EXPECT_EQ(player.tally().count(Judgment::Miss), 3);
     }
+}
+
+// At the end of the chart the results panel tells the run, and the song's best is kept: a second,
+// worse run leaves it; NEXT SONG goes on to the next song the player owns.
+TEST(SongModeResults, TheEndOfTheChartShowsTheRunKeepsTheBestAndGoesOn) {
+    const int song = 2, next = 4;
+    SongModeGame game({song});
+    Prefs& store = game.runner().engine().prefs();
+    for (int n : {0, song, next}) store.setString(keys::med(n), keys::Acik);
+    auto text = [&](std::string_view name) { return game.object(name).get<ui::Text>()->text; };
+    auto litStars = [&] {
+        int lit = 0;
+        for (int i = 1; i <= 3; ++i) lit += game.object("Star " + std::to_string(i)).get<ui::Image>()->color.b < 0.5f;
+        return lit;
+    };
+    // Plays the chart to its end, letting the tiles in `spare` go by.
+    auto playToTheEnd = [&](std::set<int> spare) {
+        SongModePlayer& player = game.player();
+        app::AutoplayBot bot(1, 3);
+        const int most = int((player.leadInSeconds + player.chart.tiles.back().endSeconds() + 3) * 60);
+        for (int f = 0; f < most && !player.ended(); ++f) {
+            const auto inPlay = player.tilesInPlay();
+            const bool letGo = std::any_of(inPlay.begin(), inPlay.end(), [&](const auto& t) {
+                return spare.count(t.tile) && player.chartSeconds() > player.chart.tiles[std::size_t(t.tile)].seconds - 0.3;
+            });
+            if (!letGo) bot.beforeFrame(game.runner());
+            game.runner().step();
+        }
+        ASSERT_TRUE(player.ended());
+        game.runner().step();
+    };
+
+    playToTheEnd({});
+    ASSERT_TRUE(game.object("Results Panel").activeInHierarchy());
+    EXPECT_EQ(Time::timeScale(), 0);
+    const auto& tally = game.player().tally();
+    const int tiles = int(game.player().chart.tiles.size());
+    const int firstScore = store.getInt(keys::Skor);
+    EXPECT_GT(firstScore, 0);
+    EXPECT_EQ(text("Results Score"), std::to_string(firstScore));
+    EXPECT_EQ(text("Results Best"), "NEW BEST");
+    EXPECT_EQ(text("PERFECT Count"), std::to_string(tiles));
+    for (const char* none : {"GOOD Count", "EARLY Count", "LATE Count", "MISS Count"}) EXPECT_EQ(text(none), "0");
+    EXPECT_EQ(text("Accuracy"), "100%");
+    EXPECT_EQ(text("Longest Combo"), std::to_string(tiles));
+    EXPECT_EQ(tally.stars(), 3);
+    EXPECT_EQ(litStars(), 3);
+    EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Song)), firstScore);
+    EXPECT_EQ(store.getInt(results::bestStarsKey(song, songmode::PlayMode::Song)), 3);
+
+    // Again, letting two tiles go: fewer points, the best stays; the longest combo is the longest run.
+    game.tap("Results Play Again");
+    game.runner().step(5);
+    ASSERT_FALSE(game.object("Results Panel").activeInHierarchy());
+    EXPECT_EQ(ScoreManager::comboScore, 3);
+    playToTheEnd({10, 20});
+    ASSERT_TRUE(game.object("Results Panel").activeInHierarchy());
+    EXPECT_EQ(text("MISS Count"), "2");
+    EXPECT_EQ(text("Longest Combo"), std::to_string(std::max(tiles - 21, 10 - 0)));
+    EXPECT_LT(store.getInt(keys::Skor), firstScore);
+    EXPECT_EQ(text("Results Best"), "BEST " + std::to_string(firstScore));
+    EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Song)), firstScore);
+    EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Classic)), 0) << "each mode its own best";
+
+    game.tap("Results Next Song");
+    game.runner().step(5);
+    EXPECT_EQ(SelectMusicController::musicListValue, next);
+    EXPECT_FLOAT_EQ(SelectMusicController::rpm, content::songs()[next].rpm);
+    EXPECT_EQ(game.player().chart.tiles.size(), songmode::chartOfSong(next, songmode::difficultyForSpeed(content::songs()[next].rpm)).tiles.size());
+    game.runner().step(60);
+    EXPECT_FALSE(game.object("Results Panel").activeInHierarchy());
 }
 
 // The choice of mode is the player's: CLASSIC is what a store without one plays.

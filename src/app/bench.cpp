@@ -557,9 +557,10 @@ int runBenchmark(const Options& o) {
     if (o.bench == "quit-probe") return quitProbe(o);
     if (o.bench == "melody-soak") return melodySoak(o);
     if (o.bench == "chart") return chartBench(o);
+    if (o.bench == "chart-sync") return chartSyncBench(o);
     std::fprintf(stderr,
                  "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
-                 "melody-fps, melody-latency, melody-soak, chart)\n",
+                 "melody-fps, melody-latency, melody-soak, chart, chart-sync)\n",
                  o.bench.c_str());
     return 2;
 }

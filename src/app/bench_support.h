@@ -69,5 +69,6 @@ void reportStartup(sdl::Window& window, const char* name);
 int quitBench(const Options& o);
 int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
 int chartBench(const Options& o);    // SONG mode charts: their making time and sameness
+int chartSyncBench(const Options& o);  // SONG mode: tiles at the hit line against their notes' samples
 
 }  // namespace tf::app

@@ -15,8 +15,12 @@ class Button;
 class Image;
 class Text;
 }  // namespace ui
+class LoadingController;
 namespace songmode {
 class SongModePlayer;
+}
+namespace results {
+class ResultsPanel;
 }
 }  // namespace tf
 
@@ -74,6 +78,9 @@ struct Panels {
     ui::Button* gameOverHome = nullptr;
 };
 Panels buildPanels(Scene& scene, ui::Text& runScore);
+
+// SONG mode's results panel (hidden) on the panel canvas.
+results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, LoadingController& loading, int song);
 
 // The pooled pop-ups: templates tagged "BonusDia" and "BestScorePartical".
 GameObject& diamondPopUpTemplate(Scene& scene);

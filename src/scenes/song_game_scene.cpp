@@ -27,6 +27,8 @@
 #include "songmenu/my_song_sounds.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
+#include "results/results_panel.h"
+#include "progress/keys.h"
 #include "songmode/song_mode_player.h"
 #include "songmode/song_sounds.h"
 #include "tiles/object_pooler.h"
@@ -218,6 +220,12 @@ void buildSongGameScene(Scene& scene) {
         game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
     pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
                    *songManager.audioSource);
+    if (songMode) {
+        results::ResultsPanel& resultsPanel = buildResultsPanel(scene, panels.canvas, loading, song);
+        songMode->onChartEnd = [songMode, &resultsPanel] {
+            resultsPanel.Show(songMode->tally(), prefs().getInt(keys::Skor));
+        };
+    }
     bindButtons(hud, panels, game, gameover, adverts, warning);
     bindBackSteps(panels);
 }

@@ -89,7 +89,8 @@ void SongModePlayer::place(int t, double now) {
     const float fallen = float(tile.seconds - now) * speed;
     float bottom = hitLineY + fallen;
     float top = bottom + (tile.isLong() ? std::max(shortHeight, float(tile.holdSeconds) * speed) : shortHeight);
-    if (p.state == State::Held) {
+    const bool pressedLong = tile.isLong() && p.pointer >= 0;
+    if (pressedLong) {
         // The part that has met the line is played: the tile shortens down into it.
         bottom = std::max(bottom, hitLineY);
         top = std::max(hitLineY + float(tile.endSeconds() - now) * speed, bottom + 0.05f);

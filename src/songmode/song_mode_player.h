@@ -85,6 +85,10 @@ public:
         bool held;
     };
     std::vector<InPlay> tilesInPlay() const;
+    // The chart tile a view shows, or -1 while it is free.
+    int tileOfView(int view) const {
+        return view >= 0 && view < int(viewTile_.size()) ? viewTile_[std::size_t(view)] : -1;
+    }
     // The judgment each chart tile got, Miss for those not played yet.
     std::vector<Judgment> judgments() const;
     // Chart time of each judged touch less its note's time, in the order they came.
