@@ -43,6 +43,7 @@ public:
         int song = 0;
         BackendClient* adverts = nullptr;
         bool countIn = true;
+        int audioOffsetMs = 0;
     };
     explicit SongModeGame(Start s) : runner_(options()) {
         resetClassWide();
@@ -54,6 +55,7 @@ public:
         Prefs& store = runner_.engine().prefs();
         store.setInt(keys::ReadyTutorials, 1);
         store.setInt(keys::settings::countIn, s.countIn ? 1 : 0);
+        store.setInt(keys::settings::audioOffset, s.audioOffsetMs);
         songmode::choosePlayMode(store, songmode::PlayMode::Song);
         runner_.engine().ads().setBackend(s.adverts);
         runner_.loadScene(kSongGameScene);
@@ -179,6 +181,27 @@ TEST(SongModeJudgments, ATouchIsJudgedByHowFarFromItsNoteItCame) {
         EXPECT_EQ(game.object("Judgment").get<ui::Text>()->text, songmode::judgmentWord(c.judged));
         EXPECT_TRUE(game.object("Judgment").activeSelf());
         EXPECT_EQ(ScoreManager::comboScore, 3);
+    }
+}
+
+// With an audio offset the tiles and the judgments both follow the music as the player hears it:
+// a touch as the note is mixed comes the offset early; one the offset later is on time.
+TEST(SongModeJudgments, TheAudioOffsetMovesTilesAndJudgmentsTogether) {
+    for (const auto [afterMixed, judged] : {std::pair{0.0, Judgment::Early}, std::pair{0.12, Judgment::Perfect}}) {
+        SongModeGame game({2, nullptr, true, 120});
+        SongModePlayer& player = game.player();
+        ASSERT_EQ(player.audioOffsetMs, 120);
+        const double note = player.chart.tiles.front().seconds + player.leadInSeconds;
+        for (int f = 0; f < 600 && player.song->playedSeconds() + 1.0 / 120 < note + afterMixed; ++f) {
+            const double now = player.chartSeconds();
+            game.runner().step();
+            game.expectTilesOnTheirNotes(now);
+        }
+        EXPECT_NEAR(player.chartSeconds(), player.song->playedSeconds() - player.leadInSeconds - 0.12, 1e-9);
+        const auto tile = player.tilesInPlay().front();
+        game.runner().pointerDown({tile.rect.center().x, tile.rect.y + 0.3f}, 5);
+        game.runner().step();
+        EXPECT_EQ(player.judgments()[0], judged) << afterMixed;
     }
 }
 

@@ -34,6 +34,7 @@
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
+#include "songmode/song_mode_player.h"
 #include "soundgen/sound_cache.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
@@ -285,11 +286,23 @@ int runHeadless(const Options& o) {
     const ScoreManager* sm = ScoreManager::Instance;
     const int hits = sm ? sm->starSliderValue : 0;
     const int lives = ScoreManager::comboScore;
+    // A SONG mode run adds its judgments at the end.
+    std::string songMode;
+    for (GameObject* root : engine.scene().roots())
+        if (const auto* player = root->get<songmode::SongModePlayer>()) {
+            const auto& t = player->tally();
+            using songmode::Judgment;
+            char fields[160];
+            std::snprintf(fields, sizeof fields, " mode=song perfect=%d good=%d early=%d late=%d miss=%d stars=%d",
+                          t.count(Judgment::Perfect), t.count(Judgment::Good), t.count(Judgment::Early),
+                          t.count(Judgment::Late), t.count(Judgment::Miss), t.stars());
+            songMode = fields;
+        }
     std::printf(
         "summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d "
-        "game_over=%d game_seconds=%.3f paused=%d\n",
+        "game_over=%d game_seconds=%.3f paused=%d%s\n",
         frames, double(frames) / 60, wall, hits, sm ? 3 - lives : 0, engine.prefs().getInt(keys::Skor), lives,
-        sm && lives <= 0 ? 1 : 0, engine.gameTime(), engine.timeScale() == 0 ? 1 : 0);
+        sm && lives <= 0 ? 1 : 0, engine.gameTime(), engine.timeScale() == 0 ? 1 : 0, songMode.c_str());
     return 0;
 }
 

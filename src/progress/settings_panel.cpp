@@ -67,6 +67,7 @@ void SettingsPanel::show() {
     if (effectsValue) effectsValue->text = std::to_string(settings_.effectsVolume) + "%";
     if (fullscreenToggle) fullscreenToggle->setIsOnWithoutNotify(Engine::current().fullscreenWanted());
     if (countInToggle) countInToggle->setIsOnWithoutNotify(settings_.countIn);
+    if (audioOffsetValue) audioOffsetValue->text = audioOffsetText(settings_.audioOffsetMs);
     if (vibrationRow) vibrationRow->setActive(Device::canVibrate());
     if (vibrationToggle) vibrationToggle->setIsOnWithoutNotify(ScoreManager::isActiveVibrate);
     for (int c = 0; c < Settings::kColumns; ++c)
@@ -77,6 +78,16 @@ void SettingsPanel::show() {
 }
 
 void SettingsPanel::store() { settings_.save(prefs()); }
+
+std::string SettingsPanel::audioOffsetText(int ms) { return (ms > 0 ? "+" : "") + std::to_string(ms) + " MS"; }
+
+void SettingsPanel::OnAudioOffsetStep(int ms) { SetAudioOffset(settings_.audioOffsetMs + ms); }
+
+void SettingsPanel::SetAudioOffset(int ms) {
+    settings_.audioOffsetMs = std::clamp(ms, -Settings::kMaxAudioOffsetMs, Settings::kMaxAudioOffsetMs);
+    store();
+    if (audioOffsetValue) audioOffsetValue->text = audioOffsetText(settings_.audioOffsetMs);
+}
 
 void SettingsPanel::volumeChanged(int& stored, float percent, ui::Text* label, bool effects) {
     if (showing_) return;

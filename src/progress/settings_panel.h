@@ -1,6 +1,6 @@
 #pragma once
-// The settings panel: the three volumes, fullscreen, the resume count-in, the keys of the four
-// columns and, where the device has a vibrator, the vibration switch. Every change is stored at
+// The settings panel: the three volumes, fullscreen, the resume count-in, SONG mode's audio offset,
+// the keys of the four columns and, where the device has a vibrator, the vibration switch. Every change is stored at
 // once and takes effect at once; the panel can be opened over a menu or over a pause panel.
 #include <array>
 #include <string>
@@ -34,6 +34,7 @@ public:
     std::array<ui::Text*, Settings::kColumns> keyLabels{};
     std::array<GameObject*, Settings::kColumns> keyWaiting{};  // the highlight of the column being bound
     ui::Text* message = nullptr;
+    ui::Text* audioOffsetValue = nullptr;
 
     void OnClickOpen();
     void OnClickClose();
@@ -43,6 +44,10 @@ public:
     void OnFullscreen(bool on);
     void OnCountIn(bool on);
     void OnVibration(bool on);
+    // The audio offset in 10 ms steps, and as the tap-along found it.
+    void OnAudioOffsetStep(int ms);
+    void SetAudioOffset(int ms);
+    static std::string audioOffsetText(int ms);  // "+40 MS"
     // Waits for the next key for that column; a second press on the same button stops waiting.
     void OnClickBindColumn(int column);
 

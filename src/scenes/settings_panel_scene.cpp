@@ -1,12 +1,14 @@
 // The settings panel's layout: three volume sliders, the switches and the four column keys.
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/audio_controls.h"
 #include "progress/settings_panel.h"
 #include "scenes/settings_parts.h"
 #include "scenes/widgets.h"
+#include "songmode/offset_calibration.h"
 
 namespace tf::settings_scene {
 
@@ -100,12 +102,50 @@ void columnKeys(Scene& scene, GameObject& box, SettingsPanel& c, float y) {
     }
 }
 
+// SONG mode's audio offset: 10 ms down or up, or found by tapping along with clicks (TAP opens
+// the tap-along over the settings).
+ui::Button& audioOffsetRow(Scene& scene, GameObject& box, SettingsPanel& c, float y) {
+    GameObject& r = row(scene, box, "Audio Offset Row", y);
+    caption(scene, r, "AUDIO OFFSET", "How late you hear it", 220);
+    auto& less = widgets::button(scene, &r, "Audio Offset Less", {1, 0.5f}, {-190, 0}, {44, 44}, "-", "ui.button.grey");
+    less.onClick.bind(&c, &SettingsPanel::OnAudioOffsetStep, -10);
+    auto& value = widgets::text(scene, &r, "Audio Offset Value", {1, 0.5f}, {-130, 0}, {76, 30}, "0 MS", 19,
+                                Color::white(), true);
+    c.audioOffsetValue = &value;
+    auto& more = widgets::button(scene, &r, "Audio Offset More", {1, 0.5f}, {-70, 0}, {44, 44}, "+", "ui.button.grey");
+    more.onClick.bind(&c, &SettingsPanel::OnAudioOffsetStep, 10);
+    return widgets::button(scene, &r, "Audio Offset Tap", {1, 0.5f}, {-22, 0}, {44, 44}, "TAP", "ui.button.cyan");
+}
+
+// The tap-along, over the settings: a pad to tap with the clicks, what it has heard so far, DONE.
+void calibrationPanel(Scene& scene, GameObject* canvas, SettingsPanel& c, ui::Button& open) {
+    GameObject& panel = widgets::modalPanel(scene, canvas, "Audio Offset Panel", {440, 500}, "AUDIO OFFSET");
+    GameObject& box = widgets::panelBox(panel);
+    auto& calibration = panel.add<songmode::OffsetCalibration>();
+    calibration.panel = &panel;
+    calibration.settings = &c;
+    calibration.clicks = &panel.add<AudioSource>();
+    widgets::text(scene, &box, "Audio Offset Help", kTop, {0, -96}, {400, 28}, "Tap the pad on every click", 21,
+                  kSoftText);
+    calibration.progress = &widgets::text(scene, &box, "Audio Offset Progress", kTop, {0, -136}, {400, 32},
+                                          "TAP WITH THE CLICKS", 24, kSectionText, true);
+    auto& pad = widgets::image(scene, &box, "Audio Offset Pad", kCentre, {0, -10}, {300, 150}, "ui.button.cyan");
+    widgets::text(scene, &pad.gameObject(), "Text", kCentre, {}, {260, 60}, "TAP", 40, Color::white(), true)
+        .raycastTarget = false;
+    pad.gameObject().add<songmode::CalibrationPad>().calibration = &calibration;
+    auto& done = widgets::button(scene, &box, "Audio Offset Done", kBottom, {0, 56}, {240, 76}, "DONE",
+                                 "ui.button.grey", "check");
+    done.onClick.bind(&calibration, &songmode::OffsetCalibration::OnClickClose);
+    widgets::backButton(panel, done);
+    open.onClick.bind(&calibration, &songmode::OffsetCalibration::OnClickOpen);
+}
+
 }  // namespace
 
 SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     // A desktop has no vibrator: its row is left out rather than left empty.
     const bool vibration = Device::canVibrate();
-    const float height = 792 + (vibration ? kRowStep : 0);
+    const float height = 792 + kRowStep + (vibration ? kRowStep : 0);
     GameObject& panel = widgets::modalPanel(scene, canvas, "Settings Panel", {kBoxWidth, height}, "SETTINGS");
     GameObject& box = widgets::panelBox(panel);
     auto& c = panel.add<SettingsPanel>();
@@ -134,6 +174,8 @@ SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     y -= kRowStep;
     c.countInToggle = &switchRow(scene, box, "Count-In Switch", y, "RESUME COUNT-IN", "3, 2, 1 before play goes on");
     c.countInToggle->onValueChanged.bindValue(&c, &SettingsPanel::OnCountIn);
+    y -= kRowStep;
+    ui::Button& tapAlong = audioOffsetRow(scene, box, c, y);
     if (vibration) {
         y -= kRowStep;
         c.vibrationToggle = &switchRow(scene, box, "Vibration Switch", y, "VIBRATION", "Every hit buzzes");
@@ -156,6 +198,7 @@ SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     done.onClick.bind(&c, &SettingsPanel::OnClickClose);
     // Esc is DONE, also while a column waits for its key.
     widgets::backButton(panel, done);
+    calibrationPanel(scene, canvas, c, tapAlong);
     return c;
 }
 

@@ -15,6 +15,8 @@
 #include "scenes/scenes.h"
 #include "scenes/song_menu_parts.h"
 #include "scenes/widgets.h"
+#include "results/song_stars.h"
+#include "songmode/play_mode_switch.h"
 #include "songmenu/menu_display.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
@@ -86,6 +88,17 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
                                   difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
+    // The stars of the song's best SONG mode run, beside its difficulty.
+    auto& stars = r.add<results::SongStars>();
+    stars.song = n;
+    for (int i = 0; i < 3; ++i) {
+        auto& star = widgets::image(scene, &r, "Star " + std::to_string(i + 1), kLeft,
+                                    {236.0f + 22.0f * float(i), twoLines ? -28.f : -20.f}, {20, 20}, "star.icon");
+        star.preserveAspect = true;
+        star.raycastTarget = false;
+        stars.stars[std::size_t(i)] = &star;
+    }
+
     // Under the price tag: shown once the tag is gone.
     auto& play = widgets::image(scene, &r, "Play", kRight, {-80, 0}, {56, 56}, "play.icon");
     play.preserveAspect = true;
@@ -118,7 +131,16 @@ GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController&
     const auto& songs = content::songs();
     std::vector<float> speeds;
     for (const auto& s : songs) speeds.push_back(s.rpm);
-    const float inset[4] = {20, 118 + advert_parts::kBannerSpace, 20, 172};
+    // CLASSIC or SONG mode, under the title: the choice every song is played with.
+    auto& modes = panel.add<songmode::PlayModeSwitch>();
+    for (int m = 0; m < 2; ++m) {
+        ui::Button& b = widgets::button(scene, &panel, m ? "Song Mode Button" : "Classic Mode Button", kTop,
+                                        {m ? 106.f : -106.f, -196}, {200, 50}, m ? "SONG" : "CLASSIC",
+                                        "ui.button.grey");
+        b.onClick.bind(&modes, &songmode::PlayModeSwitch::OnClickChoose, m);
+        modes.buttons[std::size_t(m)] = b.gameObject().get<ui::Image>();
+    }
+    const float inset[4] = {20, 118 + advert_parts::kBannerSpace, 20, 230};
     GameObject& list = scrollList(scene, &panel, "Song List", inset, 10);
     for (std::size_t n = 0; n < songs.size(); ++n)
         songRow(scene, &list, menu, chooser, adverts, int(n), songs[n], difficultyOf(songs[n].rpm, speeds));
