@@ -1,6 +1,7 @@
 // tilefall-server: the game-backend service over HTTP(S), or its benchmark (--bench).
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "bench/bench.h"
+#include "bench/crowd_bench.h"
 #include "http/http_server.h"
 #include "metrics/service_metrics.h"
 #include "http/trusted_proxies.h"
@@ -25,6 +27,7 @@ const char* const kUsage =
     "usage: tilefall-server --listen HOST:PORT --store sqlite:PATH|redis://HOST:PORT|redis-sentinel://... "
     "[options]\n"
     "       tilefall-server --bench [--engine sqlite|redis] [--players N] [--clients C] ...\n"
+    "       tilefall-server --crowd-bench [--idle N] [--slow N] [--clients C] [--rounds R] ...\n"
     "options:\n"
     "  --listen HOST:PORT        where to listen; port 0 picks a free one (default 127.0.0.1:8080)\n"
     "  --store WHERE             sqlite:PATH (default sqlite:tilefall-server.sqlite), redis://HOST:PORT or\n"
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args)
         if (a == "--bench") return runBench(args);
+    for (const auto& a : args)
+        if (a == "--crowd-bench") return runCrowdBench(args);
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -190,6 +195,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every open connection is a file, and an idle one costs nothing else: the soft limit (often
+    // 1024) would be what turns clients away, so take what the hard limit allows.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Refusals worth a look (a gold balance that rose too fast) go with the access log.
     config.log = [out = http.log](const std::string& line) {
