@@ -118,6 +118,17 @@ public:
     int port() const { return port_; }
     // CPU seconds the process has used so far, user and system.
     double cpuSeconds() const { return processCpuSeconds(pid_); }
+    // Resident memory in MiB.
+    double residentMiB() const {
+        std::FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (!f) return 0;
+        char line[256];
+        long kib = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+        std::fclose(f);
+        return static_cast<double>(kib) / 1024.0;
+    }
     // SIGTERM, then the exit status (128 + signal if it was killed).
     int stop() {
         if (pid_ <= 0) return status_;
@@ -404,6 +415,7 @@ int runCrowdBench(const std::vector<std::string>& args) {
 
         std::vector<double> roundSeconds(static_cast<size_t>(o.rounds) * 2, 0);
         std::vector<double> serverCpu(roundSeconds.size(), 0), benchCpu(roundSeconds.size(), 0);
+        std::vector<double> serverMiB(roundSeconds.size(), 0);
         long idleOpenMin = o.idle, slowOpenMin = o.slow, reopened = 0, connectErrors = 0;
         double idleOpenSum = 0, slowOpenSum = 0;
         long openSamples = 0;
@@ -439,6 +451,7 @@ int runCrowdBench(const std::vector<std::string>& args) {
                 roundSeconds[static_cast<size_t>(id)] = std::chrono::duration<double>(Clock::now() - start).count();
                 serverCpu[static_cast<size_t>(id)] = server.cpuSeconds() - serverCpu0;
                 benchCpu[static_cast<size_t>(id)] = processCpuSeconds(getpid()) - benchCpu0;
+                serverMiB[static_cast<size_t>(id)] = server.residentMiB();
                 if (crowd) {
                     idleOpenMin = std::min(idleOpenMin, idleMin);
                     slowOpenMin = std::min(slowOpenMin, slowMin);
@@ -463,9 +476,10 @@ int runCrowdBench(const std::vector<std::string>& args) {
             pooledSeconds[id % 2] += roundSeconds[static_cast<size_t>(id)];
             Figures f = figures(ms, roundSeconds[static_cast<size_t>(id)]);
             std::printf("  round %d %-7s requests=%-7ld rps=%-8.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f "
-                        "server_cpu_s=%.2f bench_cpu_s=%.2f\n",
+                        "server_cpu_s=%.2f bench_cpu_s=%.2f server_rss_mib=%.1f\n",
                         id / 2 + 1, id % 2 ? "crowded" : "quiet", f.count, f.rps, f.p50, f.p99, f.max,
-                        serverCpu[static_cast<size_t>(id)], benchCpu[static_cast<size_t>(id)]);
+                        serverCpu[static_cast<size_t>(id)], benchCpu[static_cast<size_t>(id)],
+                        serverMiB[static_cast<size_t>(id)]);
         }
         const Figures quiet = figures(pooled[0], pooledSeconds[0]);
         const Figures crowdedF = figures(pooled[1], pooledSeconds[1]);

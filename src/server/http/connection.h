@@ -151,13 +151,17 @@ private:
     void awaitRequest() {
         if (front_.draining) return closeGracefully();
         if (buffer_.size() > 0) return readHead();  // the next pipelined request is already here
+        // Waiting holds no buffer (thousands of idle keep-alive connections would otherwise hold
+        // one each): the first byte of the next request lands here, the rest in the buffer.
+        buffer_.shrink_to_fit();
         idle_ = true;
         lowest().expires_after(seconds(front_.options.idleSeconds));
-        stream_.async_read_some(buffer_.prepare(kReadChunk),
+        stream_.async_read_some(net::buffer(&firstByte_, 1),
                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                     self->idle_ = false;
-                                    if (ec) return self->closeNow();  // gone, idle too long, or drained
-                                    self->buffer_.commit(n);
+                                    if (ec || n != 1) return self->closeNow();  // gone, idle too long, or drained
+                                    *static_cast<char*>(self->buffer_.prepare(1).data()) = self->firstByte_;
+                                    self->buffer_.commit(1);
                                     self->readHead();
                                 });
     }
@@ -286,7 +290,9 @@ private:
         lowest().expires_after(kWriteTimeout);
         http::async_write(stream_, response_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->closeNow();
-            if (!self->response_.keep_alive()) return self->closeGracefully();
+            const bool keepAlive = self->response_.keep_alive();
+            self->response_ = {};  // nor an answer already sent
+            if (!keepAlive) return self->closeGracefully();
             self->awaitRequest();
         });
     }
@@ -324,6 +330,7 @@ private:
     beast::flat_buffer buffer_{kBufferLimit};
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
+    char firstByte_ = 0;
     bool idle_ = false;
     bool closeAfter_ = false;
     unsigned version_ = 11;
