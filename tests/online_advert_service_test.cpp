@@ -91,6 +91,7 @@ TEST_P(AdvertService, TheAdvertContinueGoesOnWithThreeLives) {
     watchAndClose(game.runner());
     EXPECT_EQ(ScoreManager::comboScore, 3);
     EXPECT_FALSE(game.gameOverShown());
+    game.runner().stepSeconds(2.5);  // the count-in
     EXPECT_EQ(Time::timeScale(), 1);
     if (server_) {
         EXPECT_NE(server_->output().find("GET /v1/ads/tilefall-house-fullscreen-1 200"), std::string::npos);

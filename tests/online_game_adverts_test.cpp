@@ -7,10 +7,13 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "progress/warning_panel_controller.h"
+#include "desktop_test_support.h"
 #include "songgame_test_support.h"
 
 namespace tf::test {
 namespace {
+
+bool shown(SongGame& game, const char* name) { return game.object(name).activeInHierarchy(); }
 
 class GameAdverts : public SongGameTest {
 protected:
@@ -30,6 +33,7 @@ TEST_F(GameAdverts, AdvertContinueGivesThreeLivesClearsTheFieldAndHidesThePanel)
         SCOPED_TRACE(c.speed);
         SongGame::chooseLikeTheSongMenu();
         SongGame game(start());
+        setCountIn(game.prefs(), false);  // time runs at the close: the count-in has its own test
         game.runner().stepSeconds(2.5);  // the first advert has loaded, tiles are falling
         game.loseAllLives();
         ASSERT_TRUE(game.gameOverShown());
@@ -60,6 +64,57 @@ TEST_F(GameAdverts, AdvertContinueGivesThreeLivesClearsTheFieldAndHidesThePanel)
         game.runner().stepSeconds(1.5);
         EXPECT_EQ(ScoreManager::comboScore, 3);
     }
+}
+
+// Every continue goes on as RESUME does: through the 3-2-1 count-in while the setting is on, at
+// once while it is off.
+TEST_F(GameAdverts, EveryContinueCountsInAsResumeDoes) {
+    enum class Way { Advert, Gold };
+    for (const Way way : {Way::Advert, Way::Gold})
+        for (const bool countIn : {true, false}) {
+            SCOPED_TRACE(std::string(way == Way::Advert ? "advert" : "gold") + (countIn ? ", count-in" : ""));
+            SongGame::chooseLikeTheSongMenu();
+            SongGame game(start());
+            setCountIn(game.prefs(), countIn);
+            game.prefs().setInt(keys::EnYuksekSkor, 5000);
+            game.runner().stepSeconds(2.5);
+            game.loseAllLives();
+            ASSERT_TRUE(game.gameOverShown());
+            if (way == Way::Advert) {
+                game.tap("Continue Advert");
+                watchAndClose(game.runner());
+            } else {
+                game.tap("Continue Gold");
+            }
+            game.runner().step();
+            EXPECT_FALSE(game.gameOverShown());
+            EXPECT_EQ(shown(game, "Count In"), countIn);
+            EXPECT_EQ(Time::timeScale(), countIn ? 0 : 1);
+            game.runner().stepSeconds(2.5);  // three beats of 0.8 s
+            EXPECT_FALSE(shown(game, "Count In"));
+            EXPECT_EQ(Time::timeScale(), 1);
+        }
+}
+
+// Esc does what the close button does, once it shows; before that, and for the scene under the
+// advert, it does nothing.
+TEST_F(GameAdverts, EscClosesTheAdvertOnceItsCloseButtonShows) {
+    SongGame::chooseLikeTheSongMenu();
+    SongGame game(start());
+    game.runner().stepSeconds(2.5);
+    game.loseAllLives();
+    game.tap("Continue Advert");
+    ASSERT_TRUE(adverts(game.runner()).showing());
+    pressEscape(game.runner());
+    EXPECT_TRUE(adverts(game.runner()).showing()) << "the close button is not there yet";
+    game.runner().stepSeconds(ads::kCloseAfterSeconds + 0.1);
+    ASSERT_TRUE(closeButton(game.runner())->activeInHierarchy());
+    pressEscape(game.runner());
+    EXPECT_FALSE(adverts(game.runner()).showing());
+    EXPECT_EQ(ScoreManager::comboScore, 3) << "closed as by its button: the run goes on";
+    EXPECT_FALSE(game.gameOverShown());
+    EXPECT_TRUE(shown(game, "Count In"));
+    EXPECT_FALSE(shown(game, "Pause Panel")) << "the Esc was the advert's, not the game's";
 }
 
 TEST_F(GameAdverts, NothingLoadedWarnsAndLoadsAnewThenASecondPressShowsIt) {

@@ -28,6 +28,8 @@ TEST_F(GameOverTest, ExactlyAThousandGoldBuysAContinueAndLeavesNothing) {
     EXPECT_EQ(ScoreManager::comboScore, 3);
     EXPECT_EQ(game.lives(), "3");
     EXPECT_FALSE(game.gameOverShown());
+    EXPECT_TRUE(game.object("Count In").activeInHierarchy()) << "the count-in, as after RESUME";
+    game.runner().stepSeconds(2.5);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(anyShortTileFalling(game)) << "the field is cleared";
     EXPECT_FALSE(game.object("Warning Panel").activeSelf());
@@ -136,6 +138,7 @@ TEST_F(GameOverTest, AfterThreePaidContinuesTheButtonIsDisabled) {
         EXPECT_TRUE(game.button("Continue Gold").interactable()) << "game over " << round;
         game.tap("Continue Gold");
         ASSERT_FALSE(game.gameOverShown());
+        game.runner().stepSeconds(2.5);  // the count-in
     }
     EXPECT_EQ(game.gold(), 7000);
     game.runner().step(30);
@@ -163,6 +166,7 @@ TEST_F(GameOverTest, PlayingAgainTakesBackTheRunsEarningsButNotThePaidContinue) 
     game.loseAllLives();
     game.tap("Continue Gold");
     ASSERT_EQ(game.gold(), 500);
+    game.runner().stepSeconds(2.5);  // the count-in
     game.runner().step(30);
     game.loseAllLives();
     ASSERT_TRUE(game.gameOverShown());

@@ -66,7 +66,7 @@ TEST_F(SongGameScreenshots, PlayFieldAndGameOver) {
     shot(game, "game_over");
 
     game.tap("Continue Gold");
-    game.runner().step(2);
+    game.runner().stepSeconds(2.5);  // the count-in
     game.prefs().setInt(keys::EnYuksekSkor, 400);
     game.runner().step(30);
     game.loseAllLives();

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/warning_panel_controller.h"
+#include "songgame/resume_count_in.h"
 #include "tiles/score_manager.h"
 
 namespace tf {
@@ -53,7 +54,7 @@ void GameADSControls::HandleOnAdFailedToLoad(ads::InterstitialAd*, const ads::Ad
 }
 
 void GameADSControls::HandleOnAdClosed(ads::InterstitialAd*, const ads::AdEventArgs&) {
-    if (Time::timeScale() != 1) Time::setTimeScale(1);
+    resumeTime(countIn);
     interstitialAd->destroy();
     ADSResumeController();
     RequestInterstitial();

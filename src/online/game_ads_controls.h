@@ -10,6 +10,7 @@
 
 namespace tf {
 
+class ResumeCountIn;
 namespace ui {
 class Text;
 }
@@ -22,6 +23,7 @@ public:
     GameObject* spawnParent = nullptr;  // its children are the run's falling objects
     GameObject* gameoverPanel = nullptr;
     ui::Text* healthText = nullptr;  // the heart's count
+    ResumeCountIn* countIn = nullptr;  // how play goes on after the advert, as after RESUME
     // The spawners whose columns hold the reusable tiles: a continue takes the lost run's tiles
     // off them too, or one would fall on into the miss zone and cost a fresh life.
     std::vector<Transform*> spawnTileParents;
@@ -40,6 +42,7 @@ public:
         m(spawnParent);
         m(gameoverPanel);
         m(healthText);
+        m(countIn);
         for (Transform*& t : spawnTileParents) m(t);
     }
 };

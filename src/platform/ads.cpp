@@ -295,6 +295,15 @@ void AdService::handlePointers(const std::vector<PointerInput>& pointers) {
     }
 }
 
+void AdService::handleKeys(const KeyInput& keys) {
+    if (!showing_ || !closeVisible_) return;
+    for (const KeyEvent& k : keys.keyEvents)
+        if (k.down && !k.repeat && k.name == "Escape") {
+            close();
+            return;
+        }
+}
+
 double AdService::closeCountdown() const {
     return showing_ ? std::max(0.0, kCloseAfterSeconds - (now_ - shownAt_)) : 0;
 }

@@ -29,6 +29,7 @@ class Scene;
 class TextCache;
 class Mixer;
 struct PointerInput;
+struct KeyInput;
 struct SourceParams;
 
 namespace ads {
@@ -150,6 +151,8 @@ public:
     // Engine hooks, in frame order.
     bool takesPointers() const;
     void handlePointers(const std::vector<PointerInput>& pointers);
+    // Esc does what the close button does, once the close button shows.
+    void handleKeys(const KeyInput& keys);
     void update(double realTime, Mixer& mixer);
     void paint(DrawList& out, TextCache& text);
 

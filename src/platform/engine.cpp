@@ -297,6 +297,9 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     // A full-screen advert takes every touch; the scene hears only fingers lifting.
     if (ads_->takesPointers()) {
         ads_->handlePointers(pointers);
+        // The advert's keys are its own, also in the frame where Esc closes it.
+        ads_->handleKeys(keys);
+        keyInput_.keyEvents.clear();
         std::vector<PointerInput> lifts;
         for (const PointerInput& p : pointers)
             if (p.phase == PointerInput::Phase::Up) lifts.push_back(p);

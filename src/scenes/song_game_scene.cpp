@@ -218,6 +218,8 @@ void buildSongGameScene(Scene& scene) {
     GameADSControls& adverts = buildAdvertContinue(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     ResumeCountIn& countIn =
         game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    gameover.countIn = &countIn;
+    adverts.countIn = &countIn;
     pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
                    *songManager.audioSource);
     if (songMode) {

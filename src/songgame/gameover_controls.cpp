@@ -8,6 +8,7 @@
 #include "progress/keys.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
+#include "songgame/resume_count_in.h"
 #include "tiles/score_manager.h"
 
 namespace tf {
@@ -35,7 +36,7 @@ void GameoverControls::OnClickGetGoldResumeGame() {
     }
     AddComboHealth();
     DestroySpawnChild();
-    timeRunsAgain();
+    resumeTime(countIn);
     gameOverPanel->setActive(false);
     goldResumeButtonValue -= 1;
     // Only the gold: the run score keeps its value, so playing again doesn't give this back.
@@ -46,7 +47,7 @@ void GameoverControls::OnClickGetGoldResumeGame() {
 
 void GameoverControls::OnClickResumaGame() {
     SoundManager::PlaySound(Sound::OnClick, kClickVolume);
-    timeRunsAgain();
+    resumeTime(countIn);
     DestroySpawnChild();
     gameOverPanel->setActive(false);
 }

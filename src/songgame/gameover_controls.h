@@ -6,6 +6,7 @@
 
 namespace tf {
 
+class ResumeCountIn;
 namespace ui {
 class Button;
 class Text;
@@ -26,6 +27,7 @@ public:
     ui::Button* goldResumeButton = nullptr;
     ui::Text* healthText = nullptr;
     ui::Text* goldText = nullptr;  // the gold balance on the display
+    ResumeCountIn* countIn = nullptr;  // how play goes on after a continue, as after RESUME
 
     void GoldButtonController();
     void OnClickGetGoldResumeGame();
@@ -43,6 +45,7 @@ public:
         for (Transform*& t : otherSpawnTileParents) m(t);
         m(goldResumeButton);
         m(healthText);
+        m(countIn);
         m(goldText);
     }
 };

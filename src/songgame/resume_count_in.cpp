@@ -5,6 +5,7 @@
 
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "progress/settings.h"
 
 namespace tf {
 
@@ -18,6 +19,14 @@ void ResumeCountIn::Begin() {
 void ResumeCountIn::Cancel() { gameObject().setActive(false); }
 
 bool ResumeCountIn::counting() const { return gameObject().activeInHierarchy(); }
+
+void resumeTime(ResumeCountIn* countIn) {
+    if (countIn && Settings::load(prefs()).countIn) {
+        countIn->Begin();
+        return;
+    }
+    if (Time::timeScale() != 1) Time::setTimeScale(1);
+}
 
 Routine ResumeCountIn::CountIn() {
     for (int n = from; n >= 1; --n) {

@@ -30,4 +30,9 @@ public:
     void remap(const CloneMap& m) override { m(number); }
 };
 
+// Time runs again after the game was frozen: through the count-in when there is one and the
+// player's setting asks for it (time stays frozen meanwhile), else at once. Every resume of a run
+// goes through here, so the setting means the same after a continue as after RESUME.
+void resumeTime(ResumeCountIn* countIn);
+
 }  // namespace tf
