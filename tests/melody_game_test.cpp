@@ -71,8 +71,47 @@ TEST_F(MelodyGame, TheScoredGameSoundsEachNoteAndPaysUntilOneGetsAway) {
     tap("Game Over Panel/Play Again");
     settle();
     EXPECT_EQ(sceneIndex(), kScoredMelodyScene);
+    EXPECT_TRUE(shown("Count In")) << "the new run begins with the count-in";
+    runner().stepSeconds(2.5);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(MoveControl::speed, 2);
+}
+
+// The scored game ends at the first note that gets away, so it starts under the count-in, whatever
+// the resume setting: nothing falls until 3, 2, 1 are over. The free game costs nothing and runs
+// at once.
+TEST_F(MelodyGame, TheScoredGameStartsWithTheCountInAndTheFreeGameAtOnce) {
+    const struct {
+        const char* name;
+        int scene;
+        bool resumeCountIn, countsIn;
+    } cases[] = {
+        {"scored", kScoredMelodyScene, true, true},
+        {"scored, no count-in on resume", kScoredMelodyScene, false, true},
+        {"free", kFreeMelodyScene, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnClickCreateNote::isLoseGameScene = c.scene == kScoredMelodyScene;
+        ReadyMusicGameController::isTimeActive = c.scene == kScoredMelodyScene;
+        NotesMenuSpawnControls::createUserNota = {1, 3, 5};
+        launch(c.scene, {}, [&](Prefs& p) { setCountIn(p, c.resumeCountIn); });
+        runner().step();
+        EXPECT_EQ(shown("Count In"), c.countsIn);
+        EXPECT_EQ(Time::timeScale(), c.countsIn ? 0 : 1);
+        if (!c.countsIn) continue;
+        const auto tiles = fallingTiles();
+        ASSERT_EQ(tiles.size(), 1u) << "the first note waits at the top";
+        const Vec2 at = tiles.front()->transform.position();
+        runner().stepSeconds(2);
+        EXPECT_EQ(tiles.front()->transform.position(), at) << "nothing falls during the count";
+        runner().stepSeconds(0.5);
+        EXPECT_FALSE(shown("Count In"));
+        EXPECT_EQ(Time::timeScale(), 1);
+        runner().step(10);
+        EXPECT_LT(tiles.front()->transform.position().y, at.y) << "and then it falls";
+        EXPECT_TRUE(tiles.front()->activeSelf());
+    }
 }
 
 TEST_F(MelodyGame, TheFreeGamePaysNothingAndAMissedNoteOnlyDisappears) {
@@ -271,6 +310,7 @@ TEST_F(MelodyGame, AnEmptyMelodySpawnsNothingAndTheButtonsStillWork) {
     tap("Pause Panel/Play Again");
     settle();
     EXPECT_EQ(sceneIndex(), kScoredMelodyScene);
+    runner().stepSeconds(2.5);  // the count-in
     EXPECT_EQ(Time::timeScale(), 1);
     runner().step(60);
     EXPECT_FALSE(anyTileShown());

@@ -60,6 +60,7 @@ TEST_F(BalanceLimitsTest, AHitWorthMoreThanAnIntBooksTheTopAndPlayingAgainStaysI
     ASSERT_TRUE(game.gameOverShown());
     game.tap("Continue Gold");
     EXPECT_EQ(game.gold(), INT_MAX - 1000);
+    game.runner().stepSeconds(2.5);  // the count-in
     game.runner().step(30);
     game.loseAllLives();
     game.tap("Play Again");

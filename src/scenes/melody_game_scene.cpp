@@ -13,6 +13,7 @@
 #include "scenes/scenes.h"
 #include "scenes/widgets.h"
 #include "songgame/ready_music_game_controller.h"
+#include "songgame/resume_count_in.h"
 
 namespace tf {
 
@@ -58,7 +59,10 @@ void buildMelodyGameScene(Scene& scene, bool scored) {
                                    int(kMelodyMenuScene));
         panels.home->onClick.bind(&over, &GameoverController::OnClickHomeButton);
     }
-    game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    ResumeCountIn& countIn = game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    // The scored game ends at the first note that gets away: it gives the player the count-in
+    // before the first one falls. The free game costs nothing and starts at once.
+    if (scored) scene.create("Start Count In").add<CountInAtStart>().countIn = &countIn;
     // Esc closes the melody list (and thaws time, as its RESUME does) and the pause panel; the
     // game-over panel has only ways on.
     widgets::backButton(*panels.list, *panels.listResume);

@@ -20,6 +20,12 @@ void ResumeCountIn::Cancel() { gameObject().setActive(false); }
 
 bool ResumeCountIn::counting() const { return gameObject().activeInHierarchy(); }
 
+void CountInAtStart::start() {
+    if (!countIn) return;
+    Time::setTimeScale(0);
+    countIn->Begin();
+}
+
 void resumeTime(ResumeCountIn* countIn) {
     if (countIn && Settings::load(prefs()).countIn) {
         countIn->Begin();

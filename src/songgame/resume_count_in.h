@@ -30,6 +30,15 @@ public:
     void remap(const CloneMap& m) override { m(number); }
 };
 
+// A game that must not begin with a note already falling: time stands still from its first frame
+// under the count-in, whatever the resume setting, and runs at its end. On an object of its own.
+class CountInAtStart : public ComponentOf<CountInAtStart> {
+public:
+    ResumeCountIn* countIn = nullptr;
+    void start() override;
+    void remap(const CloneMap& m) override { m(countIn); }
+};
+
 // Time runs again after the game was frozen: through the count-in when there is one and the
 // player's setting asks for it (time stays frozen meanwhile), else at once. Every resume of a run
 // goes through here, so the setting means the same after a continue as after RESUME.
