@@ -60,6 +60,39 @@ TEST_F(DesktopMenus, EscapeInTheMainMenuClosesTheTopPanelOrAsksBeforeQuitting) {
     }
 }
 
+// The first-run welcome and the song game's HOW TO PLAY tell a desktop player about the column
+// keys, as they are bound when the panel shows.
+TEST_F(DesktopMenus, TheTutorialsNameTheColumnKeysAsBound) {
+    const std::array<std::string, 4> rebound{"A", "S", "Semicolon", "L"};
+    const struct {
+        const char* name;
+        bool bound;
+        int scene;
+        const char* panel;
+        const char* line;
+    } cases[] = {
+        {"welcome", false, kMainMenuScene, "Tutorial Main", "Or play the columns with D F J K."},
+        {"welcome, rebound", true, kMainMenuScene, "Tutorial Main", "Or play the columns with A S Semicolon L."},
+        {"how to play", false, kSongGameScene, "Controls Tutorial",
+         "Tap every tile, or press its column's key: D F J K"},
+        {"how to play, rebound", true, kSongGameScene, "Controls Tutorial",
+         "Tap every tile, or press its column's key: A S Semicolon L"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetClassWide();
+        launch(c.scene, {}, [&](Prefs& p) {
+            if (c.bound) bindColumnKeys(p, rebound);
+        });
+        ASSERT_TRUE(shown(c.panel)) << "a first run shows it";
+        std::vector<std::string> texts;
+        scene().forEach([&](GameObject& o) {
+            if (auto* t = o.get<ui::Text>(); t && o.activeInHierarchy()) texts.push_back(t->text);
+        });
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.line), texts.end()) << c.line;
+    }
+}
+
 TEST_F(DesktopMenus, QuitInTheQuestionClosesTheGameAndCancelDoesNot) {
     openMainMenu();
     escape();

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "progress/balance.h"
 #include "progress/back_key.h"
+#include "progress/column_keys_hint.h"
 #include "progress/keys.h"
 #include "progress/quit_controller.h"
 #include "progress/scene_controller.h"
@@ -47,13 +48,20 @@ GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
                            "hold the long ones until they fill.", "",
                            "Every hit earns gold, streaks earn",  "diamonds: spend them on new songs,",
                            "music buttons and instruments.",      "",
-                           "Three misses and the run is over."};
-    float y = 170;
+                           "Three misses and the run is over.",   "",
+                           "Or play the columns with D F J K."};
+    float y = 180;
+    ui::Text* last = nullptr;
     for (const char* line : lines) {
         if (*line)
-            widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
+            last = &widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
         y -= *line ? 34 : 18;
     }
+    // The last line names the column keys as they are bound now.
+    auto& keyLine = last->gameObject().add<ColumnKeysHint>();
+    keyLine.label = last;
+    keyLine.before = "Or play the columns with ";
+    keyLine.after = ".";
     auto& tutorial = panel.add<TutorialControls>();
     tutorial.PPInfo = keys::TSplash;
     auto& ok =

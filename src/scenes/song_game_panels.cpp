@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "progress/column_keys_hint.h"
 #include "progress/settings_panel.h"
 #include "scenes/settings_parts.h"
 #include "scenes/song_game_parts.h"
@@ -19,7 +20,7 @@ const Color kGoldText = Color::hex(0xFFE08A);
 const Color kVioletTint = Color::hex(0x9D8CFF);  // the white button picture, tinted
 
 // A row of the tutorial: an icon and a line of text.
-void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, std::string line) {
+ui::Text& tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, std::string line) {
     const float y = 150 - 92 * float(row);
     auto& ic =
         widgets::image(scene, &box, "Icon " + std::to_string(row), {0.5f, 0.5f}, {-160, y}, {62, 62}, icon);
@@ -27,12 +28,18 @@ void tutorialRow(Scene& scene, GameObject& box, int row, std::string_view icon, 
     auto& t = widgets::text(scene, &box, "Line " + std::to_string(row), {0.5f, 0.5f}, {40, y}, {320, 80},
                             std::move(line), 23, kSoftText);
     t.align = ui::Text::Align::Left;
+    return t;
 }
 
 void buildTutorial(Scene& scene, Panels& p) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Controls Tutorial", {470, 620}, "HOW TO PLAY");
     GameObject& box = widgets::panelBox(panel);
-    tutorialRow(scene, box, 0, "tile.short.0", "Tap every tile");
+    // A desktop player plays with the keys: the row names the ones bound.
+    auto& keys = tutorialRow(scene, box, 0, "tile.short.0", "Tap every tile");
+    auto& hint = keys.gameObject().add<ColumnKeysHint>();
+    hint.label = &keys;
+    hint.before = "Tap every tile, or press its column's key: ";
+    keys.wrap = true;
     tutorialRow(scene, box, 1, "tile.long.fill.0", "Hold long tiles for a bonus");
     tutorialRow(scene, box, 2, "heart", "A missed tile costs a life");
     tutorialRow(scene, box, 3, "tile.tap.ring", "So does a tap beside the tiles");
