@@ -72,11 +72,13 @@ TEST_F(FirstRun, WithNoDisplayTheDemoSaysWhereItsPictureWentAndNothingElseButThe
 }
 
 // ALSA with a card that is not there fails the way a machine with no sound card does, whatever
-// this machine has.
+// this machine has. In a sanitizer build the window's system libraries (D-Bus, the GL driver) keep
+// memory they never free; the leak check is for our code, which the in-process tests cover.
 TEST_F(FirstRun, AWindowWithNoSoundDeviceSaysSoInOneLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const Outcome r = runFrom(folder_,
-                          "-u XDG_RUNTIME_DIR -u TILEFALL_LOG SDL_AUDIODRIVER=alsa ALSA_CARD=tilefall-no-such-card",
+                          "-u XDG_RUNTIME_DIR -u TILEFALL_LOG SDL_AUDIODRIVER=alsa ALSA_CARD=tilefall-no-such-card "
+                          "ASAN_OPTIONS=detect_leaks=0",
                           "--bench startup-game --data-dir '" + (folder_ / "data").string() + "'");
     ASSERT_EQ(r.status, 0) << joined(r.lines);
     int sound = 0, other = 0;
