@@ -312,7 +312,9 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
         EXPECT_FALSE(shown("Logging In"));
         EXPECT_FALSE(shown("Name Panel"));
         EXPECT_TRUE(manager().loggedInPlayfabId.empty());
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+        // Handled as the bad answer it is, before the client would have given up waiting.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                  BackendClient::kTimeoutSeconds);
         // The game goes on: the popup closes and the menus open.
         tap("Error Popup/Close");
         tap("Songs Button");

@@ -3,6 +3,9 @@
 // back, replay headless to the very result they ended with; so does a run played in a real window.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -230,6 +233,11 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     std::unique_ptr<sdl::Window> window;
     for (int attempt = 0; attempt < 3 && !window; ++attempt) {
         if (attempt > 0) SDL_Delay(200);
+        // D-Bus and the GL driver keep what the first window and frame allocate for good; the
+        // leak check is for our code.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
         window = sdl::createWindowBackend(options, &why);
     }
     ASSERT_TRUE(window) << why;
@@ -239,7 +247,13 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     engine->loader().loadNow(*engine, kSongGameScene);
     Backend& backend = *window;
     app::WindowSession session(std::move(window), std::move(engine));
-    session.placeAndShow();
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
+        session.placeAndShow();
+        ASSERT_TRUE(session.frame());
+    }
     // Other test windows on the shared display take the focus now and then: only the touches
     // pushed here play (a window left would pause the game).
     OnlyPushedWindowEvents onlyPushed;
