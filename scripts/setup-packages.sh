@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev
           timgm6mb-soundfont libsqlite3-dev zlib1g-dev fonts-dejavu-core
           libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libbrotli-dev
-          libsmf-dev libqrencode-dev libasound2-dev libboost-dev prometheus-cpp-dev)
+          libsmf-dev libqrencode-dev libasound2-dev libboost-dev prometheus-cpp-dev libicu-dev)
 list_only=0
 for flag in "$@"; do
     case "$flag" in

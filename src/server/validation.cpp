@@ -1,70 +1,48 @@
 #include "validation.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include <cstdint>
-#include <vector>
 
 namespace tf::server {
 namespace {
 
-// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool decode(const std::string& s, std::vector<char32_t>& out) {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int extra;
-        if (b < 0x80) {
-            cp = b;
-            extra = 0;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07;
-            extra = 3;
-        } else
-            return false;
-        if (n - i <= static_cast<size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-        if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
+// Strict UTF-8: ICU's decoder takes no overlong form, no surrogate, nothing past U+10FFFF.
+bool wellFormed(const std::string& s) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+    const auto length = static_cast<std::int32_t>(s.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
     }
     return true;
 }
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool isBlank(UChar32 c) { return u_isUWhiteSpace(c); }
 
-bool isBlank(char32_t c) {
-    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+// Something a reader sees: not a space, not a mark that only sits on another character, not one
+// of the characters that draw nothing (zero-width ones, Hangul fillers, variation selectors).
+bool isVisible(UChar32 c) {
+    if (isBlank(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    const auto type = u_charType(c);
+    return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK;
 }
 
-void encode(char32_t c, std::string& out) {
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+// The joiners that Persian, Indic scripts and emoji sequences need; anywhere else they only hide
+// something.
+bool isJoinerBetweenVisible(const icu::UnicodeString& s, std::int32_t at) {
+    const UChar32 c = s.char32At(at);
+    if (c != 0x200C && c != 0x200D) return false;
+    const std::int32_t next = s.moveIndex32(at, 1);
+    if (at == 0 || next >= s.length()) return false;
+    return isVisible(s.char32At(s.moveIndex32(at, -1))) && isVisible(s.char32At(next));
 }
+
+NameCheck refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
 }  // namespace
 
@@ -77,32 +55,52 @@ bool validCustomId(const std::string& id) {
     return true;
 }
 
-bool validUtf8(const std::string& s) {
-    std::vector<char32_t> ignored;
-    return decode(s, ignored);
-}
+bool validUtf8(const std::string& s) { return wellFormed(s); }
 
 NameCheck checkDisplayName(const std::string& typed) {
     // Far longer than any allowed name: refuse before decoding a megabyte.
-    if (typed.size() > 25 * 4 + 64)
-        return {std::nullopt, "That name is too long. Use at most 25 characters."};
-    std::vector<char32_t> cps;
-    if (!decode(typed, cps))
-        return {std::nullopt, "That name has characters we cannot read. Please type it again."};
-    for (char32_t c : cps)
-        if (isControl(c))
-            return {std::nullopt,
-                    "That name has characters that cannot be shown. Please use letters, digits and spaces."};
-    size_t b = 0, e = cps.size();
-    while (b < e && isBlank(cps[b])) ++b;
-    while (e > b && isBlank(cps[e - 1])) --e;
-    if (b == e) return {std::nullopt, "Please type a name, not just spaces."};
-    size_t count = e - b;
-    if (count < 3) return {std::nullopt, "That name is too short. Use at least 3 characters."};
-    if (count > 25) return {std::nullopt, "That name is too long. Use at most 25 characters."};
-    std::string kept;
-    for (size_t i = b; i < e; ++i) encode(cps[i], kept);
-    return {kept, ""};
+    if (typed.size() > 25 * 4 + 64) return refuse("That name is too long. Use at most 25 characters.");
+    if (!wellFormed(typed)) return refuse("That name has characters we cannot read. Please type it again.");
+
+    // One form for what looks the same ("e" and a combining diaeresis is "ë"), so two names that
+    // read alike are kept alike and counted alike.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return refuse("Names cannot be checked just now. Please try again later.");
+    const icu::UnicodeString name = nfc->normalize(icu::UnicodeString::fromUTF8(typed), status);
+    if (U_FAILURE(status)) return refuse("Names cannot be checked just now. Please try again later.");
+
+    for (std::int32_t i = 0; i < name.length(); i = name.moveIndex32(i, 1)) {
+        const UChar32 c = name.char32At(i);
+        const auto type = u_charType(c);
+        if (type == U_CONTROL_CHAR)
+            return refuse("That name has characters that cannot be shown. Please use letters, digits and spaces.");
+        if (type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR)
+            return refuse("A name is one line. Please take out the line break.");
+        // Direction overrides and isolates, zero-width spaces, invisible separators: characters
+        // that hide or turn around the text beside them, on the board of every other player.
+        if (type == U_FORMAT_CHAR && !isJoinerBetweenVisible(name, i))
+            return refuse(
+                "That name has invisible characters that change how text shows. Please use letters, digits "
+                "and spaces.");
+    }
+
+    std::int32_t b = 0, e = name.length();
+    while (b < e && isBlank(name.char32At(b))) b = name.moveIndex32(b, 1);
+    while (e > b && isBlank(name.char32At(name.moveIndex32(e, -1)))) e = name.moveIndex32(e, -1);
+    if (b == e) return refuse("Please type a name, not just spaces.");
+    const icu::UnicodeString kept = name.tempSubStringBetween(b, e);
+    bool visible = false;
+    for (std::int32_t i = 0; i < kept.length() && !visible; i = kept.moveIndex32(i, 1))
+        visible = isVisible(kept.char32At(i));
+    if (!visible) return refuse("That name would show as blank. Please use letters, digits or symbols.");
+
+    const std::int32_t count = kept.countChar32();
+    if (count < 3) return refuse("That name is too short. Use at least 3 characters.");
+    if (count > 25) return refuse("That name is too long. Use at most 25 characters.");
+    std::string out;
+    kept.toUTF8String(out);
+    return {out, ""};
 }
 
 }  // namespace tf::server
