@@ -1,4 +1,5 @@
 // tilefall-server: the game-backend service over HTTP(S), or its benchmark (--bench).
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -94,6 +95,11 @@ double positive(const std::string& flag, const std::string& value) {
 
 int main(int argc, char** argv) {
     using namespace tf::server;
+    // glibc gives threads arenas of their own, up to eight per core, and each keeps the freed
+    // memory of its busiest moment in pieces it cannot give back: under a steady load the
+    // resident size rose for as long as the load lasted. Four arenas stay flat (docs/online.md,
+    // "Memory").
+    mallopt(M_ARENA_MAX, 4);
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args)
         if (a == "--bench") return runBench(args);
