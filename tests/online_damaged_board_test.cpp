@@ -54,7 +54,19 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"emptied", [](const auto& f, const auto&) { writeAll(f, ""); }, false},
+    // An empty file is a fresh one unless a journal beside it holds what the file lost.
+    {"emptied beside its journal",
+     [](const auto& f, const auto&) {
+         writeAll(f.string() + "-wal", readAll(f));
+         writeAll(f, "");
+     },
+     false},
+    {"emptied beside a rollback journal",
+     [](const auto& f, const auto&) {
+         writeAll(f.string() + "-journal", readAll(f));
+         writeAll(f, "");
+     },
+     false},
     {"cut inside its header", [](const auto& f, const auto&) { writeAll(f, readAll(f).substr(0, 60)); },
      false},
     {"cut in half", [](const auto& f, const auto&) { writeAll(f, readAll(f).substr(0, readAll(f).size() / 2)); },
@@ -86,7 +98,7 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(data_)) {
             const std::string name = e.path().filename().string();
             // Its journal and shared-memory files go along under the same name; the file is one.
-            const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+            const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
             if (name.rfind("backend.sqlite.damaged-", 0) == 0 && !companion) out.push_back(e.path());
         }
         return out;
@@ -150,6 +162,30 @@ TEST_P(DamagedBoard, IsKeptAsFoundAndTheSamePlayerLogsInToAFreshOne) {
     EXPECT_EQ(log_.count(LogLevel::Error, "is damaged"), 1);
     EXPECT_EQ(keptAside().size(), 1u);
     EXPECT_EQ(manager().loggedInPlayfabId, secondPlayer);
+}
+
+// A launch killed after SQLite made the file and before it wrote the schema leaves an empty file
+// and no journal: the next launch starts its board in that file, with nothing set aside or logged.
+TEST_F(DamagedBoard, AnEmptyFileWithNoJournalIsAFreshBoard) {
+    timeout_ = 30;
+    std::filesystem::create_directories(data_);
+    writeAll(boardFile(), "");
+    // Journals that hold nothing are what a kill a moment later leaves: no more than the file.
+    writeAll(data_ / "backend.sqlite-journal", "");
+
+    open("", [&] { store().setInt(keys::EnYuksekSkor, 1234); });
+    runner_->stepSeconds(3.1);
+    EXPECT_EQ(log_.count(LogLevel::Error, "is damaged"), 0);
+    EXPECT_TRUE(keptAside().empty());
+    ASSERT_EQ(sent_->count("/v1/login"), 1);
+    EXPECT_FALSE(shown("Error Popup"));
+    const std::string player = manager().loggedInPlayfabId;
+    ASSERT_FALSE(player.empty());
+    ASSERT_TRUE(shown("Name Panel"));
+    EXPECT_EQ(sent_->count("/v1/statistics"), 1);
+    runner_.reset();
+    EXPECT_EQ(playerOf(deviceId()), player) << "the account is in the file itself";
+    EXPECT_GE(std::filesystem::file_size(boardFile()), 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedBoard, ::testing::ValuesIn(kDamages), [](const auto& info) {

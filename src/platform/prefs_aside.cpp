@@ -10,7 +10,7 @@
 namespace tf {
 namespace {
 
-constexpr const char* kCompanions[] = {"-wal", "-shm"};
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 std::string stamp(std::time_t now) {
     std::tm local{};

@@ -511,17 +511,29 @@ public:
 
 private:
     // SQLite takes a file shorter than its 100-byte header as an empty database, which would
-    // start a fresh board over whatever the file was.
+    // start a fresh board over whatever the file was. An empty file with no journal beside it is
+    // the one exception: SQLite makes the file before it writes a byte, so an open killed before
+    // its schema leaves exactly that, and it held nothing to lose.
     static const std::string& checkedSize(const std::string& path) {
         std::error_code ec;
         const auto status = std::filesystem::status(path, ec);
         if (std::filesystem::is_regular_file(status)) {
             const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && size == 0 && !holdsJournal(path)) return path;
             if (!ec && size < 100)
                 throw StoreDamaged("the file is shorter than a database header (" + std::to_string(size) +
-                                   " bytes)");
+                                   " bytes)" + (size == 0 ? " and its journal beside it holds changes" : ""));
         }
         return path;
+    }
+    // Either journal SQLite may leave beside the file, with anything in it.
+    static bool holdsJournal(const std::string& path) {
+        for (const char* suffix : {"-wal", "-journal"}) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path + suffix, ec);
+            if (!ec && size > 0) return true;
+        }
+        return false;
     }
 
     // Readers open on first use, so a store that serves one player (the game's own) stays cheap
