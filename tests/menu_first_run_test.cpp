@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "menu_test_support.h"
 #include "progress/first_run_values.h"
@@ -55,11 +57,18 @@ TEST(MenuFirstLaunchChild, DISABLED_EnterOneMenuThenDie) {
 
 class MenuFirstRun : public MenuTest {
 protected:
-    std::filesystem::path storeFile() { return std::filesystem::path(::testing::TempDir()) / name_; }
+    // A folder of this run's own: two suites at once on one machine must not share a store.
+    void SetUp() override {
+        MenuTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "tilefall-menu-first-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
+    }
+    std::filesystem::path storeFile() { return dir_ / "store.sqlite"; }
     void TearDown() override {
+        endLaunch();  // closes the store before its folder goes
         std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(storeFile().string() + suffix, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
 
     // This test binary again, running only the child test above, on our store.
@@ -97,9 +106,7 @@ protected:
     }
 
 private:
-    std::string name_ = "menu-first-run-" +
-                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                        ".sqlite";
+    std::filesystem::path dir_;
 };
 
 TEST_F(MenuFirstRun, KilledAfterTheMelodyMakerTheSongMenuStillGetsItsSlots) {

@@ -61,6 +61,8 @@ protected:
         runner_->step();
     }
     HeadlessRunner& runner() { return *runner_; }
+    // The launch ends as a player's would: its store is closed.
+    void endLaunch() { runner_.reset(); }
     Prefs& store() { return runner_->engine().prefs(); }
     Scene& scene() { return runner_->engine().scene(); }
     int sceneIndex() { return scene().buildIndex(); }
