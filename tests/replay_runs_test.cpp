@@ -252,7 +252,6 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
         __lsan::ScopedDisabler systemLibrariesLeak;
 #endif
         session.placeAndShow();
-        ASSERT_TRUE(session.frame());
     }
     // Other test windows on the shared display take the focus now and then: only the touches
     // pushed here play (a window left would pause the game).
@@ -260,6 +259,14 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     onlyPushed.install();
     PushedTouches hands(session.engine(), backend);
     app::AutoplayBot bot(0.9f, 5);
+    {
+        // The first frame's allocations in the GL driver last as long as the window.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler systemLibrariesLeak;
+#endif
+        bot.beforeFrame(hands);
+        ASSERT_TRUE(session.frame());
+    }
     // Game time, not the wall clock, says when the run has lasted long enough.
     while (session.engine().gameTime() < 5 && session.engine().frameCount() < 20000) {
         bot.beforeFrame(hands);
