@@ -79,6 +79,17 @@ TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
 
     const long before = scriptCalls(replica);  // 0 for one that is gone
     if (state.answersReads) {
+        // A linked replica may be a few milliseconds behind the write above, which the service
+        // allows: once it holds every write, each read it answers must show the last.
+        auto offset = [](RedisServer& r, const std::string& field) {
+            const std::string info = r.info("replication");
+            const auto at = info.find(field + ":");
+            return at == std::string::npos ? -1L : std::stol(info.substr(at + field.size() + 1));
+        };
+        const long written = offset(primary, "master_repl_offset");
+        for (int i = 0; i < 500 && offset(replica, "slave_repl_offset") < written; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(offset(replica, "slave_repl_offset"), written) << "the replica never caught up";
         // Fit from the service's next look at it, if not from its start.
         bool answered = false;
         for (int i = 0; i < 500 && !answered; ++i) {
