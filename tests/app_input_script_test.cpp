@@ -16,9 +16,9 @@
 #include "backends/headless/headless_runner.h"
 #include "engine_test_support.h"
 #include "menu_test_support.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 
 namespace tf::test {

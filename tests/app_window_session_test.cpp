@@ -17,7 +17,7 @@
 
 #include "app/window_session.h"
 #include "backends/sdl/window_place.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 #include "sdl_pushed_events.h"
 

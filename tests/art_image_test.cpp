@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace {
 

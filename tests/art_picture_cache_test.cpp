@@ -17,7 +17,7 @@
 #include "art/paint.h"
 #include "art/picture_cache.h"
 #include "backends/sdl/sdl_backend.h"
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 
 namespace tf::art::detail {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "melody/move_control.h"
 #include "melody/on_click_create_note.h"
 #include "melody_test_support.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "songgame/ready_music_game_controller.h"
 

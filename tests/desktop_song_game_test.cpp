@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop_test_support.h"
-#include "platform/audio.h"
-#include "platform/keyboard.h"
+#include "platform/audio/audio.h"
+#include "platform/input/keyboard.h"
 #include "songgame/song_manager.h"
 #include "songgame_test_support.h"
 #include "tiles/tile_controller.h"

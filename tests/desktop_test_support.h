@@ -5,7 +5,7 @@
 #include <string>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/settings.h"
 #include "scenes/game_field.h"
 

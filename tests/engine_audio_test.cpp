@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "soundgen/render.h"
 
 namespace tf::test {

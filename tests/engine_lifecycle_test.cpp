@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 
 namespace tf::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine_test_support.h"
-#include "platform/physics.h"
-#include "platform/services.h"
+#include "platform/physics/physics.h"
+#include "platform/core/services.h"
 
 namespace tf::test {
 namespace {

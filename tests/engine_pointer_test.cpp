@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine_test_support.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 
 namespace tf::test {
 namespace {

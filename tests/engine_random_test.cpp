@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "platform/random.h"
-#include "platform/services.h"
+#include "platform/core/random.h"
+#include "platform/core/services.h"
 
 namespace tf::test {
 namespace {

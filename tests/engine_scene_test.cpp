@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine_test_support.h"
-#include "platform/routine.h"
-#include "platform/scene_loader.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 
 namespace tf::test {
 namespace {

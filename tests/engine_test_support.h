@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
+#include "platform/ui/camera.h"
+#include "platform/core/engine.h"
+#include "platform/store/prefs.h"
 
 namespace tf::test {
 

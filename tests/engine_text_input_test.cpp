@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_support.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tf::test {
 namespace {

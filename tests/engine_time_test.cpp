@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine_test_support.h"
-#include "platform/routine.h"
-#include "platform/services.h"
+#include "platform/core/routine.h"
+#include "platform/core/services.h"
 
 namespace tf::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tf::test {
 namespace {

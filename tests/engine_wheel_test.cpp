@@ -5,8 +5,8 @@
 
 #include "melody_test_support.h"
 #include "menu_test_support.h"
-#include "platform/camera.h"
-#include "platform/screen.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/screen.h"
 #include "progress/keys.h"
 
 namespace tf::test {

@@ -13,9 +13,9 @@
 #include "menu_test_support.h"
 #include "online/playfab_manager.h"
 #include "online_test_support.h"
-#include "platform/backend_connection.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/net/backend_connection.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "progress/keys.h"
 #include "scenes/scenes.h"
 

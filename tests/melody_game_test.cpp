@@ -8,10 +8,10 @@
 #include "melody/spawn_note.h"
 #include "desktop_test_support.h"
 #include "melody_test_support.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "scenes/content.h"
+#include "platform/ui/camera.h"
+#include "platform/core/log.h"
+#include "platform/ui/sprite.h"
+#include "soundgen/content_sounds.h"
 #include "songgame/ready_music_game_controller.h"
 
 namespace tf::test {

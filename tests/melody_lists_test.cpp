@@ -5,7 +5,7 @@
 
 #include "melody/note_list_controller.h"
 #include "melody_test_support.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "progress/warning_panel_controller.h"
 
 namespace tf::test {

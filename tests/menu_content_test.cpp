@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "songmenu/music_button_table.h"
 
 namespace tf::content {

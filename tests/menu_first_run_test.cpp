@@ -16,7 +16,7 @@
 #include "progress/first_run_values.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/scenes.h"
 #include "songmenu/music_button_table.h"
 

@@ -1,7 +1,7 @@
 // Song previews with their speaker icons, and the hit-sound list the song game draws from.
 #include "menu_test_support.h"
 #include "progress/keys.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/scenes.h"
 #include "songmenu/select_beat_controller.h"
 #include "songmenu/select_music_controller.h"

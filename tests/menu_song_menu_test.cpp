@@ -5,7 +5,7 @@
 #include "progress/scene_controller.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_button_table.h"

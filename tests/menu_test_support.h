@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "online_test_support.h"
 #include "scenes/scenes.h"
 

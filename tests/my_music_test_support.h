@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 
 namespace tf::test {
 

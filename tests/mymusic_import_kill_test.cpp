@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "my_music_test_support.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "songmenu/my_songs.h"
 
 namespace tf::test {

@@ -14,7 +14,7 @@
 #include "midi/melody_code.h"
 #include "midi/melody_midi.h"
 #include "my_music_test_support.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/wrapped_text.h"
 #include "screenshot_support.h"
 

@@ -11,7 +11,7 @@
 #include "content/tables.h"
 #include "menu_test_support.h"
 #include "my_music_test_support.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
 #include "scenes/scenes.h"

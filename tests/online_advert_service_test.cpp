@@ -8,7 +8,7 @@
 #include "menu_test_support.h"
 #include "online/menu_ads_controller.h"
 #include "online_test_support.h"
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 #include "progress/keys.h"
 #include "progress/warning_panel_controller.h"
 #include "scenes/scenes.h"

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "online_test_support.h"
-#include "platform/backend_connection.h"
-#include "platform/engine.h"
+#include "platform/net/backend_connection.h"
+#include "platform/core/engine.h"
 
 namespace tf::test {
 namespace {

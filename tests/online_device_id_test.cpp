@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/paths.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "platform/core/paths.h"
+#include "platform/store/prefs.h"
+#include "platform/core/services.h"
 
 namespace tf::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "online/menu_ads_controller.h"
 #include "progress/keys.h"
 #include "progress/warning_panel_controller.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_menu_controller.h"

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/backend_client.h"
-#include "platform/game_backend.h"
-#include "platform/services.h"
+#include "platform/net/backend_client.h"
+#include "platform/net/game_backend.h"
+#include "platform/core/services.h"
 
 namespace tf::test {
 

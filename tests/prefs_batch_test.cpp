@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "prefs_test_support.h"
 
 namespace tf {

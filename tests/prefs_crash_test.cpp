@@ -20,9 +20,9 @@
 #include <random>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/prefs_writer.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
+#include "platform/store/prefs_writer.h"
 #include "prefs_test_support.h"
 
 extern char** environ;

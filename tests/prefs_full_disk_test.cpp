@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
+#include "platform/core/services.h"
 #include "prefs_test_support.h"
 #include "songgame_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "prefs_test_support.h"
 #include "songgame_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "prefs_test_support.h"
 
 namespace tf {

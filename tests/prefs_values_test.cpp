@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
 #include "prefs_test_support.h"
 
 namespace tf {

@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/ads.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/net/ads.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "art/catalog.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "menu_test_support.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 #include "png_reader.h"
 
 namespace tf::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/sdl/letterbox.h"
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 
 namespace tf::sdl {
 namespace {

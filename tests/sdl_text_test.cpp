@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "backends/sdl/sdl_backend.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tf::sdl {
 namespace {

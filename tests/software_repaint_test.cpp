@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "backends/software/software_renderer.h"
-#include "platform/draw.h"
+#include "platform/ui/draw.h"
 #include "melody_test_support.h"
 #include "menu_test_support.h"
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 #include "progress/keys.h"
 #include "songgame_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/draw.h"
-#include "platform/text_cache.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/text_cache.h"
 #include "songgame_test_support.h"
 
 namespace tf::test {

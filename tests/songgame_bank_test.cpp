@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "progress/sound_manager.h"
 #include "songgame_test_support.h"
 

@@ -3,8 +3,8 @@
 
 #include "desktop_test_support.h"
 
-#include "platform/audio.h"
-#include "scenes/content.h"
+#include "platform/audio/audio.h"
+#include "soundgen/content_sounds.h"
 #include "songgame/song_manager.h"
 #include "songgame_test_support.h"
 

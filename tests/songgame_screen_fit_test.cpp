@@ -5,9 +5,9 @@
 
 #include "backends/headless/headless_runner.h"
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/audio.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
+#include "platform/audio/audio.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
 #include "progress/audio_controls.h"
 #include "progress/set_size.h"
 #include "tiles/score_manager.h"

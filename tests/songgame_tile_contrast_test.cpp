@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/image.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/image.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/sprite.h"
 #include "songmenu/music_button_table.h"
 #include "songgame_test_support.h"
 #include "songmenu/music_menu_controller.h"

@@ -16,7 +16,7 @@
 #include "songmode/song_chart.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::test {
 namespace {

@@ -1,7 +1,7 @@
 // SONG mode's audio offset in the settings panel: 10 ms steps, and the tap-along that finds it
 // from the player's taps on a click track, through pointer events and keys.
 #include "menu_test_support.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "progress/settings_panel.h"

@@ -7,7 +7,7 @@
 #include "app/autoplay.h"
 #include "backends/headless/headless_runner.h"
 #include "content/tables.h"
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "scenes/scenes.h"
 #include "screenshot_support.h"

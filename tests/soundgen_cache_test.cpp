@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "soundgen/soundgen.h"
 #include "soundgen/wav_file.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/tables.h"
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/soundgen.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/soundgen.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/log.h"
-#include "platform/paths.h"
-#include "platform/screen.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/ui/screen.h"
 #include "scenes/scenes.h"
 
 namespace {

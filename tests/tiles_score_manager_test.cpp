@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "scenes/content.h"
+#include "platform/audio/audio.h"
+#include "soundgen/content_sounds.h"
 #include "songgame_test_support.h"
 
 namespace tf::test {

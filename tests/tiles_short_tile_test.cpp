@@ -2,7 +2,7 @@
 // frees its column; it falls at the song's speed.
 #include <gtest/gtest.h>
 
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "songgame_test_support.h"
 #include "tiles/tile_controller.h"
 #include "tiles/tile_controller_short.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene.h"
 #include "progress/settings.h"
 #include "songmode/song_mode_player.h"
 #include "tiles/column_keys.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace tf {
 class ColumnKeys;

@@ -15,7 +15,7 @@
 #include "melody/move_control.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/on_click_create_note.h"
-#include "platform/scene_loader.h"
+#include "platform/core/scene_loader.h"
 #include "scenes/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace tf {
 class HeadlessRunner;

@@ -25,10 +25,10 @@
 #include "app/run.h"
 #include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/prefs.h"
-#include "platform/scene_loader.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/camera.h"
+#include "platform/store/prefs.h"
+#include "platform/core/scene_loader.h"
 #include "scenes/scenes.h"
 
 namespace tf::app {

@@ -9,7 +9,7 @@
 
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 
 namespace tf::app {
 

@@ -4,8 +4,8 @@
 #include "app/options.h"
 #include "app/replay_run.h"
 #include "app/run.h"
-#include "art/app_icon.h"
-#include "platform/log.h"
+#include "app/app_icon_files.h"
+#include "platform/core/log.h"
 
 int main(int argc, char** argv) {
     tf::Log::setPrintLevelFromEnvironment();
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(tf::app::versionLine(), stdout);
         return 0;
     }
-    if (!options->writeIcons.empty()) return tf::art::writeAppIcons(options->writeIcons) ? 0 : 1;
+    if (!options->writeIcons.empty()) return tf::app::writeAppIcons(options->writeIcons) ? 0 : 1;
     try {
         tf::app::prepare(*options);
         if (tf::app::isMyMusicCommand(*options)) return tf::app::runMyMusicCommand(*options);

@@ -11,8 +11,8 @@
 #include "midi/melody_code.h"
 #include "midi/melody_midi.h"
 #include "midi/midi_file.h"
-#include "platform/paths.h"
-#include "platform/prefs.h"
+#include "platform/core/paths.h"
+#include "platform/store/prefs.h"
 #include "songmenu/my_songs.h"
 
 namespace tf::app {

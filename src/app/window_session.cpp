@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/audio.h"
-#include "platform/prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "replay/replay.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backends/sdl/sdl_backend.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace tf::app {
 

@@ -2,13 +2,8 @@
 // tiles at 16 pixels where a launcher's list shows it.
 #include "art/app_icon.h"
 
-#include <cstdio>
-#include <string>
-#include <system_error>
-
 #include "art/paint.h"
 #include "art/palette.h"
-#include "backends/software/png_writer.h"
 
 namespace tf::art {
 namespace {
@@ -58,21 +53,6 @@ ImagePtr appIcon(int size) {
     inBox(p, {0, 0}, float(size), paintIcon);
     image->touch();
     return image;
-}
-
-bool writeAppIcons(const std::filesystem::path& root) {
-    for (const int size : kAppIconSizes) {
-        const std::string n = std::to_string(size);
-        const auto dir = root / "hicolor" / (n + "x" + n) / "apps";
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        const auto file = dir / "tilefall.png";
-        if (ec || !writePng(*appIcon(size), file)) {
-            std::fprintf(stderr, "tilefall: cannot write %s\n", file.c_str());
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tf::art

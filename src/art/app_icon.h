@@ -1,9 +1,8 @@
 #pragma once
 // The game's desktop icon: what a launcher, a task bar and a software centre show.
-#include <filesystem>
 #include <span>
 
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace tf::art {
 
@@ -13,8 +12,5 @@ inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 // The icon drawn at size x size pixels: falling tiles over a hit line on a rounded square.
 ImagePtr appIcon(int size);
 
-// Writes <root>/hicolor/NxN/apps/tilefall.png for every size. Returns false, having said which
-// file failed on stderr, if one cannot be written.
-bool writeAppIcons(const std::filesystem::path& root);
 
 }  // namespace tf::art

@@ -6,7 +6,7 @@
 #include "art/figures.h"
 #include "art/palette.h"
 #include "art/registry.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace tf::art::detail {
 namespace {

@@ -6,7 +6,7 @@
 #include "art/catalog.h"
 #include "art/figures.h"
 #include "art/palette.h"
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 #include "art/registry.h"
 
 namespace tf::art::detail {

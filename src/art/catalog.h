@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/image.h"
+#include "platform/core/backend.h"
+#include "platform/ui/image.h"
 
 namespace tf::art {
 

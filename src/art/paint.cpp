@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 
 namespace tf::art {
 namespace {

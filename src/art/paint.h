@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/image.h"
-#include "platform/math.h"
+#include "platform/core/backend.h"
+#include "platform/ui/image.h"
+#include "platform/core/math.h"
 
 namespace tf::art {
 

@@ -3,7 +3,7 @@
 // song background; one colour per solfège note, shared by note buttons and sheet pages.
 #include <array>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace tf::art::palette {
 

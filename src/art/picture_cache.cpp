@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "art/paint.h"
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/store/atomic_file.h"
+#include "platform/core/paths.h"
 
 namespace tf::art::detail {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "art/paint.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace tf::art::detail {
 

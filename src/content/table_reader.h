@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/currency.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace tf::content {
 

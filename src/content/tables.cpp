@@ -1,7 +1,7 @@
 #include "content/tables.h"
 
 #include "content/table_reader.h"
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 
 namespace tf::content {
 

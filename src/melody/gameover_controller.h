@@ -1,6 +1,6 @@
 #pragma once
 // The melody game's game-over zone below the play field, and the buttons of its panels.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

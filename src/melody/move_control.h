@@ -1,6 +1,6 @@
 #pragma once
 // The fall of a melody note tile.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

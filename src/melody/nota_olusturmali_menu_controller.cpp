@@ -6,9 +6,9 @@
 
 #include "melody/move_control.h"
 #include "melody/on_click_create_note.h"
-#include "platform/log.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/balance.h"
 #include "progress/first_run_values.h"
 #include "progress/keys.h"

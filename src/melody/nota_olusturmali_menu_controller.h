@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/object.h"
+#include "platform/ui/image.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

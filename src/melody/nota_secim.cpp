@@ -1,6 +1,6 @@
 #include "melody/nota_secim.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

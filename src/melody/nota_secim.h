@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

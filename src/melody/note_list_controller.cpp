@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "melody/notes_menu_spawn_controls.h"
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"

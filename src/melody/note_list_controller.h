@@ -2,7 +2,7 @@
 // The saved melodies: three numbered slots and the last record, copied to and from the store.
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

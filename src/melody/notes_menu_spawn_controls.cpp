@@ -1,8 +1,8 @@
 #include "melody/notes_menu_spawn_controls.h"
 
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "melody/nota_secim.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -4,12 +4,12 @@
 #include <charconv>
 
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/physics.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/camera.h"
+#include "platform/physics/physics.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "progress/gold_controller.h"
 
 namespace tf {

@@ -2,9 +2,9 @@
 // A melody note tile: touch, sound and release.
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

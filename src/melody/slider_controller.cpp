@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "melody/move_control.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The melody game's speed slider.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

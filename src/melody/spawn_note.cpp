@@ -6,12 +6,12 @@
 
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "tiles/object_pooler.h"
 
 namespace tf {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/ui/image.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "melody/note_list_controller.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 
 namespace tf::melody_store {

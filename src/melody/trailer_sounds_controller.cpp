@@ -1,8 +1,8 @@
 #include "melody/trailer_sounds_controller.h"
 
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
 
 namespace tf {
 

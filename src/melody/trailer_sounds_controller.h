@@ -2,8 +2,8 @@
 // The melody-maker menu's previews: an instrument's phrase, and a note on the chosen instrument.
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/atomic_file.h"
+#include "platform/store/atomic_file.h"
 
 namespace tf::midi {
 namespace {

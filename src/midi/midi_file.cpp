@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "midi/text_clean.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tf::midi {
 namespace {

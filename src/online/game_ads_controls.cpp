@@ -3,8 +3,8 @@
 #include <string>
 
 #include "melody/move_control.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/warning_panel_controller.h"
 #include "songgame/resume_count_in.h"
 #include "tiles/score_manager.h"

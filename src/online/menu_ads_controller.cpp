@@ -1,7 +1,7 @@
 #include "online/menu_ads_controller.h"
 
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 

@@ -4,11 +4,11 @@
 // shows the part of the leaderboard around the player with the player's own row in cyan.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/game_backend.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/net/game_backend.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

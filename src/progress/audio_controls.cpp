@@ -1,7 +1,7 @@
 #include "progress/audio_controls.h"
 
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
 #include "tiles/score_manager.h"
 
 namespace tf {

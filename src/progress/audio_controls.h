@@ -3,7 +3,7 @@
 // panel is hidden. Also holds the vibration switch.
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

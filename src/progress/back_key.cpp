@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "platform/keyboard.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/input/keyboard.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

@@ -3,8 +3,8 @@
 // the topmost panel shown (its close, cancel or resume button), or, with no panel up, the scene's
 // own way back (the pause button of a game, the back button of a menu, the main menu's question
 // whether to quit). Pressing a button runs exactly the handlers a click would run.
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

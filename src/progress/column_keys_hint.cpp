@@ -1,7 +1,7 @@
 #include "progress/column_keys_hint.h"
 
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/settings.h"
 
 namespace tf {

@@ -3,7 +3,7 @@
 // each time it shows, so a rebinding made since is what it says.
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

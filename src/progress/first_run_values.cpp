@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 
 namespace tf {

@@ -1,6 +1,6 @@
 #include "progress/gold_controller.h"
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "songgame/ready_music_game_controller.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The bank of a game scene: books hits as run score and gold, and awards as diamonds, always to
 // two keys at once in one store transaction, so a run's earnings can be taken back.
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The loading screen: every scene change goes through OpenScene.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

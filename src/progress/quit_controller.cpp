@@ -1,6 +1,6 @@
 #include "progress/quit_controller.h"
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/sound_manager.h"
 
 namespace tf {

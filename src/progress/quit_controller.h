@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's question before the game closes: Esc with nothing else up opens it, CANCEL (or
 // Esc again) closes it, QUIT closes the game.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

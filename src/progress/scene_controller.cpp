@@ -1,7 +1,7 @@
 #include "progress/scene_controller.h"
 
 #include "melody/on_click_create_note.h"
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"

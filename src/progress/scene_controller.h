@@ -1,7 +1,7 @@
 #pragma once
 // The main menu: first-run values, the balance button and the two menu buttons.
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

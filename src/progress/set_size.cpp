@@ -1,9 +1,9 @@
 #include "progress/set_size.h"
 
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/camera.h"
-#include "platform/screen.h"
-#include "platform/sprite.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/sprite.h"
 
 namespace tf {
 

@@ -3,8 +3,8 @@
 // shape, and size a mask to the sprite it covers.
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/object.h"
+#include "platform/ui/image.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

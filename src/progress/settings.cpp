@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/audio.h"
-#include "platform/prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 
 namespace tf {

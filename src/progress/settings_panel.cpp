@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/audio_controls.h"
 #include "progress/sound_manager.h"
 #include "tiles/score_manager.h"

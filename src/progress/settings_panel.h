@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "progress/settings.h"
 
 namespace tf {

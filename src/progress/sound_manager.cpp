@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 
 namespace tf {
 

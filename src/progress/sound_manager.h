@@ -2,8 +2,8 @@
 // Interface sounds: every click, warning and purchase result is played by naming a Sound.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

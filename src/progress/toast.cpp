@@ -1,6 +1,6 @@
 #include "progress/toast.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

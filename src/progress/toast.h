@@ -3,8 +3,8 @@
 // the scene and gone by itself. It takes no touches, so play and menus go on under it.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
 #include "progress/tutorial_controls.h"
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 
 namespace tf {
 

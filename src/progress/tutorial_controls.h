@@ -2,7 +2,7 @@
 // A tutorial panel that remembers, under its own key, that the player closed it.
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

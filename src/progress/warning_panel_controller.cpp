@@ -1,7 +1,7 @@
 #include "progress/warning_panel_controller.h"
 
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 
 namespace tf {
 

@@ -2,8 +2,8 @@
 // The warning panel: shows the picture of the reason a choice was refused.
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

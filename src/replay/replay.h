@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/engine.h"
-#include "platform/random.h"
+#include "platform/core/backend.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
 
 namespace tf::replay {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/atomic_file.h"
+#include "platform/store/atomic_file.h"
 #include "replay/replay.h"
 
 namespace tf::replay {

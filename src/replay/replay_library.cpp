@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/atomic_file.h"
-#include "platform/paths.h"
+#include "platform/store/atomic_file.h"
+#include "platform/core/paths.h"
 
 namespace tf::replay {
 

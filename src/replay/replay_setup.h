@@ -4,7 +4,7 @@
 // are fed (replay_playback.h).
 #include <string>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "replay/replay.h"
 
 namespace tf {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/frame_watcher.h"
+#include "platform/core/frame_watcher.h"
 #include "replay/replay.h"
 
 namespace tf::replay {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/store/prefs.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"

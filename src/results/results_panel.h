@@ -4,7 +4,7 @@
 // song's best result.
 #include <array>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "songmode/judgment.h"
 
 namespace tf {

@@ -1,7 +1,7 @@
 #include "results/song_stars.h"
 
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "results/best_results.h"
 
 namespace tf::results {

@@ -3,7 +3,7 @@
 // earned, dark for the rest. Read each time the list is shown.
 #include <array>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf::ui {
 class Image;

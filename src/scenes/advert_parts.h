@@ -4,9 +4,9 @@
 #include <string>
 
 #include "online/ads_window.h"
-#include "platform/ads.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/net/ads.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 namespace tf::advert_parts {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "content/ads_tables.h"
-#include "platform/ads.h"
-#include "platform/draw_list.h"
-#include "platform/ui.h"
-#include "scenes/content.h"
+#include "platform/net/ads.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/ui.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/melody_parts.h"
 #include "scenes/widgets.h"
 #include "songmenu/music_button_table.h"

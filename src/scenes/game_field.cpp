@@ -3,8 +3,8 @@
 #include <string>
 
 #include "art/catalog.h"
-#include "platform/camera.h"
-#include "platform/sprite.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/sprite.h"
 #include "progress/set_size.h"
 
 namespace tf::game_field {

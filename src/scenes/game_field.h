@@ -4,8 +4,8 @@
 // across the width of any other screen.
 #include <string_view>
 
-#include "platform/image.h"
-#include "platform/scene.h"
+#include "platform/ui/image.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 class SpriteRenderer;

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 class LoadingController;

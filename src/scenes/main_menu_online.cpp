@@ -2,7 +2,7 @@
 
 #include "art/catalog.h"
 #include "online/playfab_manager.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/widgets.h"
 
 namespace tf {

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's leaderboard: the button that opens it, the logging-in line, the name panels,
 // the leaderboard panel and the error popup, all tied to one PlayfabManager.
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include "build_options.h"
 #include "art/catalog.h"
 #include "art/palette.h"
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/balance.h"
 #include "progress/back_key.h"
 #include "progress/column_keys_hint.h"

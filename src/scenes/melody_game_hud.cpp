@@ -4,8 +4,8 @@
 #include <string>
 
 #include "melody/notes_menu_spawn_controls.h"
-#include "platform/camera.h"
-#include "platform/ui.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/ui.h"
 #include "scenes/melody_game_parts.h"
 #include "scenes/widgets.h"
 #include "songgame/hud_effects.h"

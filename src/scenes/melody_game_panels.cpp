@@ -5,8 +5,8 @@
 
 #include "art/palette.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/settings_panel.h"
 #include "scenes/melody_game_parts.h"

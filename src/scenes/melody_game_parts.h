@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of the two melody games (scenes 3 and 4), built in melody_game_*.cpp and wired
 // together in melody_game_scene.cpp.
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "scenes/game_scene_core.h"
 
 namespace tf {

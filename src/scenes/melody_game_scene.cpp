@@ -6,7 +6,7 @@
 #include "melody/move_control.h"
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/slider_controller.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "progress/loading_controller.h"
 #include "scenes/game_scene_core.h"
 #include "scenes/melody_game_parts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 class NotaOlusturmaliMenuController;

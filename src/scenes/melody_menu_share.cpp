@@ -3,7 +3,7 @@
 
 #include "melody/melody_share_controller.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "progress/wrapped_text.h"
 #include "scenes/melody_menu_parts.h"
 #include "scenes/melody_parts.h"

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <exception>
 
-#include "platform/log.h"
-#include "scenes/content.h"
+#include "platform/core/log.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf::melody_scene {
 

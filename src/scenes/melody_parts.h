@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace tf::melody_scene {
 

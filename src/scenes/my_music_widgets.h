@@ -2,8 +2,8 @@
 // Pieces shared by the panels that bring the player's own music in and out.
 #include <string>
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 class WrappedText;

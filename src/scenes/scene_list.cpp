@@ -1,7 +1,7 @@
-#include "platform/scene_loader.h"
-#include "platform/services.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/services.h"
 #include "progress/sound_manager.h"
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/scenes.h"
 
 namespace tf {

@@ -1,6 +1,6 @@
 #pragma once
 // The scene list: builders by build index.
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 

@@ -1,9 +1,9 @@
 // The settings panel's layout: three volume sliders, the switches and the four column keys.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/audio_controls.h"
 #include "progress/settings_panel.h"
 #include "scenes/settings_parts.h"

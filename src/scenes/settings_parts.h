@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel, built on a scene's panel canvas: over the main menu, and over the pause
 // panels of the three games.
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace tf {
 class SettingsPanel;

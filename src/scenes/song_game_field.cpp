@@ -3,11 +3,11 @@
 #include <string>
 
 #include "art/catalog.h"
-#include "platform/camera.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "scenes/content.h"
+#include "platform/ui/camera.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
+#include "soundgen/content_sounds.h"
 #include "scenes/game_field.h"
 #include "scenes/song_game_parts.h"
 #include "songgame/hud_effects.h"

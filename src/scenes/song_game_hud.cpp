@@ -2,9 +2,9 @@
 // Only the pause button takes touches; everything else lets them through to the tiles.
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "scenes/song_game_parts.h"
 #include "scenes/widgets.h"
 #include "songgame/hud_effects.h"

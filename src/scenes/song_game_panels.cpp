@@ -1,7 +1,7 @@
 // The song game's panels: the controls tutorial, the pause panel and the game-over panel.
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "progress/column_keys_hint.h"
 #include "progress/settings_panel.h"
 #include "scenes/settings_parts.h"

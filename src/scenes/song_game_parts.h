@@ -1,8 +1,8 @@
 #pragma once
 // The pieces of the song game scene ("ReadyMusic"), built in song_game_*.cpp and wired together
 // in song_game_scene.cpp.
-#include "platform/math.h"
-#include "platform/scene.h"
+#include "platform/core/math.h"
+#include "platform/core/scene.h"
 #include "scenes/game_scene_core.h"
 
 namespace tf {

@@ -2,8 +2,8 @@
 // on world-space canvases drawn above the display, spring in, drift up, sparkle and are switched
 // off again by their DestroyGameObject.
 #include "art/catalog.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "scenes/song_game_parts.h"
 #include "scenes/widgets.h"
 #include "songgame/hud_effects.h"

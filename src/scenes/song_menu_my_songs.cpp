@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/wrapped_text.h"
 #include "scenes/my_music_widgets.h"
 #include "scenes/song_menu_parts.h"

@@ -1,6 +1,6 @@
 // The overlays of the song menu: the hit-sound panel, the purchase panels and the tutorials.
 #include "art/catalog.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/song_menu_parts.h"

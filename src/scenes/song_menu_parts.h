@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "platform/audio_clip.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 class MusicMenuController;

@@ -2,7 +2,7 @@
 // was played, and the ways on.
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "results/results_panel.h"
 #include "scenes/scenes.h"
 #include "scenes/song_game_parts.h"

@@ -1,9 +1,9 @@
 #include "scenes/widgets.h"
 
 #include "art/catalog.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
+#include "platform/net/ads.h"
+#include "platform/core/engine.h"
+#include "platform/store/prefs.h"
 #include "progress/back_key.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/sound_manager.h"

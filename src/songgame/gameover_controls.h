@@ -2,7 +2,7 @@
 #include <vector>
 // The song game's game-over panel: continue for gold (three times a game), resume, play again
 // (which first takes back what the run earned), and the warning panel for too little gold.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

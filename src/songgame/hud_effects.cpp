@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "tiles/score_manager.h"

@@ -4,8 +4,8 @@
 // and held-tile sparkles start when their object is switched on.
 #include <string>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -1,8 +1,8 @@
 #include "songgame/pause_when_away.h"
 
-#include "platform/keyboard.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/input/keyboard.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "songgame/resume_count_in.h"
 
 namespace tf {

@@ -3,7 +3,7 @@
 // minimised, the pause button is pressed, exactly as a click would press it. Only while the game
 // runs, or counts in to run: a game already frozen (paused, over, in its tutorial, under an
 // advert) stays as it is.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

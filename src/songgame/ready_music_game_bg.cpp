@@ -1,6 +1,6 @@
 #include "songgame/ready_music_game_bg.h"
 
-#include "platform/sprite.h"
+#include "platform/ui/sprite.h"
 #include "songmenu/music_menu_controller.h"
 
 namespace tf {

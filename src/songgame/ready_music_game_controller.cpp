@@ -1,8 +1,8 @@
 #include "songgame/ready_music_game_controller.h"
 
 #include "melody/move_control.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"

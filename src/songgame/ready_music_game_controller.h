@@ -1,7 +1,7 @@
 #pragma once
 // The game controller of every game scene: what a hit is worth, which diamonds it earns, the two
 // run timers, pause, the controls tutorial and the home button.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

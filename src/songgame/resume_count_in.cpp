@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/settings.h"
 
 namespace tf {

@@ -3,7 +3,7 @@
 // game runs on. A player coming back from the pause panel finds the tiles where they left them and
 // has a moment to put their fingers back before the bottom ones arrive. Whether it runs is the
 // player's setting (`Settings::countIn`); the game controller asks for it.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

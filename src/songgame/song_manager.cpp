@@ -1,7 +1,7 @@
 #include "songgame/song_manager.h"
 
-#include "platform/audio.h"
-#include "platform/services.h"
+#include "platform/audio/audio.h"
+#include "platform/core/services.h"
 #include "songmenu/select_music_controller.h"
 
 namespace tf {

@@ -2,8 +2,8 @@
 // Plays the song chosen on the song menu for as long as the song game runs.
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/toast.h"

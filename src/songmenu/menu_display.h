@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "progress/balance.h"
 #include "progress/first_run_values.h"
 #include "progress/keys.h"

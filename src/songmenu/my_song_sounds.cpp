@@ -1,7 +1,7 @@
 #include "songmenu/my_song_sounds.h"
 
-#include "platform/services.h"
-#include "scenes/content.h"
+#include "platform/core/services.h"
+#include "soundgen/content_sounds.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/song_previews.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sounds of any song index: the built-in songs from the content tables, the player's own after them.
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::songmenu {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"

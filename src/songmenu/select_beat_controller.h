@@ -1,8 +1,8 @@
 #pragma once
 // The hit-sound panel: previews hit sounds and edits the list the song game draws from.
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

@@ -1,7 +1,7 @@
 #include "songmenu/select_music_controller.h"
 
 #include "melody/on_click_create_note.h"
-#include "platform/services.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "progress/sound_manager.h"
 #include "songgame/ready_music_game_controller.h"

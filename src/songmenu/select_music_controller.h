@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
 
 namespace tf {
 

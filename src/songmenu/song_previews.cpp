@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scenes/content.h"
+#include "soundgen/content_sounds.h"
 #include "soundgen/sound_cache.h"
 
 namespace tf::songmenu {

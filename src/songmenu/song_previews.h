@@ -1,7 +1,7 @@
 #pragma once
 // The song previews of the song menu, cached on disk as clips of their own: opening the menu then
 // reads a few seconds of each song instead of every whole song.
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::songmenu {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "soundgen/render.h"
 
 namespace tf::songmode {

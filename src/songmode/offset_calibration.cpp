@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/keyboard.h"
-#include "platform/log.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/input/keyboard.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/settings.h"
 #include "progress/settings_panel.h"
 #include "soundgen/soundgen.h"

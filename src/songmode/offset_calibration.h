@@ -5,8 +5,8 @@
 // becomes SONG mode's audio offset.
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/object.h"
 
 namespace tf {
 class AudioSource;

@@ -1,6 +1,6 @@
 #include "songmode/play_mode.h"
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 
 namespace tf::songmode {

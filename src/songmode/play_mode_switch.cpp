@@ -1,8 +1,8 @@
 #include "songmode/play_mode_switch.h"
 
 #include "art/catalog.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "platform/core/services.h"
+#include "platform/ui/ui.h"
 #include "progress/sound_manager.h"
 #include "songmode/play_mode.h"
 

@@ -3,7 +3,7 @@
 // keeps the choice in the preference store, where the song game reads it.
 #include <array>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf::ui {
 class Image;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "tiles/score_manager.h"
 
 namespace tf::songmode {

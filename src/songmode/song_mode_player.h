@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/image.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/ui/image.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "songmode/chart.h"
 #include "songmode/judgment.h"
 

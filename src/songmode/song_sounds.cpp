@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "content/tables.h"
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "songmenu/my_song_sounds.h"
 #include "songmenu/my_songs.h"
 #include "songmode/song_chart.h"

@@ -4,7 +4,7 @@
 // built-in songs, then the player's own.
 #include <vector>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "songmode/chart.h"
 
 namespace tf::songmode {

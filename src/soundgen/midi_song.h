@@ -3,7 +3,7 @@
 // soundfont, cached like every other sound under a key made from the file's bytes.
 #include <string>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::soundgen {
 

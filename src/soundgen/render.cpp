@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "soundgen/synth.h"
 
 namespace tf::soundgen {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "content/tables.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
 #include "soundgen/sound_cache.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "content/tables.h"
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::soundgen {
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/audio_clip.h"
-#include "platform/log.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/log.h"
 
 namespace tf::soundgen {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace tf::soundgen {
 namespace {

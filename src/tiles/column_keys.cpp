@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/keyboard.h"
-#include "platform/physics.h"
-#include "platform/services.h"
+#include "platform/input/keyboard.h"
+#include "platform/physics/physics.h"
+#include "platform/core/services.h"
 #include "progress/settings.h"
 
 namespace tf {

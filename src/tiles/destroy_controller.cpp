@@ -1,6 +1,6 @@
 #include "tiles/destroy_controller.h"
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "tiles/score_manager.h"
 
 namespace tf {

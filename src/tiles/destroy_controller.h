@@ -1,7 +1,7 @@
 #pragma once
 // The miss zone below the play field: whatever enters it with its collider on is removed and
 // costs a life.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

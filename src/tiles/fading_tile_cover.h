@@ -3,7 +3,7 @@
 // puts it under every tile that can be touched and over the empty field's control, so a touch on
 // a fading tile reaches a live tile behind it if there is one, and is never taken for a touch
 // beside every tile. It takes the touch and does nothing with it.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

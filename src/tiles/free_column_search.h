@@ -1,7 +1,7 @@
 #pragma once
 // What both tile spawners share: the column picker, the loop, and putting a column's tile back.
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
 
 namespace tf {
 

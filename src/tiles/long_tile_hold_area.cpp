@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/physics.h"
-#include "platform/sprite.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/sprite.h"
 #include "tiles/fading_tile_cover.h"
 #include "tiles/tile_controller.h"
 

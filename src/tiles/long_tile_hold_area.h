@@ -3,7 +3,7 @@
 // pointer-only area (on a child of the tile, no contacts) keeps a held tile under the finger while
 // the tile falls on: it reaches high above the body while held, and still covers the tile while
 // it fades after its release, so that a touch there is not a touch on the empty field.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

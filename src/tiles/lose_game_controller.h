@@ -1,7 +1,7 @@
 #pragma once
 // A control whose press counts as a miss. The song game puts it on the empty play field, so a
 // touch that lands beside every tile costs a life.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -1,7 +1,7 @@
 #include "tiles/object_pooler.h"
 
-#include "platform/scene.h"
-#include "platform/services.h"
+#include "platform/core/scene.h"
+#include "platform/core/services.h"
 
 namespace tf {
 

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "progress/gold_controller.h"
 #include "songgame/gameover_controls.h"
 #include "songmenu/select_music_controller.h"

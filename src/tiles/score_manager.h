@@ -2,9 +2,9 @@
 // The song game's referee: hits, misses, lives and the score-driven effects.
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

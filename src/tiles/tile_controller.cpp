@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/services.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/core/services.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/ui.h"
 #include "progress/gold_controller.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"

@@ -2,7 +2,7 @@
 // A long tile: pressed, then held while a fill climbs inside it; letting go pays a bonus.
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

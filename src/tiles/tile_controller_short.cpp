@@ -1,7 +1,7 @@
 #include "tiles/tile_controller_short.h"
 
-#include "platform/physics.h"
-#include "platform/sprite.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/sprite.h"
 #include "songmenu/select_music_controller.h"
 #include "tiles/score_manager.h"
 #include "tiles/tile_fade.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A short tile: falls at the song's speed and scores the moment a pointer touches it.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The fade that hit tiles share: 60 frames from the current colour to clear white.
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace tf {
 

@@ -12,8 +12,8 @@
 
 #include "app/autoplay.h"
 #include "backends/headless/headless_runner.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "platform/store/prefs.h"
+#include "platform/core/services.h"
 #include "progress/keys.h"
 #include "replay/run_recorder.h"
 #include "scenes/scenes.h"

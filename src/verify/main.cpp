@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "art/catalog.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "scenes/scenes.h"
 #include "score_store.h"
 #include "verify/bench.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/backend_connection.h"
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/screen.h"
+#include "platform/core/backend.h"
+#include "platform/net/backend_connection.h"
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/ui/screen.h"
 
 namespace tf {
 

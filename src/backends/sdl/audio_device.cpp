@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tf::sdl {
 

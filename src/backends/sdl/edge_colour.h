@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace tf::sdl {
 

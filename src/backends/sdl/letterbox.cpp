@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/screen.h"
+#include "platform/ui/screen.h"
 
 namespace tf::sdl {
 

@@ -2,7 +2,7 @@
 // Where the canvas sits in a window of any shape. Within the portrait bounds it fills the window;
 // outside them it is centred with bars on the two spare sides. Painting and input both go through
 // these functions so that a touch lands exactly on what is drawn under it.
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace tf {
 struct ScreenLayout;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backends/sdl/letterbox.h"
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace tf::sdl {
 

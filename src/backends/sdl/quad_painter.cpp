@@ -13,7 +13,7 @@
 #include "backends/sdl/edge_colour.h"
 #include "backends/sdl/letterbox.h"
 #include "backends/sdl/polygon_clip.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tf::sdl {
 namespace {

@@ -3,7 +3,7 @@
 // GPU texture per picture and uploads it again only when the picture's pixels change.
 #include <memory>
 
-#include "platform/draw_list.h"
+#include "platform/ui/draw_list.h"
 
 struct SDL_Renderer;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/sdl/window_place.h"
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace tf::sdl {
 

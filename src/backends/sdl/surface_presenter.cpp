@@ -15,10 +15,10 @@
 #include <mutex>
 #include <thread>
 
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 #include "backends/software/software_renderer.h"
-#include "platform/log.h"
-#include "platform/screen.h"
+#include "platform/core/log.h"
+#include "platform/ui/screen.h"
 
 namespace tf::sdl {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/draw_list.h"
-#include "platform/image.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/image.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "backends/sdl/sdl_backend.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tf::sdl {
 namespace {

@@ -13,8 +13,8 @@
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/surface_presenter.h"
-#include "platform/log.h"
-#include "platform/screen.h"
+#include "platform/core/log.h"
+#include "platform/ui/screen.h"
 
 namespace tf::sdl {
 namespace {

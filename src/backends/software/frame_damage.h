@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/image.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

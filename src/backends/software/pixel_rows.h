@@ -5,7 +5,7 @@
 // frame looks the same whichever path painted it.
 #include <cstdint>
 
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

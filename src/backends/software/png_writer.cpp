@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 
 namespace tf {
 namespace {

@@ -2,7 +2,7 @@
 // Saves a picture as a PNG file (8-bit RGBA), for screenshots and for looking at the art.
 #include <filesystem>
 
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

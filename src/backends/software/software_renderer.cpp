@@ -7,7 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "art/pixel.h"
+#include "platform/ui/pixel.h"
 #include "backends/software/pixel_rows.h"
 #include "backends/software/texel_taps.h"
 

@@ -8,9 +8,9 @@
 
 #include "backends/software/frame_damage.h"
 #include "backends/software/widened_pictures.h"
-#include "platform/draw_list.h"
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 
 namespace tf {
 

@@ -1,0 +1,23 @@
+#include "platform/net/backend_connection.h"
+
+#include <cstdlib>
+
+#include "platform/net/backend_transports.h"
+#include "platform/core/paths.h"
+
+namespace tf {
+
+std::string backendUrlFromEnvironment() {
+    const char* v = std::getenv("TILEFALL_BACKEND");
+    return v ? v : "";
+}
+
+std::unique_ptr<BackendClient> connectBackend(const BackendConnection& c) {
+    std::unique_ptr<BackendTransport> transport =
+        c.url.empty()
+            ? inProcessTransport(c.storeFile.empty() ? paths::dataDir() / "backend.sqlite" : c.storeFile)
+            : httpTransport(c.url, c.timeoutSeconds, c.caFile);
+    return std::make_unique<QueuedBackendClient>(std::move(transport), c.timeoutSeconds, c.waitForAnswers);
+}
+
+}  // namespace tf
