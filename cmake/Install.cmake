@@ -19,7 +19,7 @@ endif()
 # The version the game prints, from project(); only this file needs it.
 set_property(SOURCE src/app/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              TILEFALL_VERSION="${PROJECT_VERSION}")
-set_property(SOURCE tests/app_cli_test.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE tests/app/app_cli_test.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              TILEFALL_VERSION="${PROJECT_VERSION}")
 
 # The icons are drawn by the game's own art code, so they are made by the built game.

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
-#include "app/bench_support.h"
+#include "app/bench/bench_support.h"
 #include "app/input_script.h"
 #include "app/window_session.h"
 #include "art/catalog.h"
@@ -27,7 +27,7 @@
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "soundgen/content_sounds.h"
-#include "scenes/scenes.h"
+#include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "replay/replay_library.h"
 #include "replay/run_recorder.h"

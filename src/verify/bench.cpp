@@ -16,7 +16,7 @@
 #include "platform/core/services.h"
 #include "progress/keys.h"
 #include "replay/run_recorder.h"
-#include "scenes/scenes.h"
+#include "scenes/shared/scenes.h"
 #include "score_store.h"
 #include "service.h"
 #include "storage.h"

@@ -18,7 +18,7 @@
 #include "art/catalog.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-#include "scenes/scenes.h"
+#include "scenes/shared/scenes.h"
 #include "score_store.h"
 #include "verify/bench.h"
 #include "verify/replay_check.h"

@@ -1,0 +1,143 @@
+// The song menu's part for the player's own songs: their rows after the built-in songs, the
+// import button and panel, the removal question and the notice after an import.
+#include <algorithm>
+#include <string>
+
+#include "platform/core/services.h"
+#include "progress/wrapped_text.h"
+#include "scenes/shared/my_music_widgets.h"
+#include "scenes/song_menu/song_menu_parts.h"
+#include "scenes/shared/widgets.h"
+#include "songmenu/menu_display.h"
+#include "songmenu/music_menu_controller.h"
+#include "songmenu/my_song_sounds.h"
+#include "songmenu/my_songs.h"
+#include "songmenu/my_songs_menu.h"
+#include "songmenu/select_music_controller.h"
+
+namespace tf::songmenu_scene {
+
+namespace {
+
+constexpr int kCharsPerLine = 34;
+constexpr int kLongestPath = 4096;  // characters: PATH_MAX
+
+void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicController& chooser,
+               const songmenu::MySong& song) {
+    ui::Button& row = widgets::button(scene, &list, "My Song Row " + std::to_string(song.number), kTop, {},
+                                      {496, 96}, "", "ui.panel.light");
+    GameObject& r = row.gameObject();
+    row.onClick.bind(&mine, &MySongsMenu::OnClickMySong, song.song);
+
+    ui::Button& speaker =
+        widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.off");
+    speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, song.song);
+    chooser.clipButtonsImage[std::size_t(song.song)] =
+        speaker.gameObject().findChild("Icon")->get<ui::Image>();
+
+    const bool twoLines = song.title.size() > 17;
+    ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {215, 15}, {230, 32}, song.title,
+                                    twoLines ? 20 : 26, Color::white(), true);
+    title.align = ui::Text::Align::Left;
+    ui::Image& badge =
+        widgets::image(scene, &r, "My Song Mark", kLeft, {146, -20}, {104, 28}, "ui.button.gold");
+    badge.raycastTarget = false;
+    widgets::text(scene, &badge.gameObject(), "Text", kCentre, {}, {100, 26}, "My song", 17, Color::white(),
+                  true);
+
+    auto& play = widgets::image(scene, &r, "Play", kRight, {-128, 0}, {56, 56}, "play.icon");
+    play.preserveAspect = true;
+    play.raycastTarget = false;
+    ui::Button& remove =
+        widgets::button(scene, &r, "Remove", kRight, {-48, 0}, {64, 64}, "", "ui.button.grey", "trash");
+    remove.onClick.bind(&mine, &MySongsMenu::OnClickRemove, song.number);
+
+    mine.rows[std::size_t(song.number)] = &r;
+    mine.titles[std::size_t(song.number)] = song.title;
+}
+
+ui::Button& panelButton(Scene& scene, GameObject& box, std::string name, float x, std::string label,
+                        std::string_view sprite) {
+    return widgets::button(scene, &box, std::move(name), kBottom, {x, 56}, {200, 70}, std::move(label),
+                           sprite);
+}
+
+}  // namespace
+
+MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& list, GameObject& panelsCanvas,
+                         MusicMenuController& menu, SelectMusicController& chooser) {
+    auto& mine = menu.gameObject().add<MySongsMenu>();
+    mine.menu = &menu;
+    mine.chooser = &chooser;
+
+    const auto songs = songmenu::mySongs(prefs());
+    const int last = songs.empty() ? 0 : songs.back().number + 1;
+    const std::size_t total = std::size_t(songmenu::builtInSongCount() + last);
+    mine.rows.assign(std::size_t(last), nullptr);
+    mine.titles.assign(std::size_t(last), "");
+    // The chooser's lists go by song index: removed songs leave gaps, filled with an icon nobody sees.
+    chooser.trailerClipSounds.resize(std::max(chooser.trailerClipSounds.size(), total));
+    chooser.rpmValue.resize(std::max(chooser.rpmValue.size(), total), 0.f);
+    GameObject& unseen = ui::rectObject(scene, "Removed Song Icons", &songListPanel, kCentre, {}, {0, 0});
+    unseen.setActive(false);
+    while (chooser.clipButtonsImage.size() < total)
+        chooser.clipButtonsImage.push_back(&widgets::image(scene, &unseen, "Icon", kCentre, {}, {1, 1}, ""));
+    chooser.previewSource = songmenu::anySongPreview;
+    for (const auto& song : songs) {
+        chooser.rpmValue[std::size_t(song.song)] = song.rpm;
+        mySongRow(scene, list, mine, chooser, song);
+    }
+    if (auto* label = menu.selectButtonPanel ? menu.selectButtonPanel->get<ChosenSongLabel>() : nullptr) {
+        label->titles.resize(std::max(label->titles.size(), total));
+        for (const auto& song : songs) label->titles[std::size_t(song.song)] = song.title;
+    }
+
+    ui::Button& open = widgets::button(scene, &songListPanel, "Import Button", {1, 1}, {-294, -132},
+                                       {150, 60}, "IMPORT", "ui.button.gold");
+    open.onClick.bind(&mine, &MySongsMenu::OnClickOpenImport);
+
+    // The import panel.
+    GameObject& panel =
+        widgets::modalPanel(scene, &panelsCanvas, "Import Panel", {500, 500}, "ADD YOUR SONG");
+    GameObject& box = widgets::panelBox(panel);
+    widgets::text(scene, &box, "Hint", kTop, {0, -100}, {450, 30}, "Any MIDI file (.mid) becomes a song.", 22,
+                  kSoftWhite);
+    widgets::text(scene, &box, "Hint 2", kTop, {0, -134}, {450, 30}, "Type its path, or drop the file", 22,
+                  kSoftWhite);
+    widgets::text(scene, &box, "Hint 3", kTop, {0, -164}, {450, 30}, "on the game window.", 22, kSoftWhite);
+    mine.pathField = &my_music::inputBox(scene, &box, "Path", kTop, {0, -230}, {440, 64}, "/path/to/song.mid",
+                                         20, kLongestPath);
+    mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
+                                                Color::hex(0xFFB4A8), kCharsPerLine + 4);
+    ui::Button& closeImport = panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey");
+    closeImport.onClick.bind(&mine, &MySongsMenu::OnClickCloseImport);
+    widgets::backButton(panel, closeImport);
+    panelButton(scene, box, "Import", 110, "IMPORT", "ui.button.gold")
+        .onClick.bind(&mine, &MySongsMenu::OnClickImport);
+    mine.importPanel = &panel;
+
+    // Removing a song asks first.
+    GameObject& remove = widgets::modalPanel(scene, &panelsCanvas, "Remove Panel", {480, 360}, "REMOVE SONG");
+    GameObject& removeBox = widgets::panelBox(remove);
+    mine.removeQuestion = &my_music::wrappedText(scene, &removeBox, "Question", -110, 420, 3, 24,
+                                                 Color::white(), kCharsPerLine - 4);
+    ui::Button& keep = panelButton(scene, removeBox, "Keep", -110, "KEEP", "ui.button.grey");
+    keep.onClick.bind(&mine, &MySongsMenu::OnClickCancelRemove);
+    widgets::backButton(remove, keep);
+    panelButton(scene, removeBox, "Remove", 110, "REMOVE", "ui.button.gold")
+        .onClick.bind(&mine, &MySongsMenu::OnClickConfirmRemove);
+    mine.removePanel = &remove;
+
+    GameObject& notice = widgets::modalPanel(scene, &panelsCanvas, "Import Notice", {480, 340}, "YOUR SONGS");
+    GameObject& noticeBox = widgets::panelBox(notice);
+    mine.noticeText =
+        &my_music::wrappedText(scene, &noticeBox, "Text", -104, 420, 4, 22, Color::white(), kCharsPerLine);
+    ui::Button& ok =
+        widgets::button(scene, &noticeBox, "OK", kBottom, {0, 56}, {220, 70}, "OK", "ui.button.cyan");
+    ok.onClick.bind(&mine, &MySongsMenu::OnClickCloseNotice);
+    widgets::backButton(notice, ok);
+    mine.noticePanel = &notice;
+    return mine;
+}
+
+}  // namespace tf::songmenu_scene
