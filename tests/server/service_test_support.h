@@ -253,9 +253,13 @@ private:
             timeval tv{0, 200000};
             redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, tv);
             bool ok = false;
+            // Another test's server may have taken the same free port first; only an answer
+            // from this fixture's own process counts.
             if (c && !c->err) {
-                auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
-                ok = r && r->type == REDIS_REPLY_STATUS && std::string(r->str) == "PONG";
+                auto* r = static_cast<redisReply*>(redisCommand(c, "INFO server"));
+                ok = r && r->type == REDIS_REPLY_STRING &&
+                     std::string(r->str, r->len).find("process_id:" + std::to_string(child_->pid()) + "\r\n") !=
+                         std::string::npos;
                 if (r) freeReplyObject(r);
             }
             if (c) redisFree(c);
