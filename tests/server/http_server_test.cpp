@@ -80,7 +80,7 @@ TEST(HttpServer, SigtermLetsTheRequestInFlightFinishAndExitsZero) {
     RedisServer redis;
     ServerProcess server({}, redis.address());
     ASSERT_GT(server.port(), 0) << server.firstLine();
-    redis.pause();  // holds the next request inside the service
+    ASSERT_TRUE(redis.pause());  // holds the next request inside the service
     Reply slow;
     std::thread request(
         [&] { slow = toReply(server.client()->Post("/v1/login", kLogin, "application/json")); });

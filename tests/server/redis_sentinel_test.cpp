@@ -108,7 +108,7 @@ TEST(RedisSentinelStore, AnUpdateIsAcknowledgedOnlyOnceAReplicaHoldsItAndFollows
     EXPECT_EQ(held(replica), "5");
 
     // A replica that does not answer cannot confirm: the update is refused, however it went.
-    replica.pause();
+    ASSERT_TRUE(replica.pause());
     Reply refused = send(6);
     EXPECT_EQ(refused.status, 503) << refused.raw;
     replica.resume();

@@ -485,7 +485,7 @@ TEST(RedisEngine, AStoreThatIsDownAnswers503AndTheServiceRecoversWhenItIsBack) {
                     R"({"custom_id": "device-0000000000-down", "create_account": true})");
     ASSERT_EQ(in.status, 200);
     std::string ticket = in.body["session_ticket"];
-    redis.pause();
+    ASSERT_TRUE(redis.pause());
     auto t0 = std::chrono::steady_clock::now();
     expectError(call(service, "GET", "/v1/health"), 503, "store_unavailable");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));

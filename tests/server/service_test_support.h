@@ -227,11 +227,15 @@ public:
     }
     // SIGSTOP lands when the kernel next schedules the server, which on a busy machine can be after
     // the test's next request: wait until the process is seen stopped.
-    void pause() {
+    // False if it was still not seen stopped after a long while.
+    [[nodiscard]] bool pause() {
         ::kill(child_->pid(), SIGSTOP);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < until && processState() != 'T')
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (processState() != 'T') {
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     void resume() { ::kill(child_->pid(), SIGCONT); }
     void kill() { child_->stop(SIGKILL, 5); }
