@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "server_process.h"
+#include "tcp_relay.h"
 
 namespace tf::server::testing {
 namespace {
@@ -25,6 +26,7 @@ struct ReplicaState {
     std::function<void(RedisServer&)> then;  // what happens to it once the service runs
     bool answersReads;
     bool primaryAtOnce;  // the very next read comes from the primary
+    bool linkStalls = false;  // linked through a relay that stops forwarding once the service runs
 };
 
 void PrintTo(const ReplicaState& s, std::ostream* os) { *os << s.name; }
@@ -34,8 +36,10 @@ class AroundReadsWithAReplica : public ::testing::TestWithParam<ReplicaState> {}
 TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
     const ReplicaState& state = GetParam();
     RedisServer primary({"--repl-diskless-sync-delay", "0"});
-    RedisServer replica({"--replicaof", "127.0.0.1",
-                         std::to_string(state.linkedAtStart ? primary.port() : freeLoopbackPort())});
+    std::unique_ptr<TcpRelay> relay;
+    if (state.linkStalls) relay = std::make_unique<TcpRelay>(primary.port());
+    const int followed = !state.linkedAtStart ? freeLoopbackPort() : relay ? relay->port() : primary.port();
+    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(followed)});
     if (state.linkedAtStart) {
         ASSERT_TRUE(replica.waitReplicaLinked());
     }
@@ -66,11 +70,13 @@ TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
     };
 
     ASSERT_EQ(send(7), 200);
-    if (state.then) {
-        state.then(replica);
+    const bool changes = state.then || relay;
+    if (changes) {
+        if (state.then) state.then(replica);
+        if (relay) relay->freeze();
         ASSERT_EQ(send(8), 200);
     }
-    const int last = state.then ? 8 : 7;
+    const int last = changes ? 8 : 7;
     if (state.primaryAtOnce) {
         EXPECT_EQ(shown(), last) << "the replica answered";
     } else {
@@ -116,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    false, false},
                       // Gone: the read it fails goes to the primary at once.
-                      ReplicaState{"Killed", true, [](RedisServer& r) { r.kill(); }, false, true}),
+                      ReplicaState{"Killed", true, [](RedisServer& r) { r.kill(); }, false, true},
+                      // Still linked as far as it knows, but nothing reaches it: it keeps
+                      // answering with an old copy while its primary sees the lag grow.
+                      ReplicaState{"LinkedButLagging", true, nullptr, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
