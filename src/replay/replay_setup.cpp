@@ -10,6 +10,7 @@
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "replay/content_identity.h"
+#include "replay/current_choices.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmode/play_mode.h"
 #include "songmenu/music_menu_controller.h"
@@ -89,23 +90,8 @@ void applyStart(Engine& engine, const Replay& r) {
     engine.effectsRandom().restore(r.start.effectsRandom);
 }
 
-ChoicesAside::ChoicesAside() {
-    saved_.song = SelectMusicController::musicListValue;
-    saved_.rpm = SelectMusicController::rpm;
-    saved_.musicButton = MusicMenuController::selectedMusicValue;
-    hitClips_ = ScoreManager::hitClipsList;
-    saved_.vibrate = ScoreManager::isActiveVibrate;
-    saved_.instrument = NotaOlusturmaliMenuController::selectedValue;
-    saved_.scene = 3;  // the melody list too
-    saved_.melody = NotesMenuSpawnControls::createUserNota;
-    saved_.pointsBonus = ReadyMusicGameController::butonPuanBonus;
-    saved_.diamondBonus = ReadyMusicGameController::butonDiaPuanBonus;
-    saved_.speedBonus = ReadyMusicGameController::musicSpeedBonus;
-    saved_.timeActive = ReadyMusicGameController::isTimeActive;
-    saved_.readyGame = ReadyMusicGameController::isReadyGame;
-    saved_.loseGameScene = OnClickCreateNote::isLoseGameScene;
-    saved_.fallSpeed = MoveControl::speed;
-    saved_.lives = ScoreManager::comboScore;
+ChoicesAside::ChoicesAside() : saved_(currentChoices()), hitClips_(ScoreManager::hitClipsList) {
+    saved_.scene = 3;  // the melody is put back too
 }
 
 ChoicesAside::~ChoicesAside() { setChoices(saved_, hitClips_); }

@@ -1,20 +1,15 @@
 #include "replay/run_recorder.h"
 
-#include "melody/move_control.h"
-#include "melody/nota_olusturmali_menu_controller.h"
-#include "melody/notes_menu_spawn_controls.h"
-#include "melody/on_click_create_note.h"
 #include "platform/core/log.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/screen.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "replay/content_identity.h"
+#include "replay/current_choices.h"
 #include "replay/replay_library.h"
-#include "songgame/ready_music_game_controller.h"
-#include "songmode/play_mode.h"
-#include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/play_mode.h"
 #include "tiles/score_manager.h"
 
 namespace tf::replay {
@@ -43,31 +38,18 @@ RunRecorder::~RunRecorder() {
 
 void RunRecorder::sceneBuilding(Engine& engine, int index) {
     if (current_) finish(engine);
-    const int song = SelectMusicController::musicListValue;
-    const auto id = contentIdentity(index, song);
+    const auto id = contentIdentity(index, SelectMusicController::musicListValue);
     if (!id) return;
     auto r = std::make_unique<Replay>();
     r->content = *id;
     r->build = build_;
     Choices& c = r->choices;
+    c = currentChoices();
     c.scene = index;
     c.mode = index == 5 && songmode::chosenPlayMode(engine.prefs()) == songmode::PlayMode::Song ? Mode::Song
                                                                                              : Mode::Classic;
-    c.song = index == 5 ? song : 0;
-    c.rpm = SelectMusicController::rpm;
-    c.musicButton = MusicMenuController::selectedMusicValue;
-    for (const ClipPtr& clip : ScoreManager::hitClipsList) c.hitSounds.push_back(clip ? clip->name : std::string());
-    c.vibrate = ScoreManager::isActiveVibrate;
-    c.instrument = NotaOlusturmaliMenuController::selectedValue;
-    if (index == 3) c.melody = NotesMenuSpawnControls::createUserNota;
-    c.pointsBonus = ReadyMusicGameController::butonPuanBonus;
-    c.diamondBonus = ReadyMusicGameController::butonDiaPuanBonus;
-    c.speedBonus = ReadyMusicGameController::musicSpeedBonus;
-    c.timeActive = ReadyMusicGameController::isTimeActive;
-    c.readyGame = ReadyMusicGameController::isReadyGame;
-    c.loseGameScene = OnClickCreateNote::isLoseGameScene;
-    c.fallSpeed = MoveControl::speed;
-    c.lives = ScoreManager::comboScore;
+    if (index != 5) c.song = 0;
+    if (index != 3) c.melody.clear();
     Start& s = r->start;
     const Prefs& prefs = engine.prefs();
     s.gold = prefs.getInt(keys::EnYuksekSkor);
