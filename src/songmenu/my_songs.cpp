@@ -120,39 +120,61 @@ int tidyMySongs(const Prefs& prefs) {
     return removed;
 }
 
-MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
+ImportPlan planImport(Prefs& prefs, const std::filesystem::path& file) {
+    tidyMySongs(prefs);
+    return ImportPlan{file, mySongs(prefs), {}};
+}
+
+PreparedSong prepareImport(const ImportPlan& plan, const ImportWatch& watch) {
+    const std::string name = plan.file.filename().string();
     auto refuse = [&](const std::string& problem) { return ImportError(name + ": " + problem); };
+    // The shares of the work: reading and checking is quick beside the render.
+    constexpr double kRead = 0.05, kChart = 0.1, kRender = 0.97;
+    auto at = [&](double progress) {
+        if (watch && !watch(progress)) throw ImportStopped();
+    };
+    at(0);
     std::string bytes;
     midi::MidiSummary summary;
     try {
-        bytes = midi::readFileBounded(file);
+        bytes = midi::readFileBounded(plan.file);
         summary = midi::readMidi(bytes);
     } catch (const midi::MidiError& e) {
         throw refuse(e.what());
     }
-    tidyMySongs(prefs);
-    const auto present = mySongs(prefs);
-    if (int(present.size()) >= kMaxMySongs)
+    at(kRead);
+    if (int(plan.present.size()) >= kMaxMySongs)
         throw refuse("you already have " + std::to_string(kMaxMySongs) +
                      " songs of your own; remove one first");
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(soundgen::hashBytes(bytes)));
     const std::string stored = std::string(hex) + ".mid";
-    for (const auto& s : present)
+    for (const auto& s : plan.present)
         if (s.file == stored) throw refuse("it is already among your songs, as \"" + s.title + "\"");
 
     MySong song;
-    song.number = std::max(0, prefs.getInt(kCount));
-    song.song = builtInSongCount() + song.number;
     song.file = stored;
-    song.title = midi::songTitle(summary, file.stem().string());
+    song.title = midi::songTitle(summary, plan.file.stem().string());
     song.rpm = tileSpeedForTempo(summary.firstBpm);
+    if (plan.chart) {
+        try {
+            plan.chart(bytes);
+        } catch (const std::exception& e) {
+            throw refuse(e.what());
+        }
+    }
+    at(kChart);
+    const double seconds = std::max(1.0, soundgen::renderedSeconds(summary.lengthSeconds));
     try {
-        soundgen::renderMidiSong(bytes, song.title);
+        soundgen::renderMidiSong(bytes, song.title, [&](double done) {
+            return !watch || watch(kChart + (kRender - kChart) * std::min(1.0, done / seconds));
+        });
+    } catch (const soundgen::RenderStopped&) {
+        throw ImportStopped();
     } catch (const std::exception& e) {
         throw refuse(e.what());
     }
+    at(kRender);
 
     const auto dest = mySongsFolder() / stored;
     try {
@@ -160,6 +182,23 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw refuse(e.what());
     }
+    if (watch && !watch(1)) {
+        std::error_code ec;
+        std::filesystem::remove(dest, ec);
+        throw ImportStopped();
+    }
+    return PreparedSong{name, song, dest};
+}
+
+void discardImport(const PreparedSong& prepared) {
+    std::error_code ec;
+    if (!prepared.copy.empty()) std::filesystem::remove(prepared.copy, ec);
+}
+
+MySong keepImport(Prefs& prefs, const PreparedSong& prepared) {
+    MySong song = prepared.song;
+    song.number = std::max(0, prefs.getInt(kCount));
+    song.song = builtInSongCount() + song.number;
     try {
         auto batch = prefs.batch();
         prefs.setString(fileKey(song.number), song.file);
@@ -168,15 +207,19 @@ MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
         prefs.setString(keys::med(unlockSlotOf(song.number)), keys::Acik);
         prefs.setInt(kCount, song.number + 1);
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::remove(dest, ec);
-        throw refuse(std::string("it cannot be kept: ") + e.what());
+        discardImport(prepared);
+        throw ImportError(prepared.fileName + ": it cannot be kept: " + e.what());
     }
     // A first import killed before its entries were kept left a copy no song names; from now on
     // the store has kept one, so such a copy is known for what it is.
     tidyMySongs(prefs);
-    Log::info("imported " + name + " as song " + std::to_string(song.song) + " \"" + song.title + "\"");
+    Log::info("imported " + prepared.fileName + " as song " + std::to_string(song.song) + " \"" + song.title +
+              "\"");
     return song;
+}
+
+MySong importSong(Prefs& prefs, const std::filesystem::path& file) {
+    return keepImport(prefs, prepareImport(planImport(prefs, file)));
 }
 
 void removeMySong(Prefs& prefs, int number) {

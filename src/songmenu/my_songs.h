@@ -12,6 +12,7 @@
 //
 // Song k plays as song index M + k.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,9 +52,38 @@ std::optional<MySong> mySongAt(const Prefs& prefs, int songIndex);
 // Tile speed for a tempo: slow songs fall like the slowest built-in song, fast ones like the fastest.
 float tileSpeedForTempo(double bpm);
 
-// Checks, renders (so a file FluidSynth cannot play is refused too), copies the file into the
-// data folder and writes the store entries in one batch. Throws ImportError; then nothing is left
-// in the store or the folder.
+// An import in three steps, so that the slow middle one can run away from the window: the store
+// is read before it and written after it, by the thread that owns the store.
+struct ImportPlan {
+    std::filesystem::path file;
+    std::vector<MySong> present;  // the songs already kept
+    // Makes the file's chart for SONG mode, which lives above this room; throws to refuse the file.
+    std::function<void(const std::string& bytes)> chart;
+};
+struct PreparedSong {
+    std::string fileName;        // the player's file's, for what is said about it
+    MySong song;                 // its number and song index are given when it is kept
+    std::filesystem::path copy;  // the file's copy in the songs folder, not yet named by the store
+};
+// Hears how far the middle step is (0 to 1); answering false stops it with ImportStopped.
+using ImportWatch = std::function<bool(double progress)>;
+struct ImportStopped : std::runtime_error {
+    ImportStopped() : std::runtime_error("the import was cancelled") {}
+};
+
+// Reads the store: tidies the songs folder and notes the songs kept. Touches no file of `file`.
+ImportPlan planImport(Prefs& prefs, const std::filesystem::path& file);
+// Checks, charts, renders (so a file FluidSynth cannot play is refused too) and copies the file
+// into the data folder; touches no store, so it may run on any thread. Throws ImportError or
+// ImportStopped, and then leaves no copy.
+PreparedSong prepareImport(const ImportPlan& plan, const ImportWatch& watch = {});
+// Writes the store entries in one batch. Throws ImportError, and then removes the copy.
+MySong keepImport(Prefs& prefs, const PreparedSong& prepared);
+// Removes the copy of an import that will not be kept.
+void discardImport(const PreparedSong& prepared);
+
+// The three steps on the calling thread. Throws ImportError; then nothing is left in the store or
+// the folder.
 MySong importSong(Prefs& prefs, const std::filesystem::path& file);
 
 // Removes what a killed import left in the songs folder: temporary copies of a process no longer

@@ -1,6 +1,7 @@
 #include "songmenu/my_songs_menu.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/services.h"
 #include "progress/keys.h"
@@ -10,6 +11,7 @@
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
+#include "songmenu/song_import_job.h"
 
 namespace tf {
 
@@ -37,6 +39,11 @@ void MySongsMenu::remap(const CloneMap& m) {
     m(importPanel);
     m(pathField);
     m(importMessage);
+    m(importButton);
+    m(cancelButton);
+    m(importProgress);
+    m(progressFill);
+    m(progressLabel);
     m(removePanel);
     m(removeQuestion);
     m(noticePanel);
@@ -53,6 +60,9 @@ void MySongsMenu::start() {
 
 void MySongsMenu::update() {
     for (const auto& file : FileDrops::thisFrame()) ImportFile(file, true);
+    if (!job) return;
+    if (progressFill) progressFill->fillAmount = float(job->progress());
+    if (job->finished()) finishImport();
 }
 
 void MySongsMenu::OnClickMySong(int song) {
@@ -80,6 +90,31 @@ void MySongsMenu::OnClickCloseImport() {
     importPanel->setActive(false);
 }
 
+void MySongsMenu::OnClickCancelImport() {
+    SoundManager::PlaySound(Sound::OffClick, 0.25f);
+    // The worker stops at its next step; the frame that sees it finished clears what it made.
+    if (job) job->cancel();
+    if (progressLabel) progressLabel->text = "Cancelling...";
+}
+
+void MySongsMenu::showImporting(bool on) {
+    if (importProgress) importProgress->setActive(on);
+    if (progressFill) progressFill->fillAmount = 0;
+    if (importButton) importButton->setActive(!on);
+    if (cancelButton) cancelButton->setActive(on);
+}
+
+void MySongsMenu::refuse(const std::string& why, bool dropped) {
+    SoundManager::PlaySound(Sound::No, 0.25f);
+    if (dropped || !importPanel->activeSelf()) {
+        if (dropped) importPanel->setActive(false);
+        noticeText->set(why);
+        noticePanel->setActive(true);
+    } else {
+        importMessage->set(why);
+    }
+}
+
 void MySongsMenu::ImportFile(const std::string& path, bool dropped) {
     const std::string file = tidyPath(path);
     if (file.empty()) {
@@ -87,19 +122,41 @@ void MySongsMenu::ImportFile(const std::string& path, bool dropped) {
         importMessage->set("Type the path of a .mid file first");
         return;
     }
+    if (job) {
+        refuse("Cannot import " + std::filesystem::path(file).filename().string() +
+                   ": another song is being imported; wait for it first",
+               dropped);
+        return;
+    }
     try {
-        const auto song = songmenu::importSong(prefs(), file);
+        songmenu::ImportPlan plan = songmenu::planImport(prefs(), file);
+        plan.chart = chart;
+        job = std::make_shared<songmenu::SongImportJob>(std::move(plan));
+    } catch (const std::exception& e) {
+        refuse(std::string("Cannot import ") + e.what(), dropped);
+        return;
+    }
+    jobDropped = dropped;
+    pathField->setFocused(false);
+    importMessage->set("");
+    importPanel->setActive(true);
+    showImporting(true);
+    if (progressLabel) progressLabel->text = "Importing " + std::filesystem::path(file).filename().string();
+}
+
+void MySongsMenu::finishImport() {
+    const auto done = std::move(job);
+    job.reset();
+    showImporting(false);
+    try {
+        const auto song = songmenu::keepImport(prefs(), done->take());
         SoundManager::PlaySound(Sound::Yes, 0.25f);
         pendingNotice = "\"" + song.title + "\" is now in your songs";
         if (loader) loader->OpenScene(kSongMenu);
+    } catch (const songmenu::ImportStopped&) {
+        importMessage->set("The import was cancelled");
     } catch (const songmenu::ImportError& e) {
-        SoundManager::PlaySound(Sound::No, 0.25f);
-        if (dropped || !importPanel->activeSelf()) {
-            noticeText->set(std::string("Cannot import ") + e.what());
-            noticePanel->setActive(true);
-        } else {
-            importMessage->set(std::string("Cannot import ") + e.what());
-        }
+        refuse(std::string("Cannot import ") + e.what(), jobDropped);
     }
 }
 

@@ -23,9 +23,9 @@ std::string keyFor(const std::string& kind, const std::string& bytes) {
     return soundCacheKey(kind + "\nbytes=" + std::to_string(bytes.size()) + " hash=" + hex);
 }
 
-std::vector<float> renderSamples(const std::string& bytes) {
+std::vector<float> renderSamples(const std::string& bytes, const RenderWatch& keepGoing) {
     std::vector<float> s = synthesizeMidiFile(bytes, int64_t(kMaxMidiSongSeconds * kAudioRate),
-                                              int64_t(kTailSeconds * kAudioRate));
+                                              int64_t(kTailSeconds * kAudioRate), keepGoing);
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::abs(x));
     if (peak < 1e-5f) throw std::runtime_error("it renders silence");
@@ -43,8 +43,13 @@ std::vector<float> renderSamples(const std::string& bytes) {
 
 }  // namespace
 
-ClipPtr renderMidiSong(const std::string& bytes, const std::string& name) {
-    return cachedClip(keyFor("midi-song", bytes), name, [&bytes] { return renderSamples(bytes); });
+double renderedSeconds(double seconds) { return std::clamp(seconds, 0.0, kMaxMidiSongSeconds); }
+
+ClipPtr renderMidiSong(const std::string& bytes, const std::string& name,
+                       const std::function<bool(double secondsDone)>& keepGoing) {
+    RenderWatch frames;
+    if (keepGoing) frames = [&keepGoing](int64_t done) { return keepGoing(double(done) / kAudioRate); };
+    return cachedClip(keyFor("midi-song", bytes), name, [&bytes, &frames] { return renderSamples(bytes, frames); });
 }
 
 ClipPtr midiSongPreview(const std::string& bytes, const std::string& name) {

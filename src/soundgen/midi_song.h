@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/audio/audio_clip.h"
+#include "soundgen/synth.h"
 
 namespace tf::soundgen {
 
@@ -12,8 +13,12 @@ namespace tf::soundgen {
 inline constexpr double kMaxMidiSongSeconds = 180;
 
 // The song of a MIDI file already checked by tf::midi::readMidi. Throws std::runtime_error when
-// FluidSynth cannot play it or it renders silence.
-ClipPtr renderMidiSong(const std::string& bytes, const std::string& name);
+// FluidSynth cannot play it or it renders silence. `keepGoing` hears the seconds of music rendered so
+// far and may stop the render (RenderStopped); a cached song is not rendered, so it hears nothing.
+ClipPtr renderMidiSong(const std::string& bytes, const std::string& name,
+                       const std::function<bool(double secondsDone)>& keepGoing = {});
+// Seconds of the file's music that renderMidiSong renders, for a file that lasts `seconds`.
+double renderedSeconds(double seconds);
 
 // Its menu preview: the first seconds, faded out.
 ClipPtr midiSongPreview(const std::string& bytes, const std::string& name);

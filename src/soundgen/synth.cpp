@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -17,7 +18,7 @@ namespace {
 // FluidSynth mixes in blocks of this many frames and starts notes only at block starts.
 constexpr int64_t kBlock = 64;
 
-bool quietWarnings = false;  // set while warnings are expected and harmless
+std::atomic<bool> quietWarnings = false;  // set while warnings are expected and harmless
 
 void forwardLog(int level, const char* message, void*) {
     if (level <= FLUID_ERR)
@@ -51,9 +52,13 @@ struct BorrowedSynth {
     BorrowedSynth& operator=(const BorrowedSynth&) = delete;
 };
 
+// FluidSynth's log functions are process-wide: two hosts are never set up at once.
+std::mutex setupMutex;
+
 class SoundFontHost {
 public:
     SoundFontHost() {
+        std::lock_guard setup(setupMutex);
         fluid_set_log_function(FLUID_PANIC, forwardLog, nullptr);
         fluid_set_log_function(FLUID_ERR, forwardLog, nullptr);
         fluid_set_log_function(FLUID_WARN, forwardLog, nullptr);
@@ -151,7 +156,8 @@ public:
         return out;
     }
 
-    std::vector<float> renderMidi(const std::string& bytes, int64_t maxFrames, int64_t tailFrames) {
+    std::vector<float> renderMidi(const std::string& bytes, int64_t maxFrames, int64_t tailFrames,
+                                  const RenderWatch& keepGoing) {
         const BorrowedSynth borrowed(settings_, sfont_);
         fluid_synth_t* synth = borrowed.synth;
         // Made after the synthesizer it drives, so it goes first.
@@ -178,8 +184,10 @@ public:
             written += n;
         };
         constexpr int64_t kStep = 4096;
-        while (fluid_player_get_status(release.player) == FLUID_PLAYER_PLAYING && written < maxFrames)
+        while (fluid_player_get_status(release.player) == FLUID_PLAYER_PLAYING && written < maxFrames) {
             block(std::min(kStep, maxFrames - written));
+            if (keepGoing && !keepGoing(written)) throw RenderStopped();
+        }
         fluid_player_stop(release.player);
         // Notes still held at the end are let go, and their release rings out.
         for (int ch = 0; ch < 16; ++ch) fluid_synth_all_notes_off(synth, ch);
@@ -201,11 +209,20 @@ SoundFontHost& sharedHost() {
     return host;
 }
 
+// A watched render is a long one (a player's song being imported, on a worker): it gets a
+// soundfont of its own, so the window's short renders never wait seconds behind it.
+std::mutex watchedMutex;
+SoundFontHost& watchedHost() {
+    static SoundFontHost host;
+    return host;
+}
+
 }  // namespace
 
-std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames) {
-    std::lock_guard lock(synthMutex);
-    return sharedHost().renderMidi(bytes, maxFrames, tailFrames);
+std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames,
+                                      const RenderWatch& keepGoing) {
+    std::lock_guard lock(keepGoing ? watchedMutex : synthMutex);
+    return (keepGoing ? watchedHost() : sharedHost()).renderMidi(bytes, maxFrames, tailFrames, keepGoing);
 }
 
 std::filesystem::path soundFontPath() {

@@ -3,6 +3,8 @@
 // rendering a short clip, so it is loaded once and the synth is reset between renders.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ std::vector<float> synthesize(const std::vector<ScorePart>& parts, const std::ve
 // Plays a whole Standard MIDI File through FluidSynth's own MIDI player: at most `maxFrames`
 // frames of the file, then `tailFrames` more with every note let go. The bytes must have been
 // checked by the caller (tf::midi::readMidi). Thread-safe.
-std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames);
+// `keepGoing`, if given, hears the frames done after each block and may stop the render by
+// answering false; the render then throws RenderStopped.
+struct RenderStopped : std::runtime_error {
+    RenderStopped() : std::runtime_error("the render was stopped") {}
+};
+using RenderWatch = std::function<bool(int64_t framesDone)>;
+std::vector<float> synthesizeMidiFile(const std::string& bytes, int64_t maxFrames, int64_t tailFrames,
+                                      const RenderWatch& keepGoing = {});
 
 }  // namespace tf::soundgen

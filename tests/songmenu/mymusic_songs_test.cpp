@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "support/menu_test_support.h"
-#include "support/my_music_test_support.h"
+#include "support/my_songs_test_support.h"
 #include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
@@ -37,31 +36,8 @@ std::string tempo(std::uint32_t microseconds) {
            char(microseconds);
 }
 
-class MySongs : public MenuTest {
+class MySongs : public MySongsMenuTest {
 protected:
-    OwnFolders folders;
-    int M = int(content::songs().size());
-
-    void openSongMenu() {
-        launch(kMainMenuScene, {}, [](Prefs& p) {
-            p.setInt(keys::TSplash, 1);
-            p.setInt(keys::T4, 1);
-            p.setInt(keys::T5, 1);
-            p.setInt(keys::ReadyTutorials, 1);
-        });
-        tap("Songs Button");
-        settle();
-        ASSERT_EQ(sceneIndex(), kSongMenuScene);
-    }
-    void importThroughThePanel(const fs::path& file) {
-        tap("Import Button");
-        ASSERT_TRUE(shown("Import Panel"));
-        tap("Import Panel/Path");
-        runner().typeText(file.string());
-        runner().step();
-        tap("Import Panel/Import");
-        settle(10);
-    }
     // Drags the song list up until its last row is in view, as a finger would.
     void scrollToTheEnd() {
         for (int i = 0; i < 4; ++i) {
@@ -73,12 +49,6 @@ protected:
             runner().pointerUp();
             runner().step(20);
         }
-    }
-    std::string notice() { return object("Import Notice/Text").get<WrappedText>()->text(); }
-    bool nothingLeftBehind() {
-        std::error_code ec;
-        return !store().hasKey("ozelSarkiSayisi") && !store().hasKey(keys::med(songmenu::unlockSlotOf(0))) &&
-               (!fs::exists(songmenu::mySongsFolder()) || fs::is_empty(songmenu::mySongsFolder(), ec));
     }
 };
 
@@ -251,6 +221,7 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         writeFile(file, c.bytes);
         runner().dropFile(file.string());
         runner().step(2);
+        untilImported();
         ASSERT_EQ(sceneIndex(), kSongMenuScene);
         ASSERT_TRUE(shown("Import Notice"));
         const std::string said = notice();
@@ -261,7 +232,8 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
     }
     // A good file dropped after them all goes in.
     runner().dropFile(folders.file("walk.mid").string());
-    settle(10);
+    runner().step(2);
+    untilImported();
     EXPECT_TRUE(shown("My Song Row 0"));
 }
 
@@ -311,6 +283,7 @@ TEST_F(MySongs, AFullDiskRefusesTheImportAndLeavesNothingHalfWritten) {
     openSongMenu();
     runner().dropFile(mid.string());
     runner().step(2);
+    untilImported();
     ASSERT_TRUE(shown("Import Notice"));
     EXPECT_NE(notice().find("walk.mid: the data folder is full"), std::string::npos) << notice();
     EXPECT_FALSE(store().hasKey("ozelSarkiSayisi"));
@@ -335,6 +308,14 @@ TEST_F(MySongs, Screenshots) {
     writeFile(letter, "\x89PNG not a song");
     importThroughThePanel(letter);
     saveScreenshot(runner(), dir, "import-panel", 10000);
+
+    // An import under way: its bar, and CANCEL in place of IMPORT.
+    if (!haveTool("csvmidi")) return;
+    startImportThroughThePanel(longSong());
+    untilRendering();
+    saveScreenshot(runner(), dir, "import-progress", 10000);
+    tap("Import Panel/Cancel");
+    untilImported();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "songmenu/my_songs.h"
 #include "songmenu/my_songs_menu.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/song_chart.h"
 
 namespace tf::songmenu_scene {
 
@@ -109,12 +110,32 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
                                          20, kLongestPath);
     mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
                                                 Color::hex(0xFFB4A8), kCharsPerLine + 4);
+    GameObject& progress = ui::rectObject(scene, "Progress", &box, kTop, {0, -310}, {440, 70});
+    mine.progressLabel = &widgets::text(scene, &progress, "Label", kTop, {0, -15}, {440, 30}, "", 20, kSoftWhite);
+    auto& frame = widgets::image(scene, &progress, "Bar", kBottom, {0, 12}, {420, 28}, "star.bar.frame");
+    GameObject& fillArea = ui::rectObject(scene, "Fill Area", &frame.gameObject(), kCentre, {}, {0, 0});
+    fillArea.get<ui::RectTransform>()->stretch(4);
+    auto& fill = widgets::fill(scene, &fillArea, "Fill", "star.bar.fill", Color::white());
+    fill.type = ui::Image::Type::Filled;
+    fill.fillMethod = ui::Image::FillMethod::Horizontal;
+    fill.fillAmount = 0;
+    mine.progressFill = &fill;
+    mine.importProgress = &progress;
+    progress.setActive(false);
+
     ui::Button& closeImport = panelButton(scene, box, "Close", -110, "CLOSE", "ui.button.grey");
     closeImport.onClick.bind(&mine, &MySongsMenu::OnClickCloseImport);
     widgets::backButton(panel, closeImport);
-    panelButton(scene, box, "Import", 110, "IMPORT", "ui.button.gold")
-        .onClick.bind(&mine, &MySongsMenu::OnClickImport);
+    ui::Button& import = panelButton(scene, box, "Import", 110, "IMPORT", "ui.button.gold");
+    import.onClick.bind(&mine, &MySongsMenu::OnClickImport);
+    mine.importButton = &import.gameObject();
+    ui::Button& cancel = panelButton(scene, box, "Cancel", 110, "CANCEL", "ui.button.cyan");
+    cancel.onClick.bind(&mine, &MySongsMenu::OnClickCancelImport);
+    mine.cancelButton = &cancel.gameObject();
+    cancel.gameObject().setActive(false);
     mine.importPanel = &panel;
+    // Any difficulty's chart would show a file that makes none; the hardest keeps the most notes.
+    mine.chart = [](const std::string& bytes) { songmode::chartOfMidiBytes(bytes, songmode::Difficulty::Hard); };
 
     // Removing a song asks first.
     GameObject& remove = widgets::modalPanel(scene, &panelsCanvas, "Remove Panel", {480, 360}, "REMOVE SONG");
