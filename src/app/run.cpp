@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "app/in_process_backend.h"
 #include "app/bench/bench_support.h"
 #include "app/input_script.h"
 #include "app/window_session.h"
@@ -45,6 +46,7 @@ void prepare(const Options& o) {
     if (!o.dataDir.empty()) paths::overrideDataDir(o.dataDir);
     if (!o.cacheDir.empty()) paths::overrideCacheDir(o.cacheDir);
     registerGameScenes();
+    useTheInProcessService();
 }
 
 namespace {

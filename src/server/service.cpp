@@ -17,6 +17,7 @@
 #include "tickets.h"
 #include "validation.h"
 #include "web/public_boards.h"
+#include "wire/backend_wire.h"
 
 namespace tf::server {
 
@@ -45,7 +46,7 @@ std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_hand
 ServiceResponse answer(const json& j, int status = 200) { return {status, dump(j)}; }
 
 ServiceResponse error(int status, const std::string& code, const std::string& message) {
-    return answer(json{{"error", {{"code", code}, {"message", message}}}}, status);
+    return answer(wire::ErrorReport{code, message}, status);
 }
 ServiceResponse error(const Refusal& r) { return error(r.status, r.code, r.message); }
 
@@ -79,19 +80,28 @@ json parseObject(const std::string& body) {
     return j;
 }
 
-bool optionalBool(const json& j, const char* key, bool fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_boolean())
-        throw Refusal{400, "invalid_request", std::string(key) + " must be true or false."};
-    return it->get<bool>();
+// How the service words a field of the wrong shape.
+Refusal refusalFor(const wire::FieldError& e) {
+    using Expected = wire::FieldError::Expected;
+    switch (e.expected) {
+        case Expected::Text: return {400, "invalid_request", e.field + " must be a string."};
+        case Expected::TrueOrFalse: return {400, "invalid_request", e.field + " must be true or false."};
+        case Expected::WholeNumber: return {400, "invalid_value", "A statistic value must be a whole number."};
+        case Expected::List: return {400, "invalid_request", "statistics must be a list of 1 to 10 updates."};
+        case Expected::Object: return {400, "invalid_request", "Each statistic update must be an object."};
+    }
+    return {400, "invalid_request", "The request is not what this route takes."};
 }
 
-const std::string& requiredString(const json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string())
-        throw Refusal{400, "invalid_request", std::string(key) + " must be a string."};
-    return it->get_ref<const std::string&>();
+// The request's body as the route's wire type, or the refusal that says what is wrong with it.
+template <class Request>
+Request readRequest(const std::string& body) {
+    const json j = parseObject(body);
+    try {
+        return j.get<Request>();
+    } catch (const wire::FieldError& e) {
+        throw refusalFor(e);
+    }
 }
 
 }  // namespace
@@ -179,13 +189,12 @@ struct Service::Impl {
     }
 
     ServiceResponse login(const ServiceRequest& r) {
-        json j = parseObject(r.body);
-        const std::string& customId = requiredString(j, "custom_id");
+        const auto request = readRequest<wire::LoginRequest>(r.body);
+        const std::string& customId = request.customId;
         if (!validCustomId(customId))
             throw Refusal{400, "invalid_custom_id",
                           "custom_id must be 16 to 100 letters, digits, '_' or '-'."};
-        bool create = optionalBool(j, "create_account", false);
-        bool profile = optionalBool(j, "include_profile", false);
+        const bool create = request.createAccount;
 
         std::optional<Account> account;
         for (int attempt = 0; attempt < 4 && !account; ++attempt) {
@@ -205,49 +214,32 @@ struct Service::Impl {
                             Session{account->playerId, hash.verifier, t + config.ticketLifetimeSeconds});
         if (++logins % 1024 == 1) storage->purgeSessions(t);
 
-        json out{{"player_id", account->playerId}, {"session_ticket", ticket}, {"created", account->created}};
-        if (profile)
-            out["profile"] = {
-                {"display_name", account->displayName ? json(*account->displayName) : json(nullptr)}};
+        wire::LoginAnswer out{account->playerId, ticket, account->created, std::nullopt};
+        if (request.includeProfile) out.profile = wire::Profile{account->displayName};
         return answer(out);
     }
 
     ServiceResponse displayName(const ServiceRequest& r) {
         std::string player = authenticate(r);
-        json j = parseObject(r.body);
-        const std::string& typed = requiredString(j, "display_name");
-        NameCheck check = checkDisplayName(typed);
+        const auto request = readRequest<wire::DisplayNameRequest>(r.body);
+        NameCheck check = checkDisplayName(request.displayName);
         if (!check.name) throw Refusal{400, "invalid_display_name", check.refusal};
         storage->setDisplayName(player, *check.name);
-        return answer(json{{"display_name", *check.name}});
+        return answer(wire::DisplayNameAnswer{*check.name});
     }
 
     ServiceResponse statistics(const ServiceRequest& r) {
         std::string player = authenticate(r);
-        json j = parseObject(r.body);
-        auto it = j.find("statistics");
-        if (it == j.end() || !it->is_array() || it->empty() || it->size() > 10)
+        const std::vector<wire::StatisticUpdate> updates =
+            readRequest<wire::StatisticsRequest>(r.body).statistics;
+        if (updates.empty() || updates.size() > 10)
             throw Refusal{400, "invalid_request", "statistics must be a list of 1 to 10 updates."};
-        struct Update {
-            std::string name;
-            std::int64_t value;
-        };
-        std::vector<Update> updates;
-        for (const auto& u : *it) {
-            if (!u.is_object())
-                throw Refusal{400, "invalid_request", "Each statistic update must be an object."};
-            const std::string& name = requiredString(u, "name");
-            if (!knownStatistic(name))
+        for (const auto& u : updates) {
+            if (!knownStatistic(u.name))
                 throw Refusal{400, "unknown_statistic", "There is no statistic of that name."};
-            auto v = u.find("value");
-            if (v == u.end() || !v->is_number_integer())
-                throw Refusal{400, "invalid_value", "A statistic value must be a whole number."};
-            bool inRange = v->is_number_unsigned()
-                               ? v->get<std::uint64_t>() <= 2147483647u
-                               : v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 2147483647;
-            if (!inRange)
+            // A whole number above the signed range reads as a negative one.
+            if (u.value < 0 || u.value > 2147483647)
                 throw Refusal{400, "invalid_value", "A statistic value must be between 0 and 2147483647."};
-            updates.push_back({name, v->get<std::int64_t>()});
         }
         const std::int64_t t = now();
         std::vector<StatisticPace> paces;
@@ -289,11 +281,11 @@ struct Service::Impl {
 
     ServiceResponse around(const ServiceRequest& r) {
         TicketHash hash = presentedTicket(r);
-        auto stat = r.query.find("statistic");
+        auto stat = r.query.find(std::string(wire::kStatisticParameter));
         bool known = stat != r.query.end() && knownStatistic(stat->second);
         int max = 10;
         bool maxOk = true;
-        if (auto m = r.query.find("max"); m != r.query.end()) {
+        if (auto m = r.query.find(std::string(wire::kMaxParameter)); m != r.query.end()) {
             const std::string& s = m->second;
             bool digits = !s.empty() && s.size() <= 3;
             for (char c : s) digits = digits && c >= '0' && c <= '9';
@@ -319,13 +311,10 @@ struct Service::Impl {
         if (refusal) throw *refusal;
         admitted(hash, *w.session, t);
 
-        json entries = json::array();
-        for (const auto& e : w.entries)
-            entries.push_back({{"position", e.position},
-                               {"display_name", e.displayName ? json(*e.displayName) : json(nullptr)},
-                               {"player_id", e.playerId},
-                               {"value", e.value}});
-        return answer(json{{"entries", std::move(entries)}});
+        wire::LeaderboardAnswer out;
+        out.entries.reserve(w.entries.size());
+        for (const auto& e : w.entries) out.entries.push_back({e.position, e.displayName, e.playerId, e.value});
+        return answer(out);
     }
 
     ServiceResponse advert(const std::string& unit) {
@@ -342,9 +331,7 @@ struct Service::Impl {
         }
         if (ads.creatives.empty() || draw >= fillRate.load()) return {204, ""};
         const Creative& c = ads.creatives[pick];
-        return answer(json{
-            {"creative",
-             {{"id", c.id}, {"kind", c.kind}, {"target", c.target}, {"title", c.title}, {"text", c.text}}}});
+        return answer(wire::AdvertAnswer{{c.id, c.kind, c.target, c.title, c.text}});
     }
 
     ServiceResponse route(const ServiceRequest& r) {
@@ -359,10 +346,10 @@ struct Service::Impl {
         auto only = [&](bool allowed) {
             if (!allowed) throw Refusal{405, "method_not_allowed", "That method is not allowed here."};
         };
-        if (p == "/v1/login") return only(post), login(r);
-        if (p == "/v1/display-name") return only(post), displayName(r);
-        if (p == "/v1/statistics") return only(post), statistics(r);
-        if (p == "/v1/leaderboard/around") return only(get), around(r);
+        if (p == wire::kLoginPath) return only(post), login(r);
+        if (p == wire::kDisplayNamePath) return only(post), displayName(r);
+        if (p == wire::kStatisticsPath) return only(post), statistics(r);
+        if (p == wire::kLeaderboardAroundPath) return only(get), around(r);
         if (p == "/v1/health") {
             only(get);
             storage->ping();
@@ -373,7 +360,7 @@ struct Service::Impl {
         } catch (const web::BadPublicQuery& bad) {
             throw Refusal{400, "invalid_request", bad.message};
         }
-        static const std::string adsPrefix = "/v1/ads/";
+        static const std::string adsPrefix(wire::kAdvertPathPrefix);
         if (p.size() > adsPrefix.size() && p.compare(0, adsPrefix.size(), adsPrefix) == 0)
             return only(get), advert(p.substr(adsPrefix.size()));
         throw Refusal{404, "not_found", "There is nothing here."};

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/in_process_backend.h"
 #include "art/catalog.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
@@ -148,6 +149,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    useTheInProcessService();
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
     try {

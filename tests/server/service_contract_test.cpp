@@ -430,6 +430,63 @@ TEST_P(ServiceContract, CustomIdsOutsideTheRulesAreRefused) {
         EXPECT_EQ(post("/v1/login", {{"custom_id", id}, {"create_account", true}}).status, 200) << id;
 }
 
+// Each request of the wrong shape is told which field is wrong and how, in the service's own words.
+TEST_P(ServiceContract, RequestsOfTheWrongShapeAreToldWhichFieldIsWrong) {
+    Player p = player(1);
+    const struct {
+        const char* path;
+        const char* body;
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"/v1/login", R"({"create_account": true})", "invalid_request", "custom_id must be a string."},
+        {"/v1/login", R"({"custom_id": 5})", "invalid_request", "custom_id must be a string."},
+        {"/v1/login", R"({"custom_id": "short"})", "invalid_custom_id",
+         "custom_id must be 16 to 100 letters, digits, '_' or '-'."},
+        {"/v1/login", R"({"custom_id": "device-000000000001-test", "create_account": "yes"})",
+         "invalid_request", "create_account must be true or false."},
+        {"/v1/login", R"({"custom_id": "device-000000000001-test", "include_profile": null})",
+         "invalid_request", "include_profile must be true or false."},
+        {"/v1/login", R"({"custom_id": "device-000000009999-test"})", "account_not_found",
+         "There is no account for this device."},
+        {"/v1/login", "[1]", "invalid_json", "The request must be a JSON object."},
+        {"/v1/login", "{", "invalid_json", "The request is not valid JSON."},
+        {"/v1/display-name", R"({"name": "Bob"})", "invalid_request", "display_name must be a string."},
+        {"/v1/display-name", R"({"display_name": ["Bob"]})", "invalid_request",
+         "display_name must be a string."},
+        {"/v1/statistics", R"({})", "invalid_request", "statistics must be a list of 1 to 10 updates."},
+        {"/v1/statistics", R"({"statistics": {"name": "Velvet-Lark", "value": 1}})", "invalid_request",
+         "statistics must be a list of 1 to 10 updates."},
+        {"/v1/statistics", R"({"statistics": [5]})", "invalid_request",
+         "Each statistic update must be an object."},
+        {"/v1/statistics", R"({"statistics": [{"value": 1}]})", "invalid_request", "name must be a string."},
+        {"/v1/statistics", R"({"statistics": [{"name": "Other-Stat", "value": 1}]})", "unknown_statistic",
+         "There is no statistic of that name."},
+        {"/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark"}]})", "invalid_value",
+         "A statistic value must be a whole number."},
+        {"/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 1.5}]})", "invalid_value",
+         "A statistic value must be a whole number."},
+        {"/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 18446744073709551615}]})",
+         "invalid_value", "A statistic value must be between 0 and 2147483647."},
+        {"/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": -1}]})", "invalid_value",
+         "A statistic value must be between 0 and 2147483647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        Reply r = call(*service_, "POST", c.path, c.body, p.ticket);
+        expectError(r, c.code == std::string("account_not_found") ? 404 : 400, c.code);
+        if (r.body.is_object()) {
+            EXPECT_EQ(r.body["error"].value("message", ""), c.message);
+        }
+    }
+    // A refused update leaves the board as it was, even when an earlier one in the list was fine.
+    expectError(call(*service_, "POST", "/v1/statistics",
+                     R"({"statistics": [{"name": "Velvet-Lark", "value": 7}, {"name": "Velvet-Lark"}]})",
+                     p.ticket),
+                400, "invalid_value");
+    EXPECT_EQ(around(p).body["entries"].size(), 0u);
+}
+
 TEST_P(ServiceContract, HouseAdvertsFillTheAndroidUnitsUntilTheFillRateSaysNo) {
     for (const char* unit : {"tilefall-house-banner-1", "tilefall-house-fullscreen-1"}) {
         Reply r = call(*service_, "GET", std::string("/v1/ads/") + unit);

@@ -51,7 +51,7 @@ protected:
         o.backend.timeoutSeconds = timeout_;
         o.backend.waitForAnswers = waitForAnswers_;
         runner_ = std::make_unique<HeadlessRunner>(o);
-        auto recorder = std::make_unique<RecordingBackend>(connectBackend(o.backend));
+        auto recorder = std::make_unique<RecordingBackend>(runner_->engine().connectBackend());
         sent_ = recorder.get();
         runner_->engine().setBackend(std::move(recorder));
         store().setInt(keys::TSplash, 1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/in_process_backend.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/ui/screen.h"
@@ -34,6 +35,7 @@ public:
         tf::paths::overrideCacheDir(shared && *shared ? fs::path(shared) : home_ / "cache" / "tilefall");
         tf::Log::setPrintLevel(tf::LogLevel::Error);
         tf::registerGameScenes();
+        tf::useTheInProcessService();
     }
     void TearDown() override {
         std::error_code ec;

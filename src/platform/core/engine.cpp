@@ -58,8 +58,21 @@ Engine& Engine::current() {
 }
 bool Engine::exists() { return currentEngine != nullptr; }
 
+namespace {
+InProcessTransportFactory& inProcessTransport() {
+    static InProcessTransportFactory factory;
+    return factory;
+}
+}  // namespace
+
+void Engine::setInProcessTransport(InProcessTransportFactory factory) { inProcessTransport() = std::move(factory); }
+
+std::unique_ptr<BackendClient> Engine::connectBackend() const {
+    return tf::connectBackend(backendConnection_, inProcessTransport());
+}
+
 BackendClient& Engine::backend() {
-    if (!backend_) backend_ = connectBackend(backendConnection_);
+    if (!backend_) backend_ = connectBackend();
     return *backend_;
 }
 

@@ -98,6 +98,12 @@ public:
     // Where backend() connects on first use (the in-process service unless told otherwise).
     void setBackendConnection(BackendConnection c) { backendConnection_ = std::move(c); }
     const BackendConnection& backendConnection() const { return backendConnection_; }
+    // A fresh client on the backend connection (the adverts keep one of their own). Throws
+    // std::invalid_argument for a connection this program cannot make.
+    std::unique_ptr<BackendClient> connectBackend() const;
+    // How every engine of this process opens the in-process service: the engine includes no
+    // service, so the program that links one sets this once, before its first engine connects.
+    static void setInProcessTransport(InProcessTransportFactory factory);
 
     // Components register here when they become part of the running scene.
     void registerComponent(Component& c);

@@ -7,12 +7,12 @@
 #include "platform/audio/audio.h"
 #include "platform/core/backend.h"
 #include "platform/net/backend_client.h"
-#include "platform/net/backend_connection.h"
 #include "platform/ui/draw.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
+#include "wire/backend_wire.h"
 
 namespace tf::ads {
 
@@ -28,17 +28,13 @@ enum EventKind { kFailed = 0, kOpening = 1, kClosed = 2 };
 // The creative of a 200 answer; false when the body is not one.
 bool parseCreative(const std::string& body, Creative& out) {
     const auto j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("creative")) return false;
-    const auto& c = j["creative"];
-    if (!c.is_object()) return false;
-    auto str = [&](const char* k) {
-        return c.contains(k) && c[k].is_string() ? c[k].get<std::string>() : "";
-    };
-    out.id = str("id");
-    out.kind = str("kind");
-    out.title = str("title");
-    out.text = str("text");
-    out.target = c.contains("target") && c["target"].is_number_integer() ? c["target"].get<int>() : 0;
+    if (!j.is_object()) return false;
+    try {
+        const wire::Creative c = j.get<wire::AdvertAnswer>().creative;
+        out = Creative{c.id, c.kind, int(c.target), c.title, c.text};
+    } catch (const wire::FieldError&) {
+        return false;
+    }
     return !out.id.empty();
 }
 
@@ -71,7 +67,7 @@ BackendClient* AdService::backend() const {
     if (backend_) return backend_;
     if (!own_ && !ownFailed_) {
         try {
-            own_ = connectBackend(Engine::current().backendConnection());
+            own_ = Engine::current().connectBackend();
         } catch (const std::exception& e) {
             ownFailed_ = true;
             Log::error(std::string("no game-backend service for adverts: ") + e.what());
@@ -171,7 +167,7 @@ void AdService::requestLoad(BannerView& banner) {
     if (!client) return;  // no banner; the space stays empty
     ++fetches_;
     const std::uint64_t id = banner.id_, fetch = banner.fetch_;
-    client->get("/v1/ads/" + banner.unitId_, [this, id, fetch](const BackendAnswer& a) {
+    client->get(std::string(wire::kAdvertPathPrefix) + banner.unitId_, [this, id, fetch](const BackendAnswer& a) {
         answered(id, fetch, true, a.status, a.body, a.problem);
     });
 }
@@ -191,7 +187,7 @@ void AdService::startFetch(InterstitialAd& ad) {
     }
     const std::uint64_t id = ad.id_, fetch = ad.fetch_;
     deadlines_.push_back({id, fetch, now_ + kLoadTimeoutSeconds});
-    client->get("/v1/ads/" + ad.unitId_, [this, id, fetch](const BackendAnswer& a) {
+    client->get(std::string(wire::kAdvertPathPrefix) + ad.unitId_, [this, id, fetch](const BackendAnswer& a) {
         answered(id, fetch, false, a.status, a.body, a.problem);
     });
 }

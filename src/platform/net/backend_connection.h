@@ -1,6 +1,7 @@
 #pragma once
 // Which game-backend service the game talks to, and the client that talks to it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,15 @@ struct BackendConnection {
 // The URL of the environment variable TILEFALL_BACKEND, "" when it is not set.
 std::string backendUrlFromEnvironment();
 
-// Throws std::invalid_argument for a URL that is neither http:// nor https://.
-std::unique_ptr<BackendClient> connectBackend(const BackendConnection& connection);
+class BackendTransport;
+// Opens the in-process service on its SQLite file. The engine knows no service: the program that
+// carries one hands this over (the game's app does, see Engine::setInProcessTransport).
+using InProcessTransportFactory =
+    std::function<std::unique_ptr<BackendTransport>(const std::filesystem::path& storeFile)>;
+
+// Throws std::invalid_argument for a URL that is neither http:// nor https://, and for the
+// in-process service when `inProcess` is empty.
+std::unique_ptr<BackendClient> connectBackend(const BackendConnection& connection,
+                                              const InProcessTransportFactory& inProcess);
 
 }  // namespace tf

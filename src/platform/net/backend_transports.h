@@ -1,6 +1,6 @@
 #pragma once
-// The two ways the client reaches the service (see backend_connection.h).
-#include <filesystem>
+// The engine's own way for the client to reach the service: HTTP(S). The in-process one belongs to
+// the program that carries the service (see backend_connection.h).
 #include <memory>
 #include <string>
 
@@ -10,6 +10,5 @@ namespace tf {
 
 std::unique_ptr<BackendTransport> httpTransport(const std::string& url, double timeoutSeconds,
                                                 const std::string& caFile);
-std::unique_ptr<BackendTransport> inProcessTransport(const std::filesystem::path& storeFile);
 
 }  // namespace tf

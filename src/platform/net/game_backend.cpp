@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
+#include "wire/backend_wire.h"
 
 namespace tf {
 
@@ -20,13 +21,9 @@ BackendError errorOf(const BackendAnswer& a) {
     }
     e.code = "http_" + std::to_string(a.status);
     e.message = "the service answered HTTP " + std::to_string(a.status);
-    const json body = json::parse(a.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_object()) {
-        const json& err = body["error"];
-        if (err.contains("code") && err["code"].is_string()) e.code = err["code"].get<std::string>();
-        if (err.contains("message") && err["message"].is_string())
-            e.message = err["message"].get<std::string>();
-    }
+    const auto report = json::parse(a.body, nullptr, false).get<wire::ErrorReport>();
+    if (!report.code.empty()) e.code = report.code;
+    if (!report.message.empty()) e.message = report.message;
     return e;
 }
 
@@ -34,20 +31,15 @@ BackendError badAnswer(const std::string& what) {
     return BackendError{0, "bad_answer", "the service's answer " + what};
 }
 
-std::optional<std::string> optionalString(const json& o, const char* key, bool& ok) {
-    if (!o.contains(key) || o[key].is_null()) return std::nullopt;
-    if (!o[key].is_string()) {
-        ok = false;
-        return std::nullopt;
-    }
-    return o[key].get<std::string>();
-}
-
-// Sends a request and hands a JSON object answer to `parse`, which either calls the result
-// handler or says what was wrong with the answer.
-void call(const char* method, std::string path, std::string body,
-          std::function<std::optional<std::string>(const json&)> parse, BackendErrorHandler onError) {
-    auto done = [parse = std::move(parse), onError = std::move(onError)](const BackendAnswer& a) {
+// Sends a request and hands the answer, read as its wire type, to `done`. An answer that is no
+// JSON object, or whose fields are not of their types, goes to the error handler with what
+// `misread` says was wrong with it.
+template <class Answer>
+void call(std::string_view method, std::string path, std::string body,
+          std::function<std::optional<std::string>(const Answer&)> done,
+          std::function<std::string(const wire::FieldError&)> misread, BackendErrorHandler onError) {
+    auto answered = [done = std::move(done), misread = std::move(misread),
+                     onError = std::move(onError)](const BackendAnswer& a) {
         if (!a.ok()) {
             if (onError) onError(errorOf(a));
             return;
@@ -57,29 +49,23 @@ void call(const char* method, std::string path, std::string body,
             if (onError) onError(badAnswer("is not a JSON object"));
             return;
         }
-        if (auto problem = parse(body); problem && onError) onError(badAnswer(*problem));
+        std::optional<std::string> problem;
+        try {
+            problem = done(body.get<Answer>());
+        } catch (const wire::FieldError& e) {
+            problem = misread(e);
+        }
+        if (problem && onError) onError(badAnswer(*problem));
     };
     BackendClient& client = Engine::current().backend();
-    if (std::string_view(method) == "GET")
-        client.get(std::move(path), std::move(done));
+    if (method == "GET")
+        client.get(std::move(path), std::move(answered));
     else
-        client.post(std::move(path), std::move(body), std::move(done));
+        client.post(std::move(path), std::move(body), std::move(answered));
 }
 
-std::string queryEncoded(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+// A name that is not valid UTF-8 is the service's to refuse; writing it must not throw here.
+std::string written(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -90,28 +76,24 @@ std::string BackendError::report() const {
 void GameBackend::LoginWithCustomID(const std::string& customId, bool createAccount, bool includeProfile,
                                     std::function<void(const LoginResult&)> onResult,
                                     BackendErrorHandler onError) {
-    const json request{
-        {"custom_id", customId}, {"create_account", createAccount}, {"include_profile", includeProfile}};
-    call(
-        "POST", "/v1/login", request.dump(),
-        [onResult = std::move(onResult)](const json& a) -> std::optional<std::string> {
-            if (!a.contains("player_id") || !a["player_id"].is_string() || !a.contains("session_ticket") ||
-                !a["session_ticket"].is_string())
-                return "to the log-in has no player or ticket";
+    call<wire::LoginAnswer>(
+        "POST", std::string(wire::kLoginPath),
+        written(wire::LoginRequest{customId, createAccount, includeProfile}),
+        [onResult = std::move(onResult)](const wire::LoginAnswer& a) -> std::optional<std::string> {
             LoginResult r;
-            r.playerId = a["player_id"].get<std::string>();
-            if (a.contains("created") && a["created"].is_boolean()) r.newlyCreated = a["created"].get<bool>();
-            if (a.contains("profile") && a["profile"].is_object()) {
-                bool ok = true;
-                r.profile = PlayerProfile{optionalString(a["profile"], "display_name", ok)};
-                if (!ok) return "to the log-in has a display name that is not text";
-            } else if (a.contains("profile") && !a["profile"].is_null()) {
-                return "to the log-in has a profile that is not an object";
-            }
+            r.playerId = a.playerId;
+            r.newlyCreated = a.created;
+            if (a.profile) r.profile = PlayerProfile{a.profile->displayName};
             // Every later call of this game proves who it is with the ticket.
-            Engine::current().backend().setSessionTicket(a["session_ticket"].get<std::string>());
+            Engine::current().backend().setSessionTicket(a.sessionTicket);
             if (onResult) onResult(r);
             return std::nullopt;
+        },
+        [](const wire::FieldError& e) -> std::string {
+            if (e.field == "display_name") return "to the log-in has a display name that is not text";
+            if (e.field == "profile") return "to the log-in has a profile that is not an object";
+            if (e.field == "created") return "to the log-in has a created flag that is not true or false";
+            return "to the log-in has no player or ticket";
         },
         std::move(onError));
 }
@@ -119,66 +101,52 @@ void GameBackend::LoginWithCustomID(const std::string& customId, bool createAcco
 void GameBackend::UpdateUserTitleDisplayName(const std::string& displayName,
                                              std::function<void(const std::string&)> onResult,
                                              BackendErrorHandler onError) {
-    // A name that is not valid UTF-8 is the service's to refuse; dumping it must not throw here.
-    const json request{{"display_name", displayName}};
-    call(
-        "POST", "/v1/display-name", request.dump(-1, ' ', false, json::error_handler_t::replace),
-        [onResult = std::move(onResult)](const json& a) -> std::optional<std::string> {
-            bool ok = true;
-            const auto name = optionalString(a, "display_name", ok);
-            if (!ok) return "to the name change has a name that is not text";
-            if (onResult) onResult(name.value_or(""));
+    call<wire::DisplayNameAnswer>(
+        "POST", std::string(wire::kDisplayNamePath), written(wire::DisplayNameRequest{displayName}),
+        [onResult = std::move(onResult)](const wire::DisplayNameAnswer& a) -> std::optional<std::string> {
+            if (onResult) onResult(a.displayName.value_or(""));
             return std::nullopt;
+        },
+        [](const wire::FieldError&) -> std::string {
+            return "to the name change has a name that is not text";
         },
         std::move(onError));
 }
 
 void GameBackend::UpdatePlayerStatistics(const std::vector<StatisticUpdate>& statistics,
                                          std::function<void()> onResult, BackendErrorHandler onError) {
-    json list = json::array();
-    for (const StatisticUpdate& s : statistics)
-        list.push_back({{"name", s.statisticName}, {"value", s.value}});
-    call(
-        "POST", "/v1/statistics",
-        json{{"statistics", list}}.dump(-1, ' ', false, json::error_handler_t::replace),
+    wire::StatisticsRequest request;
+    for (const StatisticUpdate& s : statistics) request.statistics.push_back({s.statisticName, s.value});
+    // The answer is an empty object; nothing in it is read.
+    call<json>(
+        "POST", std::string(wire::kStatisticsPath), written(request),
         [onResult = std::move(onResult)](const json&) -> std::optional<std::string> {
             if (onResult) onResult();
             return std::nullopt;
         },
-        std::move(onError));
+        [](const wire::FieldError&) -> std::string { return {}; }, std::move(onError));
 }
 
 void GameBackend::GetLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
                                              std::function<void(const LeaderboardResult&)> onResult,
                                              BackendErrorHandler onError) {
-    call(
-        "GET",
-        "/v1/leaderboard/around?statistic=" + queryEncoded(statisticName) +
-            "&max=" + std::to_string(maxResultsCount),
-        "",
-        [onResult = std::move(onResult)](const json& a) -> std::optional<std::string> {
-            if (!a.contains("entries") || !a["entries"].is_array())
-                return "to the leaderboard has no entries";
+    call<wire::LeaderboardAnswer>(
+        "GET", wire::leaderboardAroundTarget(statisticName, maxResultsCount), "",
+        [onResult = std::move(onResult)](const wire::LeaderboardAnswer& a) -> std::optional<std::string> {
             LeaderboardResult r;
-            for (const json& e : a["entries"]) {
-                if (!e.is_object() || !e.contains("position") || !e["position"].is_number_integer() ||
-                    !e.contains("player_id") || !e["player_id"].is_string() || !e.contains("value") ||
-                    !e["value"].is_number_integer())
-                    return "to the leaderboard has an entry without position, player or value";
-                const auto position = e["position"].get<long long>();
-                if (position < 0 || position > 2147483646)
+            for (const wire::LeaderboardEntry& e : a.entries) {
+                if (e.position < 0 || e.position > 2147483646)
                     return "to the leaderboard has a position out of range";
-                bool ok = true;
-                LeaderboardEntry entry;
-                entry.position = int(position);
-                entry.displayName = optionalString(e, "display_name", ok);
-                if (!ok) return "to the leaderboard has a display name that is not text";
-                entry.playerId = e["player_id"].get<std::string>();
-                entry.statValue = e["value"].get<long long>();
-                r.leaderboard.push_back(std::move(entry));
+                r.leaderboard.push_back({int(e.position), e.displayName, e.playerId, e.value});
             }
             if (onResult) onResult(r);
             return std::nullopt;
+        },
+        [](const wire::FieldError& e) -> std::string {
+            if (e.field == "entries" && e.expected == wire::FieldError::Expected::List)
+                return "to the leaderboard has no entries";
+            if (e.field == "display_name") return "to the leaderboard has a display name that is not text";
+            return "to the leaderboard has an entry without position, player or value";
         },
         std::move(onError));
 }

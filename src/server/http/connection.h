@@ -22,7 +22,7 @@
 
 #include "http/http_server.h"
 #include "http/request_log.h"
-#include "http/request_target.h"
+#include "request_target.h"
 #include "http/trusted_proxies.h"
 #include "metrics/service_metrics.h"
 #include "score_routes.h"

@@ -1,18 +1,18 @@
-// The in-process connection: the service's own logic on a SQLite file in the data folder, handed
-// the same requests the HTTP server would hand it, on the client's worker thread. A fresh install
-// has a leaderboard with no network at all.
+#include "app/in_process_backend.h"
+
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/net/backend_transports.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/store/prefs_aside.h"
-#include "server/service.h"
-#include "server/storage.h"
+#include "request_target.h"
+#include "service.h"
+#include "storage.h"
 
 namespace tf {
 
@@ -41,8 +41,8 @@ std::unique_ptr<server::Storage> openStoreSettingDamageAside(const std::filesyst
                        ") and cannot be set aside: " + aside.error);
             throw;
         }
-        Log::error("Offline leaderboard: " + file.string() + " is damaged (" + damage.what() +
-                   "); kept as " + aside.newPath.string() + ", starting a fresh board");
+        Log::error("Offline leaderboard: " + file.string() + " is damaged (" + damage.what() + "); kept as " +
+                   aside.newPath.string() + ", starting a fresh board");
         return server::openSqliteStorage(file.string(), server::StoreCheck::Whole);
     }
 }
@@ -61,28 +61,6 @@ std::shared_ptr<server::Service> sharedService(const std::filesystem::path& file
     return service;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
-            out += char(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 class InProcessTransport : public BackendTransport {
 public:
     explicit InProcessTransport(std::filesystem::path storeFile) : storeFile_(std::move(storeFile)) {}
@@ -95,23 +73,12 @@ public:
                 std::filesystem::create_directories(storeFile_.parent_path(), ec);
                 service_ = sharedService(storeFile_);
             }
+            // Taken apart exactly as the HTTP server takes apart what it is sent.
+            server::RequestTarget target = server::parseTarget(r.pathAndQuery);
             server::ServiceRequest req;
             req.method = r.method;
-            const auto q = r.pathAndQuery.find('?');
-            req.path = r.pathAndQuery.substr(0, q);
-            if (q != std::string::npos) {
-                std::string_view rest = std::string_view(r.pathAndQuery).substr(q + 1);
-                while (!rest.empty()) {
-                    const auto amp = rest.find('&');
-                    const std::string_view pair = rest.substr(0, amp);
-                    const auto eq = pair.find('=');
-                    if (!pair.empty())
-                        req.query.emplace(
-                            percentDecoded(pair.substr(0, eq)),
-                            eq == std::string_view::npos ? "" : percentDecoded(pair.substr(eq + 1)));
-                    rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
-                }
-            }
+            req.path = std::move(target.path);
+            req.query = std::move(target.query);
             req.authorization = r.authorization;
             req.body = r.body;
             req.clientAddress = "in-process";
@@ -134,5 +101,7 @@ private:
 std::unique_ptr<BackendTransport> inProcessTransport(const std::filesystem::path& storeFile) {
     return std::make_unique<InProcessTransport>(storeFile);
 }
+
+void useTheInProcessService() { Engine::setInProcessTransport(inProcessTransport); }
 
 }  // namespace tf
