@@ -51,6 +51,8 @@ const char* usage() {
            "                        startup, store, melody-fps, melody-latency, melody-soak, chart, chart-sync;\n"
            "                        and startup-game, startup-floor: one start of the game, or of an empty\n"
            "                        window with the audio device, as startup times them\n"
+           "  --bench import FILE   drop the MIDI file FILE on the song menu and time its import and the\n"
+           "                        menu's worst frame meanwhile (in a window if there is a display)\n"
            "  --runs N              benchmarks: fresh processes or rounds to take (default 5)\n"
            "  --write-icons DIR     write the desktop icons as DIR/hicolor/NxN/apps/tilefall.png\n"
            "  --version             print the version and exit\n"
@@ -236,6 +238,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("a benchmark name");
             if (!v) return std::nullopt;
             o.bench = v;
+            if (o.bench == "import") {
+                const char* file = value("a MIDI file (--bench import FILE)");
+                if (!file) return std::nullopt;
+                o.benchFile = file;
+            }
         } else {
             error = "unknown option " + std::string(a);
             return std::nullopt;

@@ -23,6 +23,7 @@ struct Options {
     std::string dataDir, cacheDir;
     std::string backend;  // URL of the game-backend service; "" for the in-process one
     std::string bench;  // name of a benchmark to run
+    std::string benchFile;  // --bench import FILE: the MIDI file it imports
     int runs = 5;       // benchmarks made of fresh processes or rounds: how many
     bool renderAssets = false;
     bool help = false;

@@ -558,9 +558,10 @@ int runBenchmark(const Options& o) {
     if (o.bench == "melody-soak") return melodySoak(o);
     if (o.bench == "chart") return chartBench(o);
     if (o.bench == "chart-sync") return chartSyncBench(o);
+    if (o.bench == "import") return importBench(o);
     std::fprintf(stderr,
                  "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
-                 "melody-fps, melody-latency, melody-soak, chart, chart-sync)\n",
+                 "melody-fps, melody-latency, melody-soak, chart, chart-sync, import FILE)\n",
                  o.bench.c_str());
     return 2;
 }
