@@ -21,6 +21,8 @@ namespace {
 
 const char* const kQueue = "scores:queue";
 const char* const kGroup = "verifiers";
+// How many scores verifiers accepted and refused, counted by the verdict that decides each.
+const char* const kDecided = "scores:decided";
 constexpr double kReachSlots = 4194304;  // 2^22
 
 std::string boardKey(const std::string& song, const std::string& mode) { return "songboard:" + mode + ":" + song; }
@@ -32,6 +34,7 @@ redis.call('XACK', KEYS[2], 'verifiers', ARGV[1])
 redis.call('XDEL', KEYS[2], ARGV[1])
 if redis.call('HGET', KEYS[1], 'state') ~= '0' then return 0 end
 redis.call('HSET', KEYS[1], 'state', ARGV[3], 'reason', ARGV[4])
+redis.call('HINCRBY', KEYS[5], ARGV[3] == '1' and 'accepted' or 'refused', 1)
 if ARGV[3] == '1' then
   local score = tonumber(ARGV[6])
   local old = redis.call('ZSCORE', KEYS[3], ARGV[5])
@@ -117,11 +120,12 @@ public:
         const auto space = job.lease.find(' ');
         if (space == std::string::npos) return false;
         RedisPool::Lease c(pool_);
-        ReplyPtr r = c.script(kDecideScript, decideSha_,
-                              {"score:" + job.id, kQueue, boardKey(job.claim.song, job.claim.mode), "songboard:seq",
-                               job.lease.substr(0, space), job.lease.substr(space + 1), accepted ? "1" : "2",
-                               accepted ? "" : reason, job.claim.playerId, std::to_string(job.claim.score)},
-                              4);
+        ReplyPtr r =
+            c.script(kDecideScript, decideSha_,
+                     {"score:" + job.id, kQueue, boardKey(job.claim.song, job.claim.mode), "songboard:seq",
+                      kDecided, job.lease.substr(0, space), job.lease.substr(space + 1), accepted ? "1" : "2",
+                      accepted ? "" : reason, job.claim.playerId, std::to_string(job.claim.score)},
+                     5);
         return r->type == REDIS_REPLY_INTEGER && r->integer == 1;
     }
 
@@ -139,6 +143,19 @@ public:
         const std::int64_t count = n->integer;
         const std::int64_t mine = rank.isNil() ? count : rank->integer;
         return window(c, key, aroundWindowStart(mine, count, max), max);
+    }
+
+    ScoreCounts counts() override {
+        RedisPool::Lease c(pool_);
+        ScoreCounts out;
+        // A verdict deletes its entry, so the stream holds exactly the scores still to decide.
+        out.pending = c.checked({"XLEN", kQueue})->integer;
+        ReplyPtr d = c.checked({"HMGET", kDecided, "accepted", "refused"});
+        if (d->type == REDIS_REPLY_ARRAY && d->elements == 2) {
+            out.accepted = std::strtoll(replyText(d->element[0]).c_str(), nullptr, 10);
+            out.refused = std::strtoll(replyText(d->element[1]).c_str(), nullptr, 10);
+        }
+        return out;
     }
 
 private:

@@ -40,6 +40,13 @@ struct ScoreJob {
     ScoreClaim claim;
 };
 
+// What the queue holds now and what verifiers decided, as the store counts them: every verifier
+// process's verdicts, not only those one service saw.
+struct ScoreCounts {
+    std::int64_t pending = 0;
+    std::int64_t accepted = 0, refused = 0;
+};
+
 struct SongBoardEntry {
     std::int64_t position = 0;
     std::string playerId;
@@ -68,6 +75,8 @@ public:
     virtual std::vector<SongBoardEntry> top(const std::string& song, const std::string& mode, int max) = 0;
     virtual std::vector<SongBoardEntry> around(const std::string& song, const std::string& mode,
                                                const std::string& playerId, int max) = 0;
+
+    virtual ScoreCounts counts() = 0;
 };
 
 std::unique_ptr<ScoreStore> openSqliteScoreStore(const std::string& path);

@@ -17,6 +17,7 @@
 #include "tickets.h"
 #include "validation.h"
 #include "web/public_boards.h"
+#include "web/song_titles.h"
 #include "wire/backend_wire.h"
 
 namespace tf::server {
@@ -110,18 +111,22 @@ struct Service::Impl {
     Impl(std::unique_ptr<Storage> s, ServiceConfig c)
         : storage(std::move(s)),
           config(std::move(c)),
-          ads(readHouseAds(config.contentDir.empty() ? contentNextToBinary() : config.contentDir)),
+          content(config.contentDir.empty() ? contentNextToBinary() : config.contentDir),
+          ads(readHouseAds(content)),
           fillRate(config.adFillRate),
           byAddress(config.addressRequestsPerSecond, config.addressBurst),
           byTicket(config.ticketRequestsPerSecond, config.ticketBurst),
           random(std::random_device{}()),
-          publicBoards(*storage, config.statistics, [this] { return now(); }),
+          publicBoards(*storage, config.scores.get(),
+                       config.scores ? web::readSongTitles(content) : std::vector<std::string>{},
+                       config.statistics, [this] { return now(); }),
           scoreRoutes(config.scores.get(), [this](const ServiceRequest& r) { return authenticate(r); }) {
         storage->useStatistics(config.statistics);
     }
 
     std::unique_ptr<Storage> storage;
     ServiceConfig config;
+    std::string content;
     HouseAds ads;
     std::atomic<double> fillRate;
     RateLimiter byAddress, byTicket;
@@ -358,7 +363,7 @@ struct Service::Impl {
         try {
             if (auto page = publicBoards.handle(r)) return std::move(*page);
         } catch (const web::BadPublicQuery& bad) {
-            throw Refusal{400, "invalid_request", bad.message};
+            throw Refusal{bad.status, bad.code, bad.message};
         }
         static const std::string adsPrefix(wire::kAdvertPathPrefix);
         if (p.size() > adsPrefix.size() && p.compare(0, adsPrefix.size(), adsPrefix) == 0)
@@ -389,8 +394,20 @@ void Service::setAdFillRate(double rate) { impl_->fillRate = rate; }
 
 ServiceCounters Service::counters() const {
     const StoreCounters store = impl_->storage->counters();
-    return {impl_->storage->engine(), impl_->storeErrors.load(), impl_->rateLimited.load(),
-            store.connectionsOpened, store.connectionsDropped};
+    ServiceCounters out{impl_->storage->engine(), impl_->storeErrors.load(), impl_->rateLimited.load(),
+                        store.connectionsOpened, store.connectionsDropped};
+    if (impl_->config.scores) {
+        try {
+            const ScoreCounts scores = impl_->config.scores->counts();
+            out.scoresCounted = true;
+            out.scoresPending = scores.pending;
+            out.scoresAccepted = scores.accepted;
+            out.scoresRefused = scores.refused;
+        } catch (const StorageUnavailable&) {
+            // A store that cannot answer shows as missing series, never as a queue of zero.
+        }
+    }
+    return out;
 }
 
 std::unique_ptr<Storage> openStorage(const std::string& where) {

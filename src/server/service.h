@@ -64,6 +64,10 @@ struct ServiceCounters {
     std::uint64_t storeErrors = 0;           // requests answered 503 because the store could not answer
     std::uint64_t rateLimited = 0;           // requests refused by a rate limit
     std::uint64_t storeConnectionsOpened = 0, storeConnectionsDropped = 0;
+    // The song scores' queue and verdicts, as the score store counts them; none when the service
+    // keeps no song boards or the store could not answer just now.
+    bool scoresCounted = false;
+    std::int64_t scoresPending = 0, scoresAccepted = 0, scoresRefused = 0;
 };
 
 class Service {
@@ -76,6 +80,7 @@ public:
     // Thread-safe: the HTTP server calls it from its worker pool.
     ServiceResponse handle(const ServiceRequest& request);
     void setAdFillRate(double rate);
+    // Asks the score store for its counts: for a scrape, not for every request.
     ServiceCounters counters() const;
 
 private:

@@ -37,6 +37,8 @@ CREATE TABLE IF NOT EXISTS song_bests (
     PRIMARY KEY (song, mode, player_id)
 );
 CREATE INDEX IF NOT EXISTS song_bests_by_rank ON song_bests(song, mode, score DESC, reached);
+-- The operator's counts of verdicts read this, not the scores with their replays.
+CREATE INDEX IF NOT EXISTS scores_by_state ON scores(state);
 )sql";
 
 std::int64_t nowMs() {
@@ -170,6 +172,18 @@ public:
         }
         auto out = window(song, mode, aroundWindowStart(rank, n, max), max);
         t.commit();
+        return out;
+    }
+
+    ScoreCounts counts() override {
+        std::lock_guard lock(mutex_);
+        ScoreCounts out;
+        // Every score still to decide has its job, held or not.
+        Statement jobs(db(), "SELECT COUNT(*) FROM score_jobs");
+        if (jobs.step()) out.pending = jobs.integer(0);
+        jobs.run();
+        Statement decided(db(), "SELECT state, COUNT(*) FROM scores WHERE state IN (1, 2) GROUP BY state");
+        while (decided.step()) (decided.integer(0) == 1 ? out.accepted : out.refused) = decided.integer(1);
         return out;
     }
 

@@ -1,7 +1,9 @@
 // What an operator sees of a running tilefall-server: its metrics on an address of their own and
 // its log as JSON lines, each checked against the requests a test made of a real process.
+#include <array>
 #include <regex>
 
+#include "score_store.h"
 #include "server_process.h"
 
 namespace tf::server::testing {
@@ -133,6 +135,67 @@ TEST(OperatorView, MetricsCountStoreErrorsAndReconnectsOfTheRedisEngine) {
     EXPECT_GE(tally.count(503), 1);
     EXPECT_GE(tally.count(200), 2) << "a new connection answers after the dead one is dropped";
     EXPECT_GT(sample(metrics, "tilefall_store_connections_opened_total{engine=\"redis\"}"), opened);
+}
+
+// The song scores' queue as an operator watches it: scores the players sent wait, then count as
+// accepted or refused once a verifier (here the test, through the store as tilefall-verify does)
+// decides them, on either engine.
+TEST(OperatorView, MetricsShowTheScoresWaitingAndTheVerdictsOfEveryVerifier) {
+    std::unique_ptr<RedisServer> redis;
+    TempDir dir;
+    for (const std::string engine : {"sqlite", "redis"}) {
+        SCOPED_TRACE(engine);
+        std::string store = "sqlite:" + dir.file("scores.sqlite");
+        if (engine == "redis") store = (redis = std::make_unique<RedisServer>())->address();
+        ServerProcess server({"--metrics-listen", "127.0.0.1:0"}, store);
+        ASSERT_GT(server.port(), 0) << server.firstLine();
+        const int port = metricsPort(server);
+        ASSERT_GT(port, 0) << server.child().output();
+        const std::string label = "{engine=\"" + engine + "\"";
+        auto counts = [&] {
+            const std::string m = scrape(port);
+            return std::array{sample(m, "tilefall_scores_pending" + label + "}"),
+                              sample(m, "tilefall_scores_decided_total" + label + ",verdict=\"accepted\"}"),
+                              sample(m, "tilefall_scores_decided_total" + label + ",verdict=\"refused\"}")};
+        };
+        EXPECT_EQ(counts(), (std::array{0.0, 0.0, 0.0})) << "an empty queue still shows its series";
+
+        auto c = server.client();
+        auto in = c->Post("/v1/login", R"({"custom_id": "device-scores-metrics-01", "create_account": true})",
+                          "application/json");
+        ASSERT_TRUE(in && in->status == 200);
+        const httplib::Headers bearer{
+            {"Authorization", "Bearer " + json::parse(in->body)["session_ticket"].get<std::string>()}};
+        Tally tally;
+        for (int score : {500, 700, 900, 1100})
+            tally.add(
+                "/v1/scores",
+                c->Post("/v1/scores", bearer,
+                        json{{"song", "1"}, {"mode", "classic"}, {"score", score}, {"replay", "VEZSUAEAAAA="}}
+                            .dump(),
+                        "application/json"));
+        ASSERT_EQ(tally.count(202), 4);
+        EXPECT_EQ(counts(), (std::array{4.0, 0.0, 0.0}));
+
+        auto verifier = engine == "redis" ? openRedisScoreStore("127.0.0.1", redis->port())
+                                          : openSqliteScoreStore(dir.file("scores.sqlite"));
+        // Three verdicts: two accepted, one refused; the fourth score is taken and not yet decided,
+        // so it still waits.
+        for (bool accept : {true, false, true}) {
+            auto job = verifier->take("metrics-verifier", 60);
+            ASSERT_TRUE(job);
+            ASSERT_TRUE(verifier->decide(*job, accept, "played again, the replay ends with another score"));
+        }
+        auto held = verifier->take("metrics-verifier", 60);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(counts(), (std::array{1.0, 2.0, 1.0}));
+        // A late second verdict on a score already decided counts nothing.
+        auto again = *held;
+        ASSERT_TRUE(verifier->decide(*held, false, "the replay is damaged or truncated"));
+        EXPECT_FALSE(verifier->decide(again, true, ""));
+        EXPECT_EQ(counts(), (std::array{0.0, 2.0, 2.0}));
+        expectCounted(scrape(port), tally);
+    }
 }
 
 TEST(OperatorView, AJsonLogHasOneObjectPerRequestAndNoSecret) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "headless_browser.h"
+#include "score_store.h"
 #include "server_process.h"
 #include "storage.h"
 
@@ -29,6 +30,17 @@ protected:
             players.push_back({"device-browser-" + std::to_string(100000 + i), id, name, 1000 * (i + 1) + 7});
         }
         openSqliteStorage(dir_.file("board.sqlite"))->seed(kStat, players);
+        // The first song's boards, verified as tilefall-verify would: every classic run accepted,
+        // and in song mode three players' runs, one of them refused.
+        auto scores = openSqliteScoreStore(dir_.file("board.sqlite"));
+        for (size_t i = 0; i < players.size(); ++i)
+            scores->add(
+                {players[i].playerId, "0", "classic", std::int64_t(250 * (i % 5) + 3 * i), "VEZSUAEAAAA="});
+        for (size_t i : {4, 6, 9})
+            scores->add({players[i].playerId, "0", "song", std::int64_t(12000 + 1000 * i), "VEZSUAEAAAA="});
+        while (auto job = scores->take("browser-test", 60))
+            scores->decide(*job, job->claim.mode == "classic" || job->claim.playerId != players[6].playerId,
+                           "refused");
         server_ = std::make_unique<ServerProcess>(std::vector<std::string>{}, "sqlite:" + dir_.file("board.sqlite"));
         ASSERT_GT(server_->port(), 0) << server_->firstLine();
         browser_ = std::make_unique<HeadlessBrowser>(browserBinary_);
@@ -106,6 +118,60 @@ TEST_F(PublicPageInBrowser, TheRowsAreTheBoardAndEveryNameIsTextOnAPhoneAndADesk
         keepScreenshot(picture);
     }
     EXPECT_TRUE(browser_->dialogs().empty()) << browser_->dialogs().front();
+}
+
+TEST_F(PublicPageInBrowser, ASongsPageShowsBothItsBoardsAndTheMainPageLinksToIt) {
+    auto c = server_->client();
+    browser_->open(url("/"), 1280, 900, false);
+    json links = browser_->evaluate(
+        "Array.from(document.querySelectorAll('ul.songs a')).map(a => [a.getAttribute('href'), "
+        "a.textContent])");
+    ASSERT_EQ(links.size(), 10u) << links.dump();
+    EXPECT_EQ(links[0], (json{"/song/0", "Twinkle Twinkle Little Star"}));
+    EXPECT_EQ(links[1], (json{"/song/1", "Frère Jacques"}));
+    EXPECT_EQ(links[9][0], "/song/9");
+
+    for (auto [width, height, phone, picture] : {std::tuple{390, 844, true, "web_song_board_phone"},
+                                                 std::tuple{1280, 900, false, "web_song_board_desktop"}}) {
+        const std::string where = std::to_string(width) + " px";
+        browser_->open(url("/song/0"), width, height, phone);
+        EXPECT_EQ(browser_->evaluate("document.title"), "Twinkle Twinkle Little Star - Tilefall leaderboard")
+            << where;
+        EXPECT_EQ(browser_->evaluate("document.querySelector('h1').textContent"),
+                  "Twinkle Twinkle Little Star");
+        for (const std::string mode : {"classic", "song"}) {
+            Reply board = toReply(c->Get(("/v1/public/leaderboard/song?song=0&mode=" + mode).c_str()));
+            ASSERT_EQ(board.status, 200) << board.raw;
+            ASSERT_EQ(board.body["entries"].size(), mode == "classic" ? 14u : 2u) << board.raw;
+            json shown = rows("section#" + mode + " ol.board");
+            ASSERT_EQ(shown.size(), board.body["entries"].size()) << where << " " << mode << shown.dump();
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const json& e = board.body["entries"][i];
+                EXPECT_EQ(shown[i][0], std::to_string(e["position"].get<int>() + 1)) << where << mode;
+                EXPECT_EQ(shown[i][1], e["display_name"]) << where << mode;
+                std::string score = std::to_string(e["score"].get<int>());
+                if (score.size() > 3) score.insert(score.size() - 3, ",");
+                EXPECT_EQ(shown[i][2], score) << where << mode;
+            }
+        }
+        // The song mode's best is the player named like markup, shown as that text.
+        EXPECT_EQ(browser_->evaluate("document.querySelector('section#song .name').textContent"),
+                  kScriptName);
+        EXPECT_EQ(browser_->evaluate(
+                      "Array.from(document.querySelectorAll('.name')).filter(n => n.textContent === " +
+                      json(kImageName).dump() + ").length"),
+                  2)
+            << where;
+        EXPECT_EQ(browser_->evaluate("document.querySelectorAll('script, img[src=\"x\"], .name *').length"),
+                  0)
+            << where;
+        expectFits(width, where);
+        keepScreenshot(picture);
+    }
+    EXPECT_TRUE(browser_->dialogs().empty()) << browser_->dialogs().front();
+
+    browser_->open(url("/song/10"), 390, 844, true);
+    EXPECT_EQ(browser_->evaluate("document.querySelector('h1').textContent"), "Nothing here");
 }
 
 TEST_F(PublicPageInBrowser, ASearchByNameShowsThatPlayersWindowWithTheirRowMarked) {

@@ -183,6 +183,109 @@ TEST_P(SongScores, AScoreHeldByAVerifierThatDiedGoesToTheNextAndIsDecidedOnce) {
     EXPECT_EQ(status(t, id).body["state"], "accepted");
 }
 
+TEST_P(SongScores, TheSongsPublicBoardIsItsTopWithoutThePlayersIds) {
+    const std::vector<std::string> names{"Ann", "Bob", "<b>Cem</b>"};
+    std::vector<std::string> t;
+    for (int i = 0; i < 3; ++i) t.push_back(ticketOf(50 + i, names[size_t(i)]));
+    for (auto [who, score] : std::vector<std::pair<int, int>>{{1, 40}, {0, 90}, {2, 40}})
+        sendScore(t[size_t(who)], score);
+    sendScore(t[0], 95, "2", "song");
+    verifyAll([](const ScoreClaim& c) { return c.score != 95; });
+    sendScore(t[1], 500);  // still pending
+    const Reply mine = board(t[0], {{"song", "2"}, {"mode", "classic"}, {"top", "100"}});
+    const Reply open =
+        call(*service_, "GET", "/v1/public/leaderboard/song", "", "", {{"song", "2"}, {"mode", "classic"}});
+    ASSERT_EQ(open.status, 200) << open.raw;
+    EXPECT_EQ(open.body["song"], "2");
+    EXPECT_EQ(open.body["mode"], "classic");
+    ASSERT_EQ(open.body["entries"].size(), 3u) << open.raw;
+    for (size_t i = 0; i < 3; ++i) {
+        json expected = mine.body["entries"][i];
+        expected.erase("player_id");
+        EXPECT_EQ(open.body["entries"][i], expected) << i;
+    }
+    const Reply songMode = call(*service_, "GET", "/v1/public/leaderboard/song", "", "",
+                                {{"song", "2"}, {"mode", "song"}, {"top", "5"}});
+    EXPECT_TRUE(songMode.body["entries"].empty()) << "the refused score is on no board: " << songMode.raw;
+
+    const Reply page = call(*service_, "GET", "/song/2", "", "");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.raw.find("&lt;b&gt;Cem&lt;/b&gt;"), std::string::npos) << page.raw;
+    EXPECT_EQ(page.raw.find("<b>"), std::string::npos);
+    EXPECT_NE(call(*service_, "GET", "/", "", "").raw.find("href=\"/song/2\""), std::string::npos);
+}
+
+// Without a score store (a store behind Sentinel), no song page or board is there, and the main
+// page links to none.
+TEST(SongScoresWithoutAStore, TheSongPagesAreNotThere) {
+    TempDir dir;
+    Service service(openStorage("sqlite:" + dir.file("service.sqlite")));
+    EXPECT_EQ(call(service, "GET", "/song/0", "", "").status, 404);
+    const Reply data =
+        call(service, "GET", "/v1/public/leaderboard/song", "", "", {{"song", "0"}, {"mode", "classic"}});
+    EXPECT_EQ(data.status, 404) << data.raw;
+    const Reply main = call(service, "GET", "/", "", "");
+    EXPECT_EQ(main.status, 200);
+    EXPECT_EQ(main.raw.find("/song/"), std::string::npos);
+}
+
+// The song pages and their data through a real tilefall-server: what each asks for, and what
+// answers a song the game does not have or a query outside the rules.
+TEST(SongScoresServer, ThePublicSongRoutesAnswerWithTheRightStatus) {
+    ServerProcess server;
+    ASSERT_GT(server.port(), 0) << server.firstLine();
+    auto c = server.client();
+    struct Case {
+        std::string method, target;
+        int status;
+        std::string code;  // for JSON answers; "" for the pages
+    };
+    const std::string songs = "/v1/public/leaderboard/song";
+    const Case cases[] = {
+        {"GET", "/song/0", 200, ""},
+        {"GET", "/song/9", 200, ""},
+        {"GET", "/song/10", 404, ""},  // the game has ten songs
+        {"GET", "/song/03", 404, ""},
+        {"GET", "/song/-1", 404, ""},
+        {"GET", "/song/abc", 404, ""},
+        {"GET", "/song/", 404, ""},
+        {"GET", "/song/1/2", 404, ""},
+        {"GET", "/song/99999999999999999999", 404, ""},
+        {"GET", "/song/%3Cscript%3E", 404, ""},
+        {"POST", "/song/0", 405, "method_not_allowed"},
+        {"GET", songs + "?song=0&mode=classic", 200, ""},
+        {"GET", songs + "?song=9&mode=song&top=1", 200, ""},
+        {"GET", songs + "?song=10&mode=classic", 404, "song_not_found"},
+        {"GET", songs + "?song=x&mode=classic", 404, "song_not_found"},
+        {"GET", songs + "?mode=classic", 404, "song_not_found"},
+        {"GET", songs + "?song=0", 400, "invalid_request"},
+        {"GET", songs + "?song=0&mode=endless", 400, "invalid_request"},
+        {"GET", songs + "?song=0&mode=classic&top=0", 400, "invalid_request"},
+        {"GET", songs + "?song=0&mode=classic&top=101", 400, "invalid_request"},
+        {"GET", songs + "?song=0&mode=classic&top=ten", 400, "invalid_request"},
+        {"POST", songs + "?song=0&mode=classic", 405, "method_not_allowed"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.method + " " + k.target);
+        auto r = k.method == "GET" ? c->Get(k.target.c_str())
+                                   : c->Post(k.target.c_str(), "{}", "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status) << r->body;
+        const bool page = k.target.rfind("/song/", 0) == 0 && k.method == "GET";
+        EXPECT_EQ(r->get_header_value("Content-Type").rfind(page ? "text/html" : "application/json", 0), 0u);
+        if (page) {
+            EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+                      std::string::npos);
+        }
+        if (!k.code.empty()) {
+            EXPECT_EQ(json::parse(r->body)["error"]["code"], k.code) << r->body;
+        }
+        if (k.status == 200) {
+            EXPECT_EQ(r->get_header_value("Cache-Control"), "public, max-age=5");
+        }
+    }
+}
+
 // Through a real tilefall-server: the scores route takes a replay of a long, busy run; every other
 // route keeps the small bound.
 TEST(SongScoresServer, AScoreWithALongReplayIsTakenAndOtherRoutesKeepTheirBound) {

@@ -28,15 +28,38 @@ public:
             m.counter.value = value;
             return prometheus::MetricFamily{name, help, prometheus::MetricType::Counter, {m}};
         };
-        return {family("tilefall_store_errors_total", "Requests answered 503 because the store could not answer",
-                       static_cast<double>(c.storeErrors)),
-                family("tilefall_store_connections_opened_total", "Connections the engine opened to its store",
-                       static_cast<double>(c.storeConnectionsOpened)),
-                family("tilefall_store_connections_dropped_total",
-                       "Store connections dropped after they failed (the next request opens one again)",
-                       static_cast<double>(c.storeConnectionsDropped)),
-                family("tilefall_rate_limited_total", "Requests refused by a rate limit",
-                       static_cast<double>(c.rateLimited))};
+        std::vector<prometheus::MetricFamily> out{
+            family("tilefall_store_errors_total", "Requests answered 503 because the store could not answer",
+                   static_cast<double>(c.storeErrors)),
+            family("tilefall_store_connections_opened_total", "Connections the engine opened to its store",
+                   static_cast<double>(c.storeConnectionsOpened)),
+            family("tilefall_store_connections_dropped_total",
+                   "Store connections dropped after they failed (the next request opens one again)",
+                   static_cast<double>(c.storeConnectionsDropped)),
+            family("tilefall_rate_limited_total", "Requests refused by a rate limit",
+                   static_cast<double>(c.rateLimited))};
+        if (c.scoresCounted) {
+            prometheus::ClientMetric pending;
+            pending.label = {{"engine", c.engine}};
+            pending.gauge.value = static_cast<double>(c.scoresPending);
+            out.push_back({"tilefall_scores_pending",
+                           "Song scores waiting for a verifier",
+                           prometheus::MetricType::Gauge,
+                           {pending}});
+            prometheus::MetricFamily decided{"tilefall_scores_decided_total",
+                                             "Song scores verifiers decided, by verdict",
+                                             prometheus::MetricType::Counter,
+                                             {}};
+            for (auto [verdict, n] :
+                 {std::pair{"accepted", c.scoresAccepted}, std::pair{"refused", c.scoresRefused}}) {
+                prometheus::ClientMetric m;
+                m.label = {{"engine", c.engine}, {"verdict", verdict}};
+                m.counter.value = static_cast<double>(n);
+                decided.metric.push_back(m);
+            }
+            out.push_back(std::move(decided));
+        }
+        return out;
     }
 
 private:
@@ -100,11 +123,16 @@ std::string ServiceMetrics::routeOf(const std::string& path) {
                                           "/v1/statistics",
                                           "/v1/leaderboard/around",
                                           "/v1/health",
-                                          "/v1/public/leaderboard"};
+                                          "/v1/public/leaderboard",
+                                          "/v1/public/leaderboard/song",
+                                          "/v1/scores",
+                                          "/v1/leaderboard/song"};
     for (const char* r : kRoutes)
         if (path == r) return r;
     if (path.rfind("/v1/ads/", 0) == 0) return "/v1/ads/:unit";
     if (path.rfind("/static/", 0) == 0) return "/static/:file";
+    if (path.rfind("/v1/scores/", 0) == 0) return "/v1/scores/:id";
+    if (path.rfind("/song/", 0) == 0) return "/song/:song";
     return "other";
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // tilefall-server's metrics in the Prometheus text format, served by prometheus-cpp on an address
 // of their own (--metrics-listen), never on the public one: requests by route and status, their
-// latency by route, open connections, and what the service and its store counted.
+// latency by route, open connections, and what the service and its store counted (the song
+// scores waiting for a verifier and those decided among them).
 #include <memory>
 #include <string>
 

@@ -26,6 +26,7 @@ h1, h2 { color: var(--title); margin: 0 0 12px; font-size: 1.5rem; }
 .name { flex: 1 1 auto; min-width: 0; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 .unnamed { color: var(--soft); font-weight: normal; font-style: italic; }
 .value { flex: 0 0 auto; display: inline-flex; align-items: center; gap: 6px; color: var(--gold); }
+.scores .value { min-width: 4.5em; justify-content: flex-end; }
 .empty { color: var(--soft); font-weight: normal; margin: 4px 0; }
 .empty a { color: #bfe9ff; }
 .search label { display: block; color: var(--soft); margin: 8px 0 6px; }
@@ -35,6 +36,11 @@ h1, h2 { color: var(--title); margin: 0 0 12px; font-size: 1.5rem; }
 .search button { flex: 0 0 auto; font: inherit; color: #3a2600; border: 0; border-radius: 12px;
                  padding: 10px 18px; background: linear-gradient(#ffd24d, #f0a020); cursor: pointer;
                  box-shadow: 0 3px 0 #a0640a; }
+h1.song { margin: 14px 0 0; font-size: 1.7rem; overflow-wrap: anywhere; }
+.songs { list-style: none; margin: 0; padding: 0; display: flex; flex-wrap: wrap; gap: 8px; }
+.songs a { display: block; max-width: 100%; color: var(--text); text-decoration: none; background: #141b44;
+           border: 1px solid var(--edge); border-radius: 12px; padding: 8px 12px; overflow-wrap: anywhere; }
+.songs a:hover, .songs a:focus { color: var(--gold); border-color: var(--gold); }
 footer { color: var(--soft); font-weight: normal; font-size: 0.8rem; text-align: center; margin-top: 18px; }
 @media (max-width: 420px) {
   body { padding: 0 8px 16px; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "score_store.h"
 #include "storage.h"
 
 namespace tf::server::web {
@@ -24,9 +25,21 @@ struct PageContent {
     std::vector<LeaderboardEntry> top;
     std::optional<std::string> searched;  // the name asked for, when there was a search
     std::vector<FoundPlayer> found;
+    std::vector<std::string> songs;  // the songs with boards, by number, linked to their pages
+};
+
+struct SongBoard {
+    std::string mode;  // "classic" or "song"
+    std::vector<SongBoardEntry> top;
+};
+
+struct SongPageContent {
+    std::string title;
+    std::vector<SongBoard> boards;
 };
 
 std::string renderPage(const PageContent& content);
+std::string renderSongPage(const SongPageContent& content);
 std::string renderNotFound();
 
 }  // namespace tf::server::web
