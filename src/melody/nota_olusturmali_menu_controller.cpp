@@ -72,13 +72,12 @@ NotaOlusturmaliMenuController::Currency NotaOlusturmaliMenuController::currency(
 int NotaOlusturmaliMenuController::priceOf(int instrument) const {
     if (!inRange(ensturmanTexts, instrument) || !ensturmanTexts[std::size_t(instrument)]) return INT_MAX;
     const std::string& s = ensturmanTexts[std::size_t(instrument)]->text;
-    int value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) {
+    const std::optional<int> value = parseBalanceText(s);  // "1,500" as every figure is shown
+    if (!value) {
         Log::error("Instrument " + std::to_string(instrument) + " has no price: '" + s + "'");
         return INT_MAX;
     }
-    return value;
+    return *value;
 }
 
 void NotaOlusturmaliMenuController::showBalances() {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tf {
 
@@ -37,6 +39,33 @@ inline std::string balanceText(std::int64_t value) {
         out += digits[i];
     }
     return out;
+}
+
+// A figure as balanceText writes it ("1,500", "-20", "0"), or plain digits: prices live in their
+// labels, which show them the way every other figure is shown. nullopt for anything else, or a
+// figure beyond the int range.
+inline std::optional<int> parseBalanceText(std::string_view s) {
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    std::int64_t value = 0;
+    std::size_t group = 0, groups = 1;
+    for (const char c : s) {
+        if (c == ',') {
+            // The first group has one to three digits, every later one three.
+            if (group == 0 || group > 3 || (groups > 1 && group != 3)) return std::nullopt;
+            group = 0;
+            ++groups;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+        ++group;
+    }
+    if (group == 0 || (groups > 1 && group != 3)) return std::nullopt;
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(value);
 }
 
 }  // namespace tf

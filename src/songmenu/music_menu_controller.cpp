@@ -30,13 +30,9 @@ constexpr float kVolume = 0.25f;
 constexpr int kSongGameScene = 5;
 constexpr int kMainMenuScene = 0;
 
-// Prices are whatever the label says; an unlocked item's label reads "0".
-int priceOf(const ui::Text& label) {
-    int value = 0;
-    const std::string& s = label.text;
-    std::from_chars(s.data(), s.data() + s.size(), value);
-    return value;
-}
+// Prices are whatever the label says, written as every figure is ("1,500"); an unlocked item's
+// label reads "0".
+int priceOf(const ui::Text& label) { return parseBalanceText(label.text).value_or(0); }
 
 void show(GameObject* panel) {
     if (panel) panel->setActive(true);

@@ -4,6 +4,7 @@
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/on_click_create_note.h"
 #include "support/melody_test_support.h"
+#include "progress/balance.h"
 #include "progress/scene_controller.h"
 #include "progress/warning_panel_controller.h"
 #include "songgame/ready_music_game_controller.h"
@@ -38,7 +39,7 @@ TEST_F(MelodyInstrumentMenu, OffersAtLeastSixInstrumentsWithTheFirstOneFree) {
     for (int i = 1; i < int(melody_scene::instruments().size()); ++i) {
         EXPECT_EQ(store().getString(keys::menu1Ens(i)), "No") << i;
         EXPECT_TRUE(shown(card(i) + "/Lock Cover")) << i;
-        EXPECT_EQ(priceLabel(i).text, std::to_string(instrument(i).price));
+        EXPECT_EQ(priceLabel(i).text, balanceText(instrument(i).price)) << "grouped like every figure";
     }
     EXPECT_FALSE(shown(card(0) + "/Lock Cover"));
     EXPECT_EQ(priceLabel(0).text, "0");

@@ -1,6 +1,7 @@
 // The song menu through its buttons: unlock slots, purchases in gold and diamonds, refusals,
 // the music buttons and their bonuses, the fast start and the way back.
 #include "support/menu_test_support.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "progress/sound_manager.h"
@@ -135,7 +136,7 @@ TEST_F(Purchase, ExactlyTheBalanceBuysTheItemAndLeavesZero) {
         enterWith(it, t.price);
         tap(t.item + "/Lock Cover");
         ASSERT_TRUE(shown(t.panel));
-        EXPECT_EQ(label(t.panel + "/Price"), std::to_string(t.price));
+        EXPECT_EQ(label(t.panel + "/Price"), balanceText(t.price)) << "grouped like every figure";
         const std::string name = label(t.panel + "/Item");
         EXPECT_FALSE(shown("Toast"));
         tap(t.panel + "/Buy");

@@ -278,7 +278,8 @@ Panels buildPanels(Scene& scene, const Controllers& c) {
     p.getGold = &purchasePanel(scene, p, c, "Get Gold Panel", "coin", "ui.button.gold");
     p.getDia = &purchasePanel(scene, p, c, "Get Dia Panel", "diamond", "ui.button.cyan");
     p.warning = &widgets::warningPanel(scene, p.canvas).gameObject();
-    Toast& toast = widgets::toast(scene, p.canvas);
+    // Low on the screen: the game-mode panel, back after a save, must stay readable under it.
+    Toast& toast = widgets::toast(scene, p.canvas, {0, -352});
     p.canvas->get<SlotSavedNotice>()->toast = &toast;
     p.getGold->get<PurchasePreview>()->toast = &toast;
     p.getDia->get<PurchasePreview>()->toast = &toast;

@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
+#include "progress/balance.h"
 #include "progress/loading_controller.h"
 #include "scenes/shared/advert_parts.h"
 #include "soundgen/content_sounds.h"
@@ -116,7 +117,7 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
     widgets::image(scene, &lock, "Currency", kCentre, {4, 6}, {38, 38}, gold ? "coin" : "diamond")
         .preserveAspect = true;
     // The price label is a child of the lock cover: owning the instrument hides both.
-    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, std::to_string(in.price),
+    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, balanceText(in.price),
                                 32, kGoldText, true);
     price.align = ui::Text::Align::Left;
     c.menu->ensturmanTexts.push_back(&price);
@@ -242,7 +243,7 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
         &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");
     save.onClick.bind(c.composer, &NotesMenuSpawnControls::SaveNote);
-    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 72 + advert_parts::kBannerSpace}, {480, 30},
+    widgets::text(scene, &panel, "Note Hint", kBottom, {0, 42 + advert_parts::kBannerSpace}, {480, 30},
                   "One row per note: untick a row for a rest", 21, Color::hex(0x9FB4DA));
     panel.setActive(false);
     return np;

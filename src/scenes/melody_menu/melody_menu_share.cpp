@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "progress/wrapped_text.h"
 #include "scenes/melody_menu/melody_menu_parts.h"
+#include "scenes/shared/advert_parts.h"
 #include "scenes/shared/melody_parts.h"
 #include "scenes/shared/my_music_widgets.h"
 #include "scenes/shared/widgets.h"
@@ -28,10 +29,12 @@ MelodyShareController& buildSharing(Scene& scene, GameObject& notePanel, GameObj
         share.instrumentNames.push_back(melody_scene::displayName(in.name));
     }
 
-    widgets::button(scene, &notePanel, "Import Melody Button", {0, 1}, {45, -124}, {82, 50}, "IMPORT",
+    // Under the composer's own buttons, clear of the balances at the top, at a size to be read.
+    const float y = 96 + advert_parts::kBannerSpace;
+    widgets::button(scene, &notePanel, "Import Melody Button", {0.5f, 0}, {-112, y}, {200, 50}, "IMPORT",
                     "ui.button.cyan")
         .onClick.bind(&share, &MelodyShareController::OnClickOpenImport);
-    widgets::button(scene, &notePanel, "Share Button", {1, 1}, {-45, -124}, {82, 50}, "SHARE",
+    widgets::button(scene, &notePanel, "Share Button", {0.5f, 0}, {112, y}, {200, 50}, "SHARE",
                     "ui.button.gold")
         .onClick.bind(&share, &MelodyShareController::OnClickShare);
 

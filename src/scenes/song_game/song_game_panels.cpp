@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "progress/balance.h"
 #include "progress/column_keys_hint.h"
 #include "progress/settings_panel.h"
 #include "scenes/shared/settings_parts.h"
@@ -75,7 +76,7 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     panel.add<BestScoreLabel>().label = &best;
 
     p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
-                                      "CONTINUE  1000", "ui.button.gold", "coin");
+                                      "CONTINUE  " + balanceText(GameoverControls::kContinuePrice), "ui.button.gold", "coin");
     p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {390, 86},
                                         "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",

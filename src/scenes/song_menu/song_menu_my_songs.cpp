@@ -31,14 +31,14 @@ void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicCon
     row.onClick.bind(&mine, &MySongsMenu::OnClickMySong, song.song);
 
     ui::Button& speaker =
-        widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.off");
+        widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.on");
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, song.song);
     chooser.clipButtonsImage[std::size_t(song.song)] =
         speaker.gameObject().findChild("Icon")->get<ui::Image>();
 
-    const bool twoLines = song.title.size() > 17;
-    ui::Text& title = widgets::text(scene, &r, "Title", kLeft, {215, 15}, {230, 32}, song.title,
-                                    twoLines ? 20 : 26, Color::white(), true);
+    // One size for every title, as in the song list.
+    ui::Text& title =
+        widgets::text(scene, &r, "Title", kLeft, {215, 15}, {230, 32}, song.title, 22, Color::white(), true);
     title.align = ui::Text::Align::Left;
     ui::Image& badge =
         widgets::image(scene, &r, "My Song Mark", kLeft, {146, -20}, {104, 28}, "ui.button.gold");

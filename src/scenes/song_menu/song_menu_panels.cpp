@@ -1,6 +1,7 @@
 // The overlays of the song menu: the hit-sound panel, the purchase panels and the tutorials.
 #include "art/catalog.h"
 #include "platform/audio/audio.h"
+#include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/song_menu/song_menu_parts.h"
@@ -43,14 +44,17 @@ ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2
     ui::Button& cover = widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.panel", "",
                                         Color{0.78f, 0.8f, 0.95f, 1});
     GameObject& c = cover.gameObject();
-    const float icon = size.y * 0.5f;
-    widgets::image(scene, &c, "Lock", kLeft, {icon * 0.5f + 8, 0}, {icon, icon}, "lock").raycastTarget =
+    // A small padlock and the coin or diamond at the ends; the figure, grouped by thousands like
+    // every other, gets the room between them.
+    const float icon = size.y * 0.5f, lock = size.y * 0.36f;
+    widgets::image(scene, &c, "Lock", kLeft, {lock * 0.5f + 7, 0}, {lock, lock}, "lock").raycastTarget =
         false;
-    widgets::image(scene, &c, "Currency", kRight, {-(icon * 0.5f + 8), 0}, {icon, icon},
+    widgets::image(scene, &c, "Currency", kRight, {-(icon * 0.5f + 6), 0}, {icon, icon},
                    currencyIcon(currency))
         .raycastTarget = false;
-    ui::Text& label = widgets::text(scene, &c, "Price", kCentre, {0, 0}, {size.x - 2 * icon - 24, size.y - 8},
-                                    std::to_string(price), fontSize,
+    const float textWidth = size.x - lock - icon - 22;
+    ui::Text& label = widgets::text(scene, &c, "Price", kLeft, {lock + 10 + textWidth / 2, 0},
+                                    {textWidth, size.y - 8}, balanceText(price), fontSize,
                                     currency == content::Currency::Gold ? kGoldText : kCyanText, true);
     return label;
 }

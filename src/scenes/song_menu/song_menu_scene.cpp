@@ -49,8 +49,12 @@ std::string displayName(const std::string& tableName) {
 }
 
 // A title too long for one line of the row goes on two, split at the space nearest its middle.
+// Every row's title has one size, so that none looks more important than another.
+// The size and width that hold the longest line ("the Mountain King") without shrinking it.
+constexpr int kTitleSize = 19;
+constexpr float kTitleWidth = 204;
 std::vector<std::string> titleLines(const std::string& title) {
-    constexpr std::size_t kOneLine = 17;
+    constexpr std::size_t kOneLine = 14;
     if (title.size() <= kOneLine) return {title};
     std::size_t best = std::string::npos;
     for (std::size_t i = 0; i < title.size(); ++i)
@@ -72,7 +76,7 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     row.onClick.bind(&menu, &MusicMenuController::MenuMusicTextControls, n);
 
     ui::Button& speaker =
-        widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.off");
+        widgets::button(scene, &r, "Speaker", kLeft, {46, 0}, {64, 64}, "", "ui.button.cyan", "speaker.on");
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, n);
     chooser.clipButtonsImage.push_back(speaker.gameObject().findChild("Icon")->get<ui::Image>());
 
@@ -80,12 +84,12 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     const bool twoLines = lines.size() > 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ui::Text& title =
-            widgets::text(scene, &r, "Title", kLeft, {190, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                          {180, 32}, lines[i], twoLines ? 22 : 26, Color::white(), true);
+            widgets::text(scene, &r, "Title", kLeft, {181, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                          {kTitleWidth, 32}, lines[i], kTitleSize, Color::white(), true);
         title.align = ui::Text::Align::Left;
     }
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {190, twoLines ? -28.f : -20.f}, {180, 26},
-                                  difficulty, 19, kCyanText);
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {181, twoLines ? -28.f : -20.f},
+                                  {kTitleWidth, 26}, difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
     // The stars of the song's best SONG mode run, beside its difficulty.
@@ -270,8 +274,10 @@ void buildSongMenuScene(Scene& scene) {
     auto& chooser = controllers.add<SelectMusicController>();
     chooser.mainSource = &controllers.add<AudioSource>();
     chooser.mainSource->setBus(AudioBus::Music);
-    chooser.soundOn = art::sprite("speaker.on");
-    chooser.soundOff = art::sprite("speaker.off");
+    // The preview buttons say what a press does: a speaker to listen, a pause while it plays. A
+    // crossed speaker would read as "sound off".
+    chooser.soundOn = art::sprite("pause.icon");
+    chooser.soundOff = art::sprite("speaker.on");
     chooser.trailerClipSounds.resize(content::songs().size());
     chooser.previewSource = songmenu::songPreview;
     for (const auto& song : content::songs()) chooser.rpmValue.push_back(song.rpm);
