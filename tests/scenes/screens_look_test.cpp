@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "art/catalog.h"
@@ -37,9 +38,15 @@ protected:
         const float k = std::min({1.f, r.w / float(img->width()), r.h / float(img->height())});
         return float(t.fontSize) * k;
     }
-    void enterSongMenu() {
-        launch(kMainMenuScene, {}, [](Prefs& p) {
+    void enterSongMenu(const std::vector<std::string>& ownSongTitles = {}) {
+        launch(kMainMenuScene, {}, [&](Prefs& p) {
             for (const char* key : {keys::TSplash, keys::T4, keys::T5}) p.setInt(key, 1);
+            // Songs the player imported on an earlier launch, as the import leaves them.
+            p.setInt("ozelSarkiSayisi", int(ownSongTitles.size()));
+            for (std::size_t k = 0; k < ownSongTitles.size(); ++k) {
+                p.setString("ozelSarkiDosya" + std::to_string(k), "own-" + std::to_string(k) + ".mid");
+                p.setString("ozelSarkiAd" + std::to_string(k), ownSongTitles[k]);
+            }
         });
         tap("Songs Button");
         settle();
@@ -86,30 +93,43 @@ TEST_F(ScreensLook, APreviewButtonShowsWhatAPressDoes) {
     EXPECT_EQ(icon(1), art::sprite("speaker.on"));
 }
 
-// Every song title is drawn at one size, one line or two.
+// Every song title is drawn at one size, one line or two, the player's own songs' too.
 TEST_F(ScreensLook, EverySongTitleHasOneSize) {
-    enterSongMenu();
-    std::vector<float> sizes;
-    for (int n = 0; n < int(content::songs().size()); ++n)
-    {
-        GameObject& row = object("Song Row " + std::to_string(n));
+    const std::vector<std::string> own = {"Morning Walk", "Sunday Morning at the Lake"};
+    enterSongMenu(own);
+    std::vector<std::string> rows;
+    for (int n = 0; n < int(content::songs().size()); ++n) rows.push_back("Song Row " + std::to_string(n));
+    for (std::size_t k = 0; k < own.size(); ++k) rows.push_back("My Song Row " + std::to_string(k));
+    std::vector<std::pair<float, std::string>> sizes;
+    for (const std::string& path : rows) {
+        GameObject& row = object(path);
         for (int i = 0; i < row.childCount(); ++i)
-            if (row.child(i)->name == "Title") sizes.push_back(drawnSize(*row.child(i)->get<ui::Text>()));
+            if (row.child(i)->name == "Title") {
+                const ui::Text& title = *row.child(i)->get<ui::Text>();
+                sizes.emplace_back(drawnSize(title), path + " '" + title.text + "'");
+            }
     }
-    ASSERT_GE(sizes.size(), content::songs().size());
+    ASSERT_GE(sizes.size(), rows.size());
     const auto [least, most] = std::minmax_element(sizes.begin(), sizes.end());
-    EXPECT_GE(*least, *most - 0.5f) << "titles from " << *least << " to " << *most << " px";
+    EXPECT_GE(least->first, most->first - 0.5f)
+        << least->second << " at " << least->first << " px, " << most->second << " at " << most->first << " px";
 }
 
-// Prices are figures like the balances beside them: "1,500", not "1500".
+// Prices are figures like the balances beside them: "1,500", not "1500", and the separator
+// does not shrink a price below the others in the list.
 TEST_F(ScreensLook, PricesAreGroupedByThousandsLikeTheBalances) {
     enterSongMenu();
+    std::vector<float> sizes;
     for (int n = 0; n < int(content::songs().size()); ++n) {
         const int price = content::songs()[std::size_t(n)].price;
         if (price == 0) continue;
-        EXPECT_EQ(object("Song Row " + std::to_string(n) + "/Lock Cover/Price").get<ui::Text>()->text,
-                  balanceText(price));
+        const ui::Text& label = *object("Song Row " + std::to_string(n) + "/Lock Cover/Price").get<ui::Text>();
+        EXPECT_EQ(label.text, balanceText(price));
+        sizes.push_back(drawnSize(label));
     }
+    ASSERT_FALSE(sizes.empty());
+    const auto [least, most] = std::minmax_element(sizes.begin(), sizes.end());
+    EXPECT_GE(*least, *most - 0.5f) << "prices from " << *least << " to " << *most << " px";
     tap("Song Row 0");
     for (int j = 1; j < int(content::musicButtons().size()); ++j)
         EXPECT_EQ(object("Music Button " + std::to_string(j) + "/Lock Cover/Price").get<ui::Text>()->text,

@@ -30,18 +30,16 @@ void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicCon
     GameObject& r = row.gameObject();
     row.onClick.bind(&mine, &MySongsMenu::OnClickMySong, song.song);
 
+    // Laid out as a built-in song's row, with the mark where the difficulty would be.
     ui::Button& speaker =
-        widgets::button(scene, &r, "Speaker", kLeft, {50, 0}, {72, 72}, "", "ui.button.cyan", "speaker.on");
+        widgets::button(scene, &r, "Speaker", kLeft, {46, 0}, {64, 64}, "", "ui.button.cyan", "speaker.on");
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, song.song);
     chooser.clipButtonsImage[std::size_t(song.song)] =
         speaker.gameObject().findChild("Icon")->get<ui::Image>();
 
-    // One size for every title, as in the song list.
-    ui::Text& title =
-        widgets::text(scene, &r, "Title", kLeft, {215, 15}, {230, 32}, song.title, 22, Color::white(), true);
-    title.align = ui::Text::Align::Left;
-    ui::Image& badge =
-        widgets::image(scene, &r, "My Song Mark", kLeft, {146, -20}, {104, 28}, "ui.button.gold");
+    const bool twoLines = songTitleLabels(scene, r, song.title);
+    ui::Image& badge = widgets::image(scene, &r, "My Song Mark", kLeft, {kTitleLeft + 52, twoLines ? -28.f : -20.f},
+                                      {104, 28}, "ui.button.gold");
     badge.raycastTarget = false;
     widgets::text(scene, &badge.gameObject(), "Text", kCentre, {}, {100, 26}, "My song", 17, Color::white(),
                   true);

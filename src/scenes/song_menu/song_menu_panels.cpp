@@ -44,16 +44,16 @@ ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2
     ui::Button& cover = widgets::button(scene, parent, "Lock Cover", anchor, pos, size, "", "ui.panel", "",
                                         Color{0.78f, 0.8f, 0.95f, 1});
     GameObject& c = cover.gameObject();
-    // A small padlock and the coin or diamond at the ends; the figure, grouped by thousands like
-    // every other, gets the room between them.
-    const float icon = size.y * 0.5f, lock = size.y * 0.36f;
-    widgets::image(scene, &c, "Lock", kLeft, {lock * 0.5f + 7, 0}, {lock, lock}, "lock").raycastTarget =
+    // A small padlock and the coin or diamond at the ends, close to their edges; the figure,
+    // grouped by thousands like every other, gets the room between them.
+    const float icon = size.y * 0.45f, lock = size.y * 0.34f, edge = 5, gap = 2;
+    widgets::image(scene, &c, "Lock", kLeft, {edge + lock * 0.5f, 0}, {lock, lock}, "lock").raycastTarget =
         false;
-    widgets::image(scene, &c, "Currency", kRight, {-(icon * 0.5f + 6), 0}, {icon, icon},
+    widgets::image(scene, &c, "Currency", kRight, {-(edge + icon * 0.5f), 0}, {icon, icon},
                    currencyIcon(currency))
         .raycastTarget = false;
-    const float textWidth = size.x - lock - icon - 22;
-    ui::Text& label = widgets::text(scene, &c, "Price", kLeft, {lock + 10 + textWidth / 2, 0},
+    const float textWidth = size.x - lock - icon - 2 * (edge + gap);
+    ui::Text& label = widgets::text(scene, &c, "Price", kLeft, {edge + lock + gap + textWidth / 2, 0},
                                     {textWidth, size.y - 8}, balanceText(price), fontSize,
                                     currency == content::Currency::Gold ? kGoldText : kCyanText, true);
     return label;

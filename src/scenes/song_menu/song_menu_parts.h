@@ -35,6 +35,13 @@ GameObject& scrollList(Scene& scene, GameObject* parent, std::string name, const
 ui::Text& priceTag(Scene& scene, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, int price,
                    content::Currency currency, int fontSize);
 
+// A song's title on its row, at one size on every row, so that none looks more important than
+// another: a title too long for one line goes on two. The labels, each named "Title", start
+// kTitleLeft from the row's left edge. True when the title took two lines.
+inline constexpr float kTitleLeft = 79, kTitleWidth = 204;
+inline constexpr int kTitleSize = 19;
+bool songTitleLabels(Scene& scene, GameObject& row, const std::string& title);
+
 // Lines of text stacked from `top` downwards, `step` pixels apart; "" leaves half a step.
 void textLines(Scene& scene, GameObject* parent, float top, float step, int fontSize, Color color,
                const std::vector<std::string>& lines, float width = 420);

@@ -48,23 +48,6 @@ std::string displayName(const std::string& tableName) {
     return out;
 }
 
-// A title too long for one line of the row goes on two, split at the space nearest its middle.
-// Every row's title has one size, so that none looks more important than another.
-// The size and width that hold the longest line ("the Mountain King") without shrinking it.
-constexpr int kTitleSize = 19;
-constexpr float kTitleWidth = 204;
-std::vector<std::string> titleLines(const std::string& title) {
-    constexpr std::size_t kOneLine = 14;
-    if (title.size() <= kOneLine) return {title};
-    std::size_t best = std::string::npos;
-    for (std::size_t i = 0; i < title.size(); ++i)
-        if (title[i] == ' ' && (best == std::string::npos || std::abs(int(i) - int(title.size() / 2)) <
-                                                                 std::abs(int(best) - int(title.size() / 2))))
-            best = i;
-    if (best == std::string::npos) return {title};
-    return {title.substr(0, best), title.substr(best + 1)};
-}
-
 void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser,
              MenuADSController& adverts, int n, const content::SongEntry& song,
              const std::string& difficulty) {
@@ -80,15 +63,8 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     speaker.onClick.bind(&chooser, &SelectMusicController::OnClickPlayTrailerMusic, n);
     chooser.clipButtonsImage.push_back(speaker.gameObject().findChild("Icon")->get<ui::Image>());
 
-    const auto lines = titleLines(song.title);
-    const bool twoLines = lines.size() > 1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        ui::Text& title =
-            widgets::text(scene, &r, "Title", kLeft, {181, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                          {kTitleWidth, 32}, lines[i], kTitleSize, Color::white(), true);
-        title.align = ui::Text::Align::Left;
-    }
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {181, twoLines ? -28.f : -20.f},
+    const bool twoLines = songTitleLabels(scene, r, song.title);
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {kTitleLeft + kTitleWidth / 2, twoLines ? -28.f : -20.f},
                                   {kTitleWidth, 26}, difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
@@ -108,7 +84,7 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     play.preserveAspect = true;
     play.raycastTarget = false;
 
-    ui::Text& price = priceTag(scene, &r, kRight, {-76, 0}, {140, 62}, song.price, song.currency, 26);
+    ui::Text& price = priceTag(scene, &r, kRight, {-76, 0}, {140, 62}, song.price, song.currency, 24);
     ui::Button& cover = *price.gameObject().parent()->get<ui::Button>();
     cover.onClick.bind(&menu, &MusicMenuController::OnClickSelectGoldDia, std::string(currency));
     cover.onClick.bind(&menu, &MusicMenuController::MusicController, n);
