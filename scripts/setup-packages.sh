@@ -11,7 +11,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev
           timgm6mb-soundfont libsqlite3-dev zlib1g-dev fonts-dejavu-core
           libcpp-httplib-dev nlohmann-json3-dev libhiredis-dev libssl-dev libbrotli-dev
-          libsmf-dev libqrencode-dev libasound2-dev libboost-dev prometheus-cpp-dev libicu-dev)
+          libsmf-dev libqrencode-dev libasound2-dev libboost-dev prometheus-cpp-dev libicu-dev
+          libx11-dev)
 list_only=0
 for flag in "$@"; do
     case "$flag" in
@@ -19,7 +20,7 @@ for flag in "$@"; do
         # dpkg-shlibdeps (dpkg-dev).
         --tests) packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools redis-sentinel haproxy openssl
                             abcmidi midicsv appstream desktop-file-utils file dpkg-dev strace chromium systemd
-                            xdotool imagemagick x11-utils) ;;
+                            xdotool imagemagick x11-utils openbox) ;;
         --screenshots) packages+=(xvfb xauth xdotool imagemagick x11-utils) ;;
         --list) list_only=1 ;;
         *) echo "setup-packages.sh: unknown flag $flag (--tests, --screenshots, --list)" >&2; exit 2 ;;

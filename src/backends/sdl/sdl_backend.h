@@ -54,6 +54,8 @@ public:
     virtual void moveTo(const WindowPlace& place) = 0;
     // The usable area of every display (without panels and docks).
     virtual std::vector<WindowPlace> displays() const = 0;
+    // The window manager's frame around the window, as far as it is known yet.
+    virtual WindowFrame frame() const = 0;
     virtual void show() = 0;
     // The first frame, painted ahead (see paintAhead): the first present() only shows it when the
     // window has the size it was painted for and the list is the one painted.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "backends/sdl/quad_painter.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/surface_presenter.h"
+#include "backends/sdl/x11_frame.h"
 #include "platform/core/log.h"
 #include "platform/ui/screen.h"
 
@@ -59,6 +61,7 @@ public:
         updateLetterbox();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, pointers, keys);
+        settlePlacement();
         return !closed_;
     }
 
@@ -98,10 +101,12 @@ public:
     }
 
     void moveTo(const WindowPlace& wanted) override {
-        const WindowPlace p = keepOnDisplays(wanted, displays());
+        const WindowFrame f = frame();
+        const WindowPlace p = keepOnDisplays(wanted, displays(), f);
         SDL_SetWindowSize(window_, p.w, p.h);
-        SDL_SetWindowPosition(window_, p.x, p.y);
+        placeInside(p.x, p.y, f);
         place_ = p;
+        asked_ = p;
         fitted_ = false;
         updateLetterbox();
     }
@@ -111,22 +116,12 @@ public:
     void show() override {
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
-        // The usable area holds the window's frame too, known only once the window is up.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (fitted_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-            top + bottom + left + right > 0) {
-            const std::vector<WindowPlace> areas = displays();
-            const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
-            if (index < int(areas.size())) {
-                const WindowPlace& a = areas[std::size_t(index)];
-                WindowPlace inner = firstWindowPlace({a.x + left, a.y + top, a.w - left - right, a.h - top - bottom});
-                SDL_SetWindowSize(window_, inner.w, inner.h);
-                SDL_SetWindowPosition(window_, inner.x, inner.y);
-                updateLetterbox();
-            }
-        }
-        fitted_ = false;
-        notePlace();
+        // The window manager frames the window as it comes up, and the frame is known only then:
+        // the placing is finished as soon as it is (settlePlacement), within a few seconds.
+        settling_ = true;
+        settleUntil_ = frameMayCome(window_) ? seconds() + kSettleSeconds : 0;
+        SDL_PumpEvents();
+        settlePlacement();
     }
 
     void usePaintedAhead(std::shared_ptr<FrameAhead> frame) override {
@@ -134,6 +129,14 @@ public:
     }
 
     void fitToDisplay(bool on) { fitted_ = on; }
+
+    WindowFrame frame() const override {
+        WindowFrame f;
+        if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+            f.top + f.left + f.bottom + f.right > 0)
+            return f;
+        return x11FrameExtents(window_).value_or(WindowFrame{});
+    }
 
     bool closeQuickly(double seconds) override {
         SDL_HideWindow(window_);
@@ -171,14 +174,67 @@ public:
     }
 
 private:
+    // Long enough for a window manager on a busy machine; without one the window stays as it is.
+    static constexpr double kSettleSeconds = 10;
+
+    // Puts the window's inside at (x, y). A window manager puts its frame's corner where the window
+    // asks to be; SDL allows for that by the frame it knows, and where it knows none yet (the
+    // manager framed the window after SDL looked), the move allows for `frame` itself.
+    void placeInside(int x, int y, const WindowFrame& frame) {
+        WindowFrame known;
+        const bool sdlKnows = SDL_GetWindowBordersSize(window_, &known.top, &known.left, &known.bottom,
+                                                       &known.right) == 0 &&
+                              known.top + known.left + known.bottom + known.right > 0;
+        if (sdlKnows)
+            SDL_SetWindowPosition(window_, x, y);
+        else
+            SDL_SetWindowPosition(window_, x - frame.left, y - frame.top);
+    }
+
+    // Once the shown window has its frame: the first window is fitted to the usable area with the
+    // frame inside it, a remembered one is put back where it was left (its inside, not its
+    // frame, there) and kept on the screen title bar and all. Without a frame by the deadline
+    // (no window manager) the window stays as it is.
+    void settlePlacement() {
+        if (!settling_) return;
+        const WindowFrame f = frame();
+        const bool framed = f.top + f.left + f.bottom + f.right > 0;
+        if (!framed && seconds() <= settleUntil_) return;
+        settling_ = false;
+        const std::vector<WindowPlace> areas = displays();
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        std::optional<WindowPlace> target;
+        if (framed && fitted_ && index < int(areas.size())) {
+            const WindowPlace& a = areas[std::size_t(index)];
+            target = firstWindowPlace({a.x + f.left, a.y + f.top, a.w - f.left - f.right, a.h - f.top - f.bottom});
+        } else if (framed && asked_) {
+            target = keepOnDisplays(*asked_, areas, f);
+        }
+        fitted_ = false;
+        asked_.reset();
+        if (target) {
+            SDL_SetWindowSize(window_, target->w, target->h);
+            placeInside(target->x, target->y, f);
+            place_ = *target;
+            updateLetterbox();
+        } else {
+            notePlace();
+        }
+        Log::info("window: placed at " + formatWindowPlace(place_) + " in a frame of " + std::to_string(f.top) +
+                  " " + std::to_string(f.left) + " " + std::to_string(f.bottom) + " " + std::to_string(f.right) +
+                  " (top left bottom right)");
+    }
+
     void paint(const DrawList& list) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         painter_->paint(list, w, h, seconds());
     }
 
-    // The plain window's place, kept while it is fullscreen, maximised or minimised.
+    // The plain window's place, kept while it is fullscreen, maximised or minimised, and while the
+    // window manager frames it (it stands in passing where the frame first lands).
     void notePlace() const {
+        if (settling_) return;
         const Uint32 f = SDL_GetWindowFlags(window_);
         if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
         WindowPlace p;
@@ -345,6 +401,9 @@ private:
     std::vector<std::string> heldKeys_;
     mutable WindowPlace place_;
     bool fitted_ = false;  // opened at the size that fits the display, frame not counted yet
+    std::optional<WindowPlace> asked_;  // the place asked for before the window was framed
+    bool settling_ = false;
+    double settleUntil_ = 0;
     bool minimised_ = false;
     bool outputKnown_ = false;  // the screen's layout comes from this renderer's pixels
     bool closed_ = false;

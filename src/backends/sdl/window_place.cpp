@@ -22,12 +22,15 @@ long long overlap(const WindowPlace& a, const WindowPlace& b) {
 }
 }  // namespace
 
-WindowPlace keepOnDisplays(WindowPlace place, const std::vector<WindowPlace>& usableAreas) {
+WindowPlace keepOnDisplays(WindowPlace place, const std::vector<WindowPlace>& usableAreas,
+                           const WindowFrame& frame) {
     if (usableAreas.empty()) return place;
     const WindowPlace* best = &usableAreas.front();
     for (const WindowPlace& area : usableAreas)
         if (overlap(place, area) > overlap(place, *best)) best = &area;
-    const WindowPlace& d = *best;
+    // The window's inside must leave room for its frame on the display.
+    const WindowPlace d{best->x + frame.left, best->y + frame.top,
+                        std::max(1, best->w - frame.left - frame.right), std::max(1, best->h - frame.top - frame.bottom)};
     place.w = std::clamp(place.w, std::min(kSmallestWidth, d.w), d.w);
     place.h = std::clamp(place.h, std::min(kSmallestHeight, d.h), d.h);
     place.x = std::clamp(place.x, d.x, d.x + d.w - place.w);
