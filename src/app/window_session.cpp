@@ -72,6 +72,8 @@ bool WindowSession::frame() {
 bool WindowSession::close() {
     if (closed_) return true;
     closed_ = true;
+    // A replay being watched gives the player's store back first: the window's place is theirs.
+    engine_->setStandIn(nullptr);
     Prefs& prefs = engine_->prefs();
     prefs.setString(keys::settings::window, sdl::formatWindowPlace(window_->place()));
     // The window goes first: the player sees it close at once, whatever the rest takes.

@@ -1,7 +1,7 @@
 #pragma once
 // The panel at the end of a SONG mode chart: the run's score, 0 to 3 stars, accuracy, the longest
-// combo and the count of each judgment, with PLAY AGAIN, NEXT SONG and MENU. Showing it keeps the
-// song's best result.
+// combo and the count of each judgment, with PLAY AGAIN, NEXT SONG and MENU (and WATCH, which the
+// replays add). Showing it keeps the song's best result.
 #include <array>
 
 #include "platform/core/object.h"

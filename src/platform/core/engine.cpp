@@ -6,6 +6,7 @@
 #include "platform/net/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/draw.h"
+#include "platform/core/frame_stand_in.h"
 #include "platform/core/frame_watcher.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -40,6 +41,8 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Prefs> prefs, TextRasteriz
 }
 
 Engine::~Engine() {
+    // A stand-in still playing gives back what it put aside (the player's store) while all is here.
+    standIn_.reset();
     // Its callbacks point into the scene: they go first, never run.
     backend_.reset();
     if (scene_) {
@@ -292,7 +295,21 @@ void Engine::setClock(const EngineClock& c) {
 
 void Engine::touchNow(const PointerInput& in) { input_->process(*this, {in}, {}); }
 
+void Engine::setStandIn(std::unique_ptr<FrameStandIn> s) { standIn_ = std::move(s); }
+
+std::unique_ptr<Prefs> Engine::replacePrefs(std::unique_ptr<Prefs> prefs) {
+    std::swap(prefs, prefs_);
+    return prefs;
+}
+
 void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+    if (standIn_ && !standingIn_) {
+        standingIn_ = true;
+        standIn_->play(*this, realDt, pointers, keys);
+        standingIn_ = false;
+        if (standIn_ && standIn_->finished()) standIn_.reset();
+        return;
+    }
     if (keys.focusLost) prefs_->quietMoment();
     loader_->performPending(*this);
     if (Screen::generation() != screenSeen_) tellScreenResized();

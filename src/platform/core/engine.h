@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/frame_stand_in.h"
 #include "platform/net/backend_connection.h"
 #include "platform/ui/draw_list.h"
 #include "platform/core/random.h"
@@ -121,6 +122,12 @@ public:
     // Sees every scene being built and every frame's input (replays record through it); null for none.
     void setWatcher(FrameWatcher* w) { watcher_ = w; }
     FrameWatcher* watcher() const { return watcher_; }
+    // Hands the frames to a stand-in until it is finished (see frame_stand_in.h); null ends one now.
+    void setStandIn(std::unique_ptr<FrameStandIn> s);
+    FrameStandIn* standIn() const { return standIn_.get(); }
+    // Puts another store in the player's one's place (a replay watched plays in a store of its own)
+    // and hands back the one it replaced.
+    std::unique_ptr<Prefs> replacePrefs(std::unique_ptr<Prefs> prefs);
 
     // Called around fixed steps, for tests and tools that need to see each physics step.
     std::function<void()> afterFixedStep;
@@ -162,6 +169,8 @@ private:
     bool quitRequested_ = false;
     unsigned screenSeen_ = 0;
     FrameWatcher* watcher_ = nullptr;
+    std::unique_ptr<FrameStandIn> standIn_;
+    bool standingIn_ = false;  // inside the stand-in's play(): its frames are the engine's own
 
     std::vector<Component*> components_;
     // The components among them whose class has an update, or a fixed update, of its own, in the

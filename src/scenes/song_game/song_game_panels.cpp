@@ -5,6 +5,7 @@
 #include "progress/balance.h"
 #include "progress/column_keys_hint.h"
 #include "progress/settings_panel.h"
+#include "replay/watch_last_run.h"
 #include "scenes/shared/settings_parts.h"
 #include "scenes/song_game/song_game_parts.h"
 #include "scenes/shared/widgets.h"
@@ -87,8 +88,13 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     auto& againPrice = panel.add<PlayAgainPriceLabel>();
     againPrice.name = widgets::buttonLabel(*p.playAgain);
     againPrice.price = &price;
-    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {0, -600}, {390, 74}, "MENU",
+    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {-100, -600}, {190, 74}, "MENU",
                                       "ui.button.grey", "home.icon");
+    ui::Button& watch = widgets::button(scene, &box, "Watch", {0.5f, 1}, {100, -600}, {190, 74}, "WATCH",
+                                        "ui.button", "play.icon", kVioletTint);
+    auto& watcher = panel.add<replay::WatchLastRun>();
+    watcher.panel = &panel;
+    watch.onClick.bind(&watcher, &replay::WatchLastRun::OnClickWatch);
     p.gameOver = &panel;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "replay/watch_last_run.h"
 #include "results/results_panel.h"
 #include "scenes/shared/scenes.h"
 #include "scenes/song_game/song_game_parts.h"
@@ -61,8 +62,13 @@ results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, Loadi
     ui::Button& next = widgets::button(scene, &box, "Results Next Song", {0.5f, 1}, {0, -630}, {390, 84}, "NEXT SONG",
                                        "ui.button", "play.icon", kVioletTint);
     next.onClick.bind(&r, &results::ResultsPanel::OnClickNextSong);
-    ui::Button& menu = widgets::button(scene, &box, "Results Menu", {0.5f, 1}, {0, -722}, {390, 74}, "MENU",
+    ui::Button& menu = widgets::button(scene, &box, "Results Menu", {0.5f, 1}, {-100, -722}, {190, 74}, "MENU",
                                        "ui.button.grey", "home.icon");
+    ui::Button& watch = widgets::button(scene, &box, "Results Watch", {0.5f, 1}, {100, -722}, {190, 74}, "WATCH",
+                                        "ui.button", "play.icon", kVioletTint);
+    auto& watcher = panel.add<replay::WatchLastRun>();
+    watcher.panel = &panel;
+    watch.onClick.bind(&watcher, &replay::WatchLastRun::OnClickWatch);
     menu.onClick.bind(&r, &results::ResultsPanel::OnClickMenu);
     widgets::backButton(panel, menu);
     return r;
