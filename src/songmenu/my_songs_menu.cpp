@@ -107,7 +107,8 @@ void MySongsMenu::showImporting(bool on) {
 void MySongsMenu::refuse(const std::string& why, bool dropped) {
     SoundManager::PlaySound(Sound::No, 0.25f);
     if (dropped || !importPanel->activeSelf()) {
-        if (dropped) importPanel->setActive(false);
+        // The panel a drop opened goes with its outcome; one showing another import stays.
+        if (dropped && !job) importPanel->setActive(false);
         noticeText->set(why);
         noticePanel->setActive(true);
     } else {

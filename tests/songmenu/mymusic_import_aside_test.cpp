@@ -57,14 +57,17 @@ TEST_F(ImportAside, TheBarFillsWhileTheMenuAnswersAndCancelLeavesNothingBehind) 
 
     std::vector<float> fills = untilRendering();
     ASSERT_TRUE(importRunning());
-    // The menu answers meanwhile: CLOSE hides the panel and the import goes on; IMPORT shows it again.
-    tap("Import Panel/Close");
-    EXPECT_FALSE(shown("Import Panel"));
+    // A second file waits for the first, which goes on showing.
     runner().dropFile(walk.string());
     runner().step(2);
     ASSERT_TRUE(shown("Import Notice"));
     EXPECT_EQ(notice(), "Cannot import walk.mid: another song is being imported; wait for it first");
+    EXPECT_TRUE(importRunning());
     tap("Import Notice/Box/OK");
+    // The menu answers meanwhile: CLOSE hides the panel and the import goes on; IMPORT shows it again.
+    tap("Import Panel/Close");
+    EXPECT_FALSE(shown("Import Panel"));
+    runner().step(5);
     tap("Import Button");
     ASSERT_TRUE(importRunning()) << "the import went on while its panel was shut";
     for (int i = 0; i < 5; ++i) {
