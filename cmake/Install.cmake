@@ -37,7 +37,9 @@ set(TILEFALL_RELEASE_DATE 2026-12-24)
 configure_file(packaging/tilefall.desktop.in ${CMAKE_BINARY_DIR}/packaging/${TILEFALL_APP_ID}.desktop @ONLY)
 configure_file(packaging/tilefall.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${TILEFALL_APP_ID}.metainfo.xml @ONLY)
 
-install(TARGETS tilefall tilefall-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The verifier plays song scores again for the service's boards and runs wherever the service's
+# store is reached: it goes beside the service, with the game's content it plays against.
+install(TARGETS tilefall tilefall-server tilefall-verify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tilefall/content)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TILEFALL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -61,7 +63,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Tiles fall down four columns: tap the short ones, press and hold the long ones while a fill\n"
     "climbs. Songs and music buttons to unlock with gold and diamonds, a melody maker that plays\n"
     "your melody as falling note tiles on the instrument of your choice, and a leaderboard.\n"
-    "Includes tilefall-server, the leaderboard service.")
+    "Includes tilefall-server, the leaderboard service, and tilefall-verify, which plays the\n"
+    "scores sent to the song boards again and accepts only those that end as claimed.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tilefall)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

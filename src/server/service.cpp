@@ -7,13 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 
 #include "gold_pace.h"
 #include "house_ads.h"
 #include "rate_limiter.h"
 #include "score_routes.h"
 #include "storage.h"
+#include "store_address.h"
 #include "tickets.h"
 #include "validation.h"
 #include "web/public_boards.h"
@@ -411,62 +412,15 @@ ServiceCounters Service::counters() const {
 }
 
 std::unique_ptr<Storage> openStorage(const std::string& where) {
-    if (where.rfind("sqlite:", 0) == 0) {
-        std::string path = where.substr(7);
-        if (path.empty())
-            throw std::runtime_error("sqlite: needs a file path, as in sqlite:/var/lib/tilefall.sqlite");
-        return openSqliteStorage(path);
+    const StoreAddress at = parseStoreAddress(where);
+    switch (at.engine) {
+        case StoreAddress::Engine::Sqlite: return openSqliteStorage(at.path);
+        case StoreAddress::Engine::Redis:
+            return openRedisStorage(at.primary.first, at.primary.second, at.replica ? at.replica->first : "",
+                                    at.replica ? at.replica->second : 0);
+        case StoreAddress::Engine::RedisSentinel: return openRedisSentinelStorage(at.sentinels, at.master);
     }
-    auto split = [&](const std::string& hp, std::string& host, int& port, int defaultPort = 6379) {
-        auto colon = hp.rfind(':');
-        host = colon == std::string::npos ? hp : hp.substr(0, colon);
-        port = defaultPort;
-        if (colon != std::string::npos) {
-            try {
-                size_t used = 0;
-                port = std::stoi(hp.substr(colon + 1), &used);
-                if (used != hp.size() - colon - 1) port = -1;
-            } catch (const std::exception&) {
-                port = -1;
-            }
-        }
-        if (host.empty() || port <= 0 || port > 65535)
-            throw std::runtime_error("redis: expected HOST:PORT, got '" + hp + "' in " + where);
-    };
-    if (where.rfind("redis://", 0) == 0) {
-        std::string rest = where.substr(8);
-        // redis://HOST:PORT[?replica=HOST:PORT]
-        std::string replica;
-        if (auto q = rest.find("?replica="); q != std::string::npos) {
-            replica = rest.substr(q + 9);
-            rest = rest.substr(0, q);
-        }
-        std::string host, rhost;
-        int port = 0, rport = 0;
-        split(rest, host, port);
-        if (!replica.empty()) split(replica, rhost, rport);
-        return openRedisStorage(host, port, rhost, rport);
-    }
-    if (where.rfind("redis-sentinel://", 0) == 0) {
-        // redis-sentinel://HOST:PORT,HOST:PORT,.../MASTER-NAME
-        std::string rest = where.substr(17);
-        auto slash = rest.find('/');
-        std::string master = slash == std::string::npos ? "" : rest.substr(slash + 1);
-        if (master.empty() || master.find_first_of("/ ") != std::string::npos)
-            throw std::runtime_error("redis-sentinel: expected redis-sentinel://HOST:PORT,.../MASTER-NAME, got " +
-                                     where);
-        std::vector<std::pair<std::string, int>> sentinels;
-        std::stringstream list(rest.substr(0, slash));
-        for (std::string hp; std::getline(list, hp, ',');) {
-            std::string host;
-            int port = 0;
-            split(hp, host, port, 26379);
-            sentinels.emplace_back(host, port);
-        }
-        if (sentinels.empty()) throw std::runtime_error("redis-sentinel: no sentinel given in " + where);
-        return openRedisSentinelStorage(sentinels, master);
-    }
-    throw std::runtime_error("unknown store " + where + " (use sqlite:PATH, redis://HOST:PORT or redis-sentinel://HOST:PORT,.../MASTER)");
+    throw std::logic_error("unknown engine");
 }
 
 }  // namespace tf::server

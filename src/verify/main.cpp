@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/core/paths.h"
 #include "scenes/shared/scenes.h"
 #include "score_store.h"
+#include "storage.h"
 #include "verify/bench.h"
 #include "verify/replay_check.h"
 
@@ -29,15 +31,20 @@ namespace {
 using namespace tf;
 
 const char* const kUsage =
-    "usage: tilefall-verify --store sqlite:PATH|redis://HOST:PORT [options]\n"
+    "usage: tilefall-verify --store sqlite:PATH|redis://HOST:PORT|redis-sentinel://... [options]\n"
+    "       tilefall-verify --bench [--workers W] [--runs R]   R three-minute runs, W verifiers\n"
+    "Takes pending song scores from the service's store, plays each replay again and accepts the\n"
+    "score only if it ends as claimed; start as many as the queue needs.\n"
+    "options:\n"
+    "  --store WHERE      the service's own store: sqlite:PATH, redis://HOST:PORT or\n"
+    "                     redis-sentinel://HOST:PORT,HOST:PORT,.../MASTER-NAME (follows failovers)\n"
     "  --once             stop when no score is waiting (default: wait for more)\n"
     "  --lease S          seconds a verifier may hold a score before another takes it (default 60;\n"
     "                     every verifier of a store uses the same)\n"
     "  --name N           this verifier's name in the queue (default HOST-PID)\n"
     "  --cpu-seconds S    CPU time one replay may take (default 10)\n"
     "  --memory-mib M     address space one replay may take (default 2048)\n"
-    "  --cache-dir DIR    where rendered sounds are cached (default XDG cache home)\n"
-    "       tilefall-verify --bench [--workers W] [--runs R]   R three-minute runs, W verifiers\n";
+    "  --cache-dir DIR    where rendered sounds are cached (default XDG cache home)\n";
 
 struct Options {
     std::string store, name, cacheDir;
@@ -205,9 +212,22 @@ int main(int argc, char** argv) {
     }
     try {
         auto store = server::openScoreStore(o.store);
-        if (!store) return usage("this store keeps no song scores");
         for (;;) {
-            auto job = store->take(o.name, o.lease);
+            // A store that stops answering for a while (a failover, a restart) is waited for: a
+            // score held meanwhile goes to whoever asks once its lease runs out. A single round
+            // (--once) reports it instead.
+            auto retryLater = [&](const server::StorageUnavailable& e) {
+                if (o.once) throw;
+                std::cerr << "tilefall-verify: " << e.what() << "; asking again in a second\n";
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            };
+            std::optional<server::ScoreJob> job;
+            try {
+                job = store->take(o.name, o.lease);
+            } catch (const server::StorageUnavailable& e) {
+                retryLater(e);
+                continue;
+            }
             if (!job) {
                 if (o.once) return 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -218,7 +238,13 @@ int main(int argc, char** argv) {
             const auto started = std::chrono::steady_clock::now();
             const verify::Verdict v = checkInChild(o, job->claim);
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            const bool mine = store->decide(*job, v.accepted, v.reason);
+            bool mine = false;
+            try {
+                mine = store->decide(*job, v.accepted, v.reason);
+            } catch (const server::StorageUnavailable& e) {
+                retryLater(e);
+                continue;
+            }
             std::printf("%s %s %s%s%s in %.3f s\n", mine ? "decided" : "too late for", job->id.c_str(),
                         v.accepted ? "accepted" : "refused", v.accepted ? "" : ": ", v.reason.c_str(), took);
             std::fflush(stdout);

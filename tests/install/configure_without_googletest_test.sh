@@ -40,7 +40,7 @@ for case in "${cases[@]}"; do
     fi
     if [ "$configured" = yes ]; then
         targets=$(cmake --build "$dir" --target help)
-        for t in tilefall tilefall-server; do
+        for t in tilefall tilefall-server tilefall-verify; do
             grep -qE "^\.\.\. $t\$" <<<"$targets" || fail "configure '${extra:-default}' has no $t target"
         done
         if grep -qE '^\.\.\. tilefall(_service)?_tests$' <<<"$targets"; then

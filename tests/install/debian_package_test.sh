@@ -29,7 +29,7 @@ for dep in libsdl2-2.0-0 libfluidsynth3 libsqlite3-0 timgm6mb-soundfont fonts-de
 done
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$tmp/files.txt"
-for f in /usr/bin/tilefall /usr/bin/tilefall-server /usr/share/tilefall/content/songs.tsv \
+for f in /usr/bin/tilefall /usr/bin/tilefall-server /usr/bin/tilefall-verify /usr/share/tilefall/content/songs.tsv \
          /usr/share/tilefall/content/instruments.tsv "/usr/share/applications/$app_id.desktop" \
          "/usr/share/metainfo/$app_id.metainfo.xml" /usr/share/icons/hicolor/16x16/apps/tilefall.png \
          /usr/share/icons/hicolor/48x48/apps/tilefall.png /usr/share/icons/hicolor/256x256/apps/tilefall.png \
@@ -47,4 +47,6 @@ grep -qxF 'ExecStart=/usr/bin/tilefall-server --store sqlite:%S/tilefall-server/
 dpkg-deb -x "$deb" "$tmp/root"
 out=$(env -i PATH=/usr/bin:/bin "$tmp/root/usr/bin/tilefall" --version) || fail "the packaged tilefall does not run"
 [ "$out" = "tilefall $version" ] || fail "the packaged tilefall says '$out'"
+help=$(env -i PATH=/usr/bin:/bin "$tmp/root/usr/bin/tilefall-verify" --help) || fail "the packaged tilefall-verify --help failed"
+[[ "$help" == "usage: tilefall-verify --store "* ]] || fail "the packaged tilefall-verify --help says '$help'"
 echo "PASS: $(wc -l <"$tmp/files.txt") entries; Depends: $depends"

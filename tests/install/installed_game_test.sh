@@ -28,7 +28,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
 
-for f in bin/tilefall bin/tilefall-server share/tilefall/content/songs.tsv \
+for f in bin/tilefall bin/tilefall-server bin/tilefall-verify share/tilefall/content/songs.tsv \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"; do
     [ -f "$prefix/$f" ] || fail "cmake --install did not put $f"
 done
@@ -48,7 +48,7 @@ for n in 16 32 48 64 128 256; do
     [ -f "$prefix/share/icons/hicolor/${n}x${n}/apps/tilefall.png" ] || fail "no ${n}x${n} icon"
 done
 
-for bin in tilefall tilefall-server; do
+for bin in tilefall tilefall-server tilefall-verify; do
     [ "$kind" = sanitized ] && break
     if grep -a -q -F -e "$src" -e "$build" "$prefix/bin/$bin"; then
         grep -a -o -F -e "$src" -e "$build" "$prefix/bin/$bin" | sort | uniq -c
@@ -69,6 +69,11 @@ unshare --mount --propagation private bash -euo pipefail -c '
     run() { env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" \
                 "$tmp/prefix/bin/tilefall" "$@"; }
     run --version >"$tmp/version.txt"
+    # The verifier starts from the prefix alone and says how it is run.
+    env -i PATH=/usr/bin:/bin "$tmp/prefix/bin/tilefall-verify" --help >"$tmp/verify-help.txt" 2>&1 \
+        || { cat "$tmp/verify-help.txt"; echo "FAIL: the installed tilefall-verify --help failed"; exit 1; }
+    grep -q "^usage: tilefall-verify --store " "$tmp/verify-help.txt" \
+        || { cat "$tmp/verify-help.txt"; echo "FAIL: the installed tilefall-verify --help printed no usage"; exit 1; }
     run --headless --autoplay --seconds 5 >"$tmp/demo.txt" 2>&1 || { cat "$tmp/demo.txt"; echo "FAIL: the demo failed"; exit 1; }
     # The server reads its house adverts from the same content and will not start without them.
     env -i PATH=/usr/bin:/bin "$tmp/prefix/bin/tilefall-server" --listen 127.0.0.1:0 \

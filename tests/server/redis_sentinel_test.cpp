@@ -1,6 +1,7 @@
 // A real tilefall-server on a `redis-sentinel://` store: an update is answered 200 only once a
 // replica holds it, 503 when none confirms it in time, and the service follows the primary
 // when a sentinel moves it.
+#include "score_store.h"
 #include "server_process.h"
 
 namespace tf::server::testing {
@@ -127,6 +128,73 @@ TEST(RedisSentinelStore, AnUpdateIsAcknowledgedOnlyOnceAReplicaHoldsItAndFollows
     ASSERT_EQ(board.status, 200) << board.raw;
     ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
     EXPECT_EQ(board.body["entries"][0]["value"], 8);
+}
+
+// Song scores behind Sentinel: a score is taken (202) only once a replica holds it, a verifier on
+// the same address decides it, and both the service and the verifier follow the primary when a
+// sentinel moves it, the board whole.
+TEST(RedisSentinelStore, SongScoresAreKeptByAReplicaAndFollowTheNewPrimary) {
+    RedisServer primary({"--repl-diskless-sync-delay", "0"});
+    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port()), "--repl-diskless-sync-delay", "0"});
+    ASSERT_TRUE(replica.waitReplicaLinked());
+    Sentinel sentinel(primary.port());
+    ASSERT_TRUE(within(20, [&] { return sentinel.primaryPort() == primary.port() && sentinel.knowsReplicas(1); }));
+    const std::string where = "redis-sentinel://127.0.0.1:" + std::to_string(sentinel.port()) + "/tilefall";
+
+    ServerProcess server({"--rate-limit-address", "0", "--rate-limit-ticket", "0"}, where);
+    ASSERT_GT(server.port(), 0) << server.firstLine();
+    auto http = server.client();
+    Reply in = toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-song", "create_account": true})",
+                                  "application/json"));
+    ASSERT_EQ(in.status, 200) << in.raw;
+    httplib::Headers auth{{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
+    auto send = [&](int score) {
+        json body{{"song", "2"}, {"mode", "classic"}, {"score", score}, {"replay", "VEZSUAEAAAA="}};
+        return toReply(http->Post("/v1/scores", auth, body.dump(), "application/json"));
+    };
+    auto state = [&](const std::string& id) {
+        return toReply(http->Get(("/v1/scores/" + id).c_str(), auth)).body.value("state", "");
+    };
+    auto best = [&]() -> int {
+        Reply r = toReply(http->Get("/v1/leaderboard/song?song=2&mode=classic&top=5", auth));
+        return r.status == 200 && r.body["entries"].size() == 1 ? r.body["entries"][0]["score"].get<int>() : -1;
+    };
+    auto verifier = openScoreStore(where);
+    // One verifier's round: true once it has decided a score (a store moving under it may refuse
+    // a few rounds).
+    auto decideOne = [&] {
+        try {
+            auto job = verifier->take("verifier-a", 60);
+            return job && verifier->decide(*job, true, "");
+        } catch (const StorageUnavailable&) {
+            return false;
+        }
+    };
+
+    Reply sent = send(300);
+    ASSERT_EQ(sent.status, 202) << sent.raw;
+    const std::string first = sent.body["id"];
+    EXPECT_EQ(replica.reply("HGET {scores}:score:" + first + " score"), "300") << "held by the replica already";
+    ASSERT_TRUE(within(10, decideOne));
+    EXPECT_EQ(state(first), "accepted");
+    EXPECT_EQ(best(), 300);
+
+    ASSERT_TRUE(within(30, [&] { return sentinel.reply("SENTINEL FAILOVER tilefall") == "OK"; }));
+    ASSERT_TRUE(within(30, [&] { return sentinel.primaryPort() == replica.port(); }));
+    ASSERT_TRUE(within(30, [&] {
+        sent = send(450);
+        return sent.status == 202;
+    })) << sent.raw;
+    const std::string second = sent.body["id"];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(primary.reply("HGET {scores}:score:" + second + " score"), "450") << "held by the new replica";
+    // A score refused meanwhile (503: no replica confirmed it) may wait in the queue too.
+    ASSERT_TRUE(within(30, [&] {
+        decideOne();
+        return state(second) == "accepted";
+    }));
+    EXPECT_EQ(state(first), "accepted");
+    EXPECT_EQ(best(), 450);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // top. A verifier that dies holding a score loses it to the next once its lease runs out, and its
 // late verdict changes nothing: each score is decided once.
 #include <chrono>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "score_routes.h"
 #include "server_process.h"
@@ -305,6 +307,155 @@ TEST(SongScoresServer, AScoreWithALongReplayIsTakenAndOtherRoutesKeepTheirBound)
     EXPECT_EQ(state.status, 200) << state.raw;
     EXPECT_EQ(state.body["state"], "pending");
     EXPECT_EQ(toReply(c->Post("/v1/display-name", auth, std::string(20 * 1024, ' '), "application/json")).status, 413);
+}
+
+// A Service on `where` with its song scores, and players to send them.
+struct SongService {
+    explicit SongService(const std::string& where) : scores(openScoreStore(where)) {
+        ServiceConfig config;
+        config.addressRequestsPerSecond = config.ticketRequestsPerSecond = 0;
+        config.scores = scores;
+        service = std::make_unique<Service>(openStorage(where), config);
+    }
+    // {player id, ticket}
+    std::pair<std::string, std::string> player(int n, const std::string& name) {
+        Reply r = call(*service, "POST", "/v1/login", json{{"custom_id", customId(n)}, {"create_account", true}}.dump());
+        EXPECT_EQ(r.status, 200) << r.raw;
+        const std::string t = r.body.value("session_ticket", "");
+        EXPECT_EQ(call(*service, "POST", "/v1/display-name", json{{"display_name", name}}.dump(), t).status, 200);
+        return {r.body.value("player_id", ""), t};
+    }
+    std::string send(const std::string& ticket, int score, const std::string& song = "2") {
+        Reply r = call(*service, "POST", "/v1/scores",
+                       json{{"song", song}, {"mode", "classic"}, {"score", score}, {"replay", kReplay}}.dump(), ticket);
+        EXPECT_EQ(r.status, 202) << r.raw;
+        return r.body.value("id", "");
+    }
+    std::string state(const std::string& ticket, const std::string& id) {
+        Reply r = call(*service, "GET", "/v1/scores/" + id, "", ticket);
+        return r.status == 200 ? r.body.value("state", "") : std::to_string(r.status);
+    }
+    // "name score" per row, in board order.
+    std::vector<std::string> board(const std::string& ticket, const std::string& window, const std::string& song = "2") {
+        Reply r = call(*service, "GET", "/v1/leaderboard/song", "", ticket,
+                       {{"song", song}, {"mode", "classic"}, {window, "10"}});
+        EXPECT_EQ(r.status, 200) << r.raw;
+        std::vector<std::string> out;
+        for (const auto& e : r.body["entries"])
+            out.push_back(e["display_name"].get<std::string>() + " " + std::to_string(e["score"].get<int>()));
+        return out;
+    }
+    std::shared_ptr<ScoreStore> scores;
+    std::unique_ptr<Service> service;
+};
+
+using Rows = std::vector<std::string>;
+
+// A one-node Cluster refuses (CROSSSLOT) any transaction or script whose keys span two slots, as
+// a real one does: a score sent, held past a lease, taken again, decided and shown, start to end.
+TEST(SongScoresOnRedis, OnAClusterEveryPathKeepsToOneHashSlot) {
+    auto cluster = RedisServer::oneNodeCluster();
+    SongService s(cluster->address());
+    auto [ann, tAnn] = s.player(50, "Ann");
+    auto [bob, tBob] = s.player(51, "Bob");
+    const std::string first = s.send(tAnn, 400), forged = s.send(tBob, 999), second = s.send(tBob, 400);
+    auto held = s.scores->take("verifier-a", 1);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->id, first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // verifier-a goes quiet
+    auto again = s.scores->take("verifier-b", 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, first);
+    EXPECT_TRUE(s.scores->decide(*again, true, ""));
+    EXPECT_FALSE(s.scores->decide(*held, true, "")) << "the late verdict changes nothing";
+    for (auto job = s.scores->take("verifier-b", 30); job; job = s.scores->take("verifier-b", 30))
+        EXPECT_TRUE(s.scores->decide(*job, job->claim.score != 999, "the replay ends with score 400, not 999"));
+    EXPECT_EQ(s.state(tAnn, first), "accepted");
+    EXPECT_EQ(s.state(tBob, forged), "refused");
+    EXPECT_EQ(s.state(tBob, second), "accepted");
+    EXPECT_EQ(s.board(tBob, "top"), (Rows{"Ann 400", "Bob 400"}));
+    EXPECT_EQ(s.board(tBob, "max"), (Rows{"Ann 400", "Bob 400"}));
+}
+
+// A store that took song scores before every key of theirs carried one hash tag: its boards, its
+// decided and waiting scores (one held by a verifier) and its counters carry over when the store
+// opens again, and new scores take their places after them. Either the store opens in the new
+// layout for the first time, or a new service ran on it already (an earlier one writing beside
+// it): its queue and its board are kept, merged with the earlier ones.
+TEST(SongScoresOnRedis, ScoresOfTheEarlierKeyLayoutCarryOverWhenTheStoreOpens) {
+    RedisServer redis;
+    auto boardScore = [](long long value, long long reach) {
+        return std::to_string(value * 4194304 + (4194303 - reach));
+    };
+    for (const bool newLayoutBeside : {false, true}) {
+        SCOPED_TRACE(newLayoutBeside ? "a new service ran beside it" : "first opened in the new layout");
+        redis.command("FLUSHALL");
+        std::string ann, tAnn, bob, tBob, cem, tCem;
+        {
+            SongService before(redis.address());
+            std::tie(ann, tAnn) = before.player(60, "Ann");
+            std::tie(bob, tBob) = before.player(61, "Bob");
+            std::tie(cem, tCem) = before.player(62, "Cem");
+        }
+        if (newLayoutBeside)
+            redis.command("ZADD {scores}:board:classic:2 " + boardScore(250, 0) + " " + bob);  // lower than his 300
+        else
+            redis.command("DEL {scores}:queue");
+        // The earlier layout as its service left it: Ann's 300 and Bob's 300, Ann's first; Ann's
+        // refused forgery; Cem's 700 on another song; Bob's 500 waiting, held by a verifier; the
+        // board score is value * 2^22 + (2^22 - 1 - reach).
+        auto hset = [&](int id, const std::string& player, const std::string& song, int score, int state) {
+            redis.command("HSET score:" + std::to_string(id) + " player " + player + " song " + song +
+                          " mode classic score " + std::to_string(score) + " replay " + kReplay + " state " +
+                          std::to_string(state) + " reason " + (state == 2 ? "forged" : "-"));
+        };
+        hset(1, ann, "2", 300, 1);
+        hset(2, bob, "2", 300, 1);
+        hset(3, ann, "2", 900, 2);
+        hset(4, cem, "5", 700, 1);
+        hset(5, bob, "2", 500, 0);
+        redis.command("ZADD songboard:classic:2 " + boardScore(300, 1) + " " + ann + " " + boardScore(300, 2) + " " +
+                      bob);
+        redis.command("ZADD songboard:classic:5 " + boardScore(700, 3) + " " + cem);
+        redis.command("SET scores:seq 5");
+        redis.command("SET songboard:seq 3");
+        redis.command("HSET scores:decided accepted 3 refused 1");
+        redis.command("XGROUP CREATE scores:queue verifiers 0 MKSTREAM");
+        redis.command("XADD scores:queue * id 5");
+        redis.command("XREADGROUP GROUP verifiers earlier-verifier COUNT 1 STREAMS scores:queue >");
+
+        SongService s(redis.address());
+        EXPECT_EQ(s.board(tCem, "top"), (Rows{"Ann 300", "Bob 300"}));
+        EXPECT_EQ(s.board(tCem, "top", "5"), (Rows{"Cem 700"}));
+        EXPECT_EQ(s.state(tAnn, "1"), "accepted");
+        EXPECT_EQ(s.state(tAnn, "3"), "refused");
+        EXPECT_EQ(s.state(tBob, "5"), "pending");
+        EXPECT_EQ(s.state(tAnn, "5"), "404") << "still only its player's";
+
+        // Cem reaches 300 after both; Bob's held score goes to a verifier once its lease is out.
+        EXPECT_EQ(s.send(tCem, 300), "6");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        std::set<std::string> decided;
+        while (auto job = s.scores->take("verifier-new", 1)) {
+            EXPECT_EQ(job->claim.score, job->id == "5" ? 500 : 300);
+            EXPECT_TRUE(s.scores->decide(*job, true, ""));
+            EXPECT_TRUE(decided.insert(job->id).second) << job->id << " twice";
+        }
+        EXPECT_EQ(decided, (std::set<std::string>{"5", "6"}));
+        const ScoreCounts counted = s.scores->counts();
+        EXPECT_EQ(counted.accepted, 5);
+        EXPECT_EQ(counted.refused, 1);
+        EXPECT_EQ(counted.pending, 0);
+        EXPECT_EQ(s.board(tCem, "top"), (Rows{"Bob 500", "Ann 300", "Cem 300"}));
+
+        // Nothing of the earlier layout is left, and opening again moves nothing twice.
+        for (const char* key : {"score:1", "score:5", "songboard:classic:2", "scores:queue", "scores:seq",
+                                "songboard:seq", "scores:decided"})
+            EXPECT_EQ(redis.reply(std::string("TYPE ") + key), "none") << key;
+        SongService reopened(redis.address());
+        EXPECT_EQ(reopened.board(tCem, "top"), (Rows{"Bob 500", "Ann 300", "Cem 300"}));
+        EXPECT_EQ(reopened.send(tAnn, 10), "7");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SongScores, ::testing::Values("sqlite", "redis"),
