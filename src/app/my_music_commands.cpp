@@ -57,8 +57,8 @@ int runMyMusicCommand(const Options& o) {
     if (!o.importFile.empty()) {
         try {
             const auto song = songmenu::importSong(*store, o.importFile);
-            std::printf("imported \"%s\" as song %d (tile speed %.1f)\n", song.title.c_str(), song.song,
-                        double(song.rpm));
+            std::printf("imported \"%s\" as song %d (tile speed %.1f)%s\n", song.title.c_str(), song.song,
+                        double(song.rpm), song.importNote.empty() ? "" : ("; " + song.importNote).c_str());
             return 0;
         } catch (const songmenu::ImportError& e) {
             std::fprintf(stderr, "tilefall: cannot import %s\n", e.what());

@@ -1,7 +1,9 @@
 #pragma once
-// Standard MIDI Files from outside the game: checked, then read with libsmf. Every file is
-// untrusted: the checks below bound what reaches libsmf and FluidSynth (size, tracks, events,
-// tempo, length), and every refusal says what is wrong in words a player can act on.
+// Standard MIDI Files from outside the game, read in one streaming pass over the bytes. Every file
+// is untrusted: each length is checked against the bytes left, the caps below bound what reaches
+// memory and FluidSynth (size, tracks, events, tempo), and every refusal says what is wrong in
+// words a player can act on. Real songs are several MiB with millions of events, so the caps sit
+// far above them while a hostile file still cannot take the memory or the time it likes.
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -16,10 +18,12 @@ struct MidiError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t kMaxFileBytes = 512 * 1024;
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;
 inline constexpr int kMaxTracks = 64;
-// libsmf keeps every event and slows down with many: 50,000 load in about half a second.
-inline constexpr int kMaxEvents = 50000;
+// Only the notes are kept (40 bytes each), so even a file of nothing but notes stays in the
+// low hundreds of MB.
+inline constexpr int kMaxEvents = 5000000;
+// The longest part of a song that is played; a longer file is cut there, not refused.
 inline constexpr double kMaxSeconds = 600;
 inline constexpr double kMinBpm = 10, kMaxBpm = 1000;
 inline constexpr double kDefaultBpm = 120;  // what a file without a tempo plays at
@@ -41,10 +45,12 @@ struct MidiSummary {
     std::array<int, 16> programs{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int ppqn = 480;         // pulses per beat
     double firstBpm = kDefaultBpm;
-    double lengthSeconds = 0;
+    double lengthSeconds = 0;  // of the part that plays: at most kMaxSeconds
     int lengthPulses = 0;
-    int events = 0;
-    std::vector<MidiNote> notes;  // in order of start
+    double fileSeconds = 0;    // the whole file's, longer than lengthSeconds when it was cut
+    bool cut = false;          // the notes after kMaxSeconds were left out
+    int events = 0;            // in the whole file, meta events included
+    std::vector<MidiNote> notes;  // in order of start, all before kMaxSeconds
 };
 
 // Reads at most kMaxFileBytes of `file`; throws MidiError for an unreadable, empty or larger file.

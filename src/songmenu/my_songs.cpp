@@ -156,6 +156,12 @@ PreparedSong prepareImport(const ImportPlan& plan, const ImportWatch& watch) {
     song.file = stored;
     song.title = midi::songTitle(summary, plan.file.stem().string());
     song.rpm = tileSpeedForTempo(summary.firstBpm);
+    if (summary.cut) {
+        char note[96];
+        std::snprintf(note, sizeof note, "it lasts %.0f minutes, so only its first %.0f minutes play",
+                      std::ceil(summary.fileSeconds / 60), midi::kMaxSeconds / 60);
+        song.importNote = note;
+    }
     if (plan.chart) {
         try {
             plan.chart(bytes);
@@ -214,7 +220,7 @@ MySong keepImport(Prefs& prefs, const PreparedSong& prepared) {
     // the store has kept one, so such a copy is known for what it is.
     tidyMySongs(prefs);
     Log::info("imported " + prepared.fileName + " as song " + std::to_string(song.song) + " \"" + song.title +
-              "\"");
+              "\"" + (song.importNote.empty() ? "" : "; " + song.importNote));
     return song;
 }
 

@@ -34,6 +34,8 @@ struct MySong {
     std::string file;
     std::string title;
     float rpm = 0;
+    // Said once when the song is imported, after its title: what of the file was left out.
+    std::string importNote;
 };
 
 // "<file name>: <problem>", for the player.

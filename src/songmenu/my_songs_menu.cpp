@@ -153,6 +153,7 @@ void MySongsMenu::finishImport() {
         const auto song = songmenu::keepImport(prefs(), done->take());
         SoundManager::PlaySound(Sound::Yes, 0.25f);
         pendingNotice = "\"" + song.title + "\" is now in your songs";
+        if (!song.importNote.empty()) pendingNotice += "; " + song.importNote;
         if (loader) loader->OpenScene(kSongMenu);
     } catch (const songmenu::ImportStopped&) {
         importMessage->set("The import was cancelled");

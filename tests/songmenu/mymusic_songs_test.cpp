@@ -179,9 +179,10 @@ TEST_F(MySongs, ASongIsCalledByItsSequenceNameOrElseByItsFileNeverByAGenericTrac
 TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBehind) {
     TF_NEED_TOOL("abc2midi", "abcmidi");
     const std::string walk = readFile(abcToMidi(fixture("morning_walk.abc"), folders.file("walk.mid")));
-    std::string manyEvents = std::string("\x00\x90\x3C\x64", 4);
-    for (int i = 0; i < 60000; ++i) manyEvents += std::string("\x00\x3C\x00\x00\x3C\x64", 6);
-    const std::string endless = std::string("\x00\x90\x3C\x64\xFF\xFF\xFF\x7F\x80\x3C\x00", 11) + kEnd;
+    // Five million and one events in 10 MB: two bytes each, a program change under running status.
+    std::string manyEvents = kNote + std::string("\x00\xC0\x01", 3);
+    manyEvents.reserve(manyEvents.size() + 2 * 5000000);
+    for (int i = 0; i < 4999999; ++i) manyEvents += std::string("\x00\x01", 2);
     struct Case {
         const char* name;
         std::string bytes;
@@ -202,10 +203,15 @@ TEST_F(MySongs, HostileFilesDroppedOnTheWindowAreRefusedByNameAndLeaveNothingBeh
         {"format2.mid", header(2, 1, 480) + track(kNote + kEnd), "format 2"},
         {"racing.mid", header(0, 1, 480) + track(tempo(1) + kNote + kEnd), "impossible tempo"},
         {"crawling.mid", header(0, 1, 480) + track(tempo(0xFFFFFF) + kNote + kEnd), "impossible tempo"},
-        {"endless.mid", header(0, 1, 480) + track(endless), "a song may last at most 10"},
-        {"crowded.mid", header(0, 1, 480) + track(manyEvents + kEnd), "it holds more than 50000 events"},
-        {"giant.mid", header(0, 1, 480) + track(std::string(600 * 1024, '\0')),
-         "a song may be at most 512 KiB"},
+        {"crowded.mid", header(0, 1, 480) + track(manyEvents + kEnd), "it holds more than 5000000 events"},
+        {"giant.mid", header(0, 1, 480) + track(std::string(17 << 20, '\0')),
+         "the file is 17.1 MiB; a song may be at most 16 MiB"},
+        {"long-sysex.mid", header(0, 1, 480) + track(kNote + std::string("\x00\xF0\x87\xFF\xFF\x7F\x01", 7)),
+         "the file is cut short inside a track"},
+        {"long-text.mid", header(0, 1, 480) + track(std::string("\x00\xFF\x01\x7F", 4) + "short" + kNote),
+         "the file is cut short inside a track"},
+        {"long-delta.mid", header(0, 1, 480) + track(std::string("\x81\x82\x83\x84\x05", 5) + kNote + kEnd),
+         "its MIDI events are damaged"},
         {"cut-event.mid", header(0, 1, 480) + track(std::string("\x00\x90\x3C", 3)),
          "the file is cut short inside a track"},
         {"no-status.mid", header(0, 1, 480) + track(std::string("\x00\x3C\x64", 3) + kEnd),

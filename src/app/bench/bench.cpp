@@ -559,9 +559,10 @@ int runBenchmark(const Options& o) {
     if (o.bench == "chart") return chartBench(o);
     if (o.bench == "chart-sync") return chartSyncBench(o);
     if (o.bench == "import") return importBench(o);
+    if (o.bench == "midi-read") return midiReadBench(o);
     std::fprintf(stderr,
                  "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
-                 "melody-fps, melody-latency, melody-soak, chart, chart-sync, import FILE)\n",
+                 "melody-fps, melody-latency, melody-soak, chart, chart-sync, import FILE, midi-read)\n",
                  o.bench.c_str());
     return 2;
 }

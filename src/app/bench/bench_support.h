@@ -68,6 +68,7 @@ int startupProbe(const Options& o);  // one fresh process's start, for startupBe
 void reportStartup(sdl::Window& window, const char* name);
 int quitBench(const Options& o);
 int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
+int midiReadBench(const Options& o);  // reading players' MIDI files of millions of events
 int chartBench(const Options& o);    // SONG mode charts: their making time and sameness
 int chartSyncBench(const Options& o);
 int importBench(const Options& o);     // a MIDI file dropped on the song menu: its import and the worst frame  // SONG mode: tiles at the hit line against their notes' samples
