@@ -195,6 +195,17 @@ TEST(OperatorView, MetricsShowTheScoresWaitingAndTheVerdictsOfEveryVerifier) {
         EXPECT_FALSE(verifier->decide(again, true, ""));
         EXPECT_EQ(counts(), (std::array{0.0, 2.0, 2.0}));
         expectCounted(scrape(port), tally);
+        if (engine == "redis") {
+            // A store gone away leaves the queue's series out rather than showing an empty queue,
+            // and the scrape still answers with the rest.
+            verifier.reset();
+            redis.reset();
+            const std::string m = scrape(port);
+            ASSERT_NE(m.find("tilefall_http_open_connections"), std::string::npos) << m;
+            EXPECT_EQ(sample(m, "tilefall_scores_pending" + label + "}"), -1) << m;
+            EXPECT_EQ(m.find("tilefall_scores_decided_total{"), std::string::npos) << m;
+            EXPECT_EQ(sample(m, "tilefall_store_errors_total" + label + "}"), 0) << m;
+        }
     }
 }
 
