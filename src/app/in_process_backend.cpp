@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/store/prefs_aside.h"
 #include "request_target.h"
+#include "score_store.h"
 #include "service.h"
 #include "storage.h"
 
@@ -19,8 +20,11 @@ namespace tf {
 namespace {
 
 // One player on this machine: the service's rate limits guard a shared server, not this.
-std::unique_ptr<server::Service> openInProcessService(std::unique_ptr<server::Storage> storage) {
+std::unique_ptr<server::Service> openInProcessService(std::unique_ptr<server::Storage> storage,
+                                                     const std::filesystem::path& file) {
     server::ServiceConfig config;
+    // The song boards live in the same file; a tilefall-verify on it decides their scores.
+    config.scores = server::openSqliteScoreStore(file.string());
     config.addressRequestsPerSecond = 0;
     config.ticketRequestsPerSecond = 0;
     config.contentDir = paths::contentDir().string();
@@ -56,7 +60,7 @@ std::shared_ptr<server::Service> sharedService(const std::filesystem::path& file
     std::lock_guard held(lock);
     std::weak_ptr<server::Service>& slot = open[file.lexically_normal()];
     if (auto service = slot.lock()) return service;
-    std::shared_ptr<server::Service> service = openInProcessService(openStoreSettingDamageAside(file));
+    std::shared_ptr<server::Service> service = openInProcessService(openStoreSettingDamageAside(file), file);
     slot = service;
     return service;
 }

@@ -40,7 +40,7 @@ float speedOf(int song) {
 void ResultsPanel::Show(const songmode::RunTally& tally, int runScore) {
     const SongResult result{runScore, tally.stars()};
     const SongResult before = bestResult(prefs(), song, songmode::PlayMode::Song);
-    const bool newBest = keepBest(prefs(), song, songmode::PlayMode::Song, result);
+    newBest = keepBest(prefs(), song, songmode::PlayMode::Song, result);
     score->text = std::to_string(runScore);
     best->text = newBest ? "NEW BEST" : "BEST " + std::to_string(before.score);
     for (int i = 0; i < 3; ++i) stars[std::size_t(i)]->color = i < result.stars ? kStarLit : kStarDark;

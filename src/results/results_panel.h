@@ -29,6 +29,7 @@ public:
     LoadingController* loading = nullptr;
     int song = 0;
     int gameScene = 5, menuScene = 1;  // build indices, given by the scene
+    bool newBest = false;              // whether the run shown beat the song's best
 
     // Fills the panel from the run, keeps the best result, shows the panel and stops time.
     void Show(const songmode::RunTally& tally, int runScore);

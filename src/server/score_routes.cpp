@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wire/backend_wire.h"
+
 namespace tf::server {
 
 using json = nlohmann::json;
@@ -75,7 +77,7 @@ ServiceResponse ScoreRoutes::submit(const ServiceRequest& r) {
     c.score = s->get<std::int64_t>();
     if (!base64(c.replay)) return refuse(400, "invalid_request", "replay must be the replay file in base64.");
     const std::string id = store_->add(c);
-    return answer(json{{"id", id}, {"state", "pending"}}, 202);
+    return answer(json(wire::ScoreState{id, "pending", std::nullopt}), 202);
 }
 
 ServiceResponse ScoreRoutes::status(const ServiceRequest& r, const std::string& id) {
@@ -83,9 +85,12 @@ ServiceResponse ScoreRoutes::status(const ServiceRequest& r, const std::string& 
     auto found = store_->find(id);
     // Another player's score is as good as none: ids say nothing of whose they are.
     if (!found || found->claim.playerId != player) return refuse(404, "score_not_found", "There is no such score.");
-    json out{{"id", found->id},       {"song", found->claim.song},           {"mode", found->claim.mode},
-             {"score", found->claim.score}, {"state", stateName(found->state)}};
-    if (found->state == ScoreState::Refused) out["reason"] = found->reason;
+    json out = wire::ScoreState{found->id, stateName(found->state),
+                                found->state == ScoreState::Refused ? std::optional(found->reason) : std::nullopt};
+    // The score as it was sent, for whoever reads the answer by hand.
+    out["song"] = found->claim.song;
+    out["mode"] = found->claim.mode;
+    out["score"] = found->claim.score;
     return answer(out);
 }
 
@@ -101,13 +106,9 @@ ServiceResponse ScoreRoutes::board(const ServiceRequest& r) {
     const auto n = count(top ? top : max);
     if ((top || max) && !n) return refuse(400, "invalid_request", "top and max are whole numbers from 1 to 100.");
     const auto entries = top ? store_->top(*song, *mode, *n) : store_->around(*song, *mode, player, n.value_or(10));
-    json list = json::array();
-    for (const auto& e : entries)
-        list.push_back({{"position", e.position},
-                        {"display_name", e.displayName ? json(*e.displayName) : json(nullptr)},
-                        {"player_id", e.playerId},
-                        {"score", e.score}});
-    return answer(json{{"entries", std::move(list)}});
+    wire::SongBoardAnswer out;
+    for (const auto& e : entries) out.entries.push_back({e.position, e.displayName, e.playerId, e.score});
+    return answer(json(out));
 }
 
 }  // namespace tf::server

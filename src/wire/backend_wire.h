@@ -242,6 +242,75 @@ inline void from_json(const json& j, LeaderboardAnswer& a) {
     a.entries = detail::listOf<LeaderboardEntry>(j, "entries");
 }
 
+// POST /v1/scores: a song's score with the replay that earned it, which a verifier plays again
+// before the score reaches the song's board.
+inline constexpr std::string_view kScoresPath = "/v1/scores";
+inline constexpr std::string_view kSongLeaderboardPath = "/v1/leaderboard/song";
+
+struct ScoreRequest {
+    std::string song, mode;  // mode "classic" or "song"
+    std::int64_t score = 0;
+    std::string replay;  // the replay file in base64
+};
+inline void to_json(json& j, const ScoreRequest& r) {
+    j = {{"song", r.song}, {"mode", r.mode}, {"score", r.score}, {"replay", r.replay}};
+}
+inline void from_json(const json& j, ScoreRequest& r) {
+    r.song = detail::text(j, "song");
+    r.mode = detail::text(j, "mode");
+    r.score = detail::wholeNumber(j, "score");
+    r.replay = detail::text(j, "replay");
+}
+
+// The answer to the sending (202, "pending") and to GET /v1/scores/ID.
+struct ScoreState {
+    std::string id, state;  // "pending", "accepted" or "refused"
+    std::optional<std::string> reason;  // only when refused
+};
+inline void to_json(json& j, const ScoreState& s) {
+    j = {{"id", s.id}, {"state", s.state}};
+    if (s.reason) j["reason"] = *s.reason;
+}
+inline void from_json(const json& j, ScoreState& s) {
+    s.id = detail::text(j, "id");
+    s.state = detail::text(j, "state");
+    s.reason = detail::optionalText(j, "reason");
+}
+inline std::string scoreTarget(std::string_view id) { return std::string(kScoresPath) + "/" + queryEncoded(id); }
+
+// GET /v1/leaderboard/song?song=S&mode=M&max=N: the board around the caller.
+inline std::string songLeaderboardAroundTarget(std::string_view song, std::string_view mode, int max) {
+    return std::string(kSongLeaderboardPath) + "?song=" + queryEncoded(song) + "&mode=" + queryEncoded(mode) +
+           "&" + std::string(kMaxParameter) + "=" + std::to_string(max);
+}
+
+struct SongBoardEntry {
+    std::int64_t position = 0;  // 0 for the top
+    std::optional<std::string> displayName;
+    std::string playerId;
+    std::int64_t score = 0;
+};
+inline void to_json(json& j, const SongBoardEntry& e) {
+    j = {{"position", e.position},
+         {"display_name", detail::textOrNull(e.displayName)},
+         {"player_id", e.playerId},
+         {"score", e.score}};
+}
+inline void from_json(const json& j, SongBoardEntry& e) {
+    e.position = detail::wholeNumber(j, "position");
+    e.displayName = detail::optionalText(j, "display_name");
+    e.playerId = detail::text(j, "player_id");
+    e.score = detail::wholeNumber(j, "score");
+}
+
+struct SongBoardAnswer {
+    std::vector<SongBoardEntry> entries;
+};
+inline void to_json(json& j, const SongBoardAnswer& a) { j = {{"entries", a.entries}}; }
+inline void from_json(const json& j, SongBoardAnswer& a) {
+    a.entries = detail::listOf<SongBoardEntry>(j, "entries");
+}
+
 // GET /v1/ads/UNIT: a creative, or 204 with no body when there is none to show.
 struct Creative {
     std::string id;

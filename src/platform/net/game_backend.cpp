@@ -1,6 +1,7 @@
 #include "platform/net/game_backend.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
 #include "platform/core/engine.h"
 #include "wire/backend_wire.h"
@@ -147,6 +148,68 @@ void GameBackend::GetLeaderboardAroundPlayer(const std::string& statisticName, i
                 return "to the leaderboard has no entries";
             if (e.field == "display_name") return "to the leaderboard has a display name that is not text";
             return "to the leaderboard has an entry without position, player or value";
+        },
+        std::move(onError));
+}
+
+namespace {
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    out.resize(std::size_t(n < 0 ? 0 : n));
+    return out;
+}
+
+std::optional<std::string> stateOf(const wire::ScoreState& a, const std::function<void(const SongScoreState&)>& done) {
+    if (a.state != "pending" && a.state != "accepted" && a.state != "refused")
+        return "about a score has a state it does not know";
+    if (done) done(SongScoreState{a.id, a.state, a.reason.value_or("")});
+    return std::nullopt;
+}
+std::string scoreMisread(const wire::FieldError& e) {
+    if (e.field == "reason") return "about a score has a reason that is not text";
+    return "about a score has no id or state";
+}
+}  // namespace
+
+void GameBackend::SendSongScore(const std::string& song, const std::string& mode, long long score,
+                                const std::string& replayFile,
+                                std::function<void(const SongScoreState&)> onResult, BackendErrorHandler onError) {
+    call<wire::ScoreState>(
+        "POST", std::string(wire::kScoresPath), written(wire::ScoreRequest{song, mode, score, base64(replayFile)}),
+        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); }, scoreMisread,
+        std::move(onError));
+}
+
+void GameBackend::GetSongScore(const std::string& id, std::function<void(const SongScoreState&)> onResult,
+                               BackendErrorHandler onError) {
+    call<wire::ScoreState>(
+        "GET", wire::scoreTarget(id), "",
+        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); }, scoreMisread,
+        std::move(onError));
+}
+
+void GameBackend::GetSongLeaderboardAroundPlayer(const std::string& song, const std::string& mode,
+                                                 int maxResultsCount,
+                                                 std::function<void(const std::vector<SongBoardEntry>&)> onResult,
+                                                 BackendErrorHandler onError) {
+    call<wire::SongBoardAnswer>(
+        "GET", wire::songLeaderboardAroundTarget(song, mode, maxResultsCount), "",
+        [onResult = std::move(onResult)](const wire::SongBoardAnswer& a) -> std::optional<std::string> {
+            std::vector<SongBoardEntry> board;
+            for (const wire::SongBoardEntry& e : a.entries) {
+                if (e.position < 0 || e.position > 2147483646)
+                    return "to the song board has a position out of range";
+                board.push_back({int(e.position), e.displayName, e.playerId, e.score});
+            }
+            if (onResult) onResult(board);
+            return std::nullopt;
+        },
+        [](const wire::FieldError& e) -> std::string {
+            if (e.field == "entries" && e.expected == wire::FieldError::Expected::List)
+                return "to the song board has no entries";
+            return "to the song board has an entry without position, player or score";
         },
         std::move(onError));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The four operations of the game-backend service that the leaderboard uses, each answering
+// The operations of the game-backend service that the leaderboards use, each answering
 // later on the main thread with a result or an error report. They go through the engine's
 // backend client; the log-in keeps the session ticket there for the calls that follow.
 #include <functional>
@@ -43,6 +43,20 @@ struct LeaderboardResult {
     std::vector<LeaderboardEntry> leaderboard;
 };
 
+// A song score sent with its replay, as the service has it: "pending" until a verifier has played
+// the replay again, then "accepted" or "refused" (with the reason).
+struct SongScoreState {
+    std::string id, state;
+    std::string reason;
+};
+
+struct SongBoardEntry {
+    int position = 0;  // 0 for the top
+    std::optional<std::string> displayName;
+    std::string playerId;
+    long long score = 0;
+};
+
 using BackendErrorHandler = std::function<void(const BackendError&)>;
 
 struct GameBackend {
@@ -57,6 +71,17 @@ struct GameBackend {
     static void GetLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
                                            std::function<void(const LeaderboardResult&)> onResult,
                                            BackendErrorHandler onError);
+
+    // `mode` "classic" or "song"; `replayFile` the bytes of the replay file that earned the score.
+    static void SendSongScore(const std::string& song, const std::string& mode, long long score,
+                              const std::string& replayFile,
+                              std::function<void(const SongScoreState&)> onResult, BackendErrorHandler onError);
+    static void GetSongScore(const std::string& id, std::function<void(const SongScoreState&)> onResult,
+                             BackendErrorHandler onError);
+    static void GetSongLeaderboardAroundPlayer(const std::string& song, const std::string& mode,
+                                               int maxResultsCount,
+                                               std::function<void(const std::vector<SongBoardEntry>&)> onResult,
+                                               BackendErrorHandler onError);
 };
 
 }  // namespace tf

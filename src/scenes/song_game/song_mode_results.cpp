@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "replay/send_new_best.h"
 #include "replay/watch_last_run.h"
 #include "results/results_panel.h"
 #include "scenes/shared/scenes.h"
@@ -46,6 +47,10 @@ results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, Loadi
         star.preserveAspect = true;
         r.stars[std::size_t(i)] = &star;
     }
+    auto& sender = panel.add<replay::SendNewBest>();
+    sender.results = &r;
+    sender.line = &widgets::text(scene, &box, "Results Board Place", {0.5f, 1}, {0, -306}, {440, 22}, "", 17,
+                                 kSoftText, true);
     r.accuracy = &statLine(scene, box, "Accuracy", -330, "ACCURACY");
     r.combo = &statLine(scene, box, "Longest Combo", -368, "LONGEST COMBO");
     const char* names[songmode::kJudgmentCount] = {"PERFECT", "GOOD", "EARLY", "LATE", "MISS"};

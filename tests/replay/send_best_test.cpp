@@ -1,0 +1,156 @@
+// A new best of a song, played to its results panel as a player plays it, goes to the song's board
+// with its replay: the panel says "verifying..." until a real tilefall-verify has played the run
+// again, then the player's place; offline, it says so; a run that is no new best sends nothing. The
+// best stays on the device whichever way it went.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backends/headless/headless_runner.h"
+#include "app/autoplay.h"
+#include "content/tables.h"
+#include "platform/core/engine.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+#include "progress/keys.h"
+#include "replay/run_recorder.h"
+#include "results/best_results.h"
+#include "scenes/shared/scenes.h"
+#include "score_store.h"
+#include "songmode/play_mode.h"
+#include "support/online_test_support.h"
+#include "support/prefs_test_support.h"
+#include "support/songgame_test_support.h"
+
+namespace tf::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Service { InProcess, RealServer, NothingListening };
+
+struct SendCase {
+    const char* name;
+    Service service;
+    bool beatsTheBest;     // false: a best far above any run is kept already
+    const char* afterRun;  // the board line once the run's panel is up: "" says nothing was sent
+    const char* decided;   // the line once a verifier has decided; "" when none runs
+};
+
+class SendingTheBest : public ::testing::TestWithParam<SendCase> {};
+
+// A loopback port with nothing listening on it: bound for a moment, never listened on.
+int portNothingListensOn() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), n), 0);
+    EXPECT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// The verifier as it is deployed, on the store the service keeps: every pending score decided.
+void verifyEverything(const fs::path& store) {
+    std::string cmd = std::string(TILEFALL_VERIFY_BINARY) + " --once --store sqlite:" + store.string();
+    if (const char* cache = std::getenv("TILEFALL_TEST_CACHE")) cmd += std::string(" --cache-dir ") + cache;
+    cmd += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+TEST_P(SendingTheBest, TheResultsPanelSaysWhereTheNewBestStands) {
+    const SendCase& c = GetParam();
+    PrefsTempDir folder;
+    std::optional<ServerProcess> server;
+    fs::path store = folder.path() / "backend.sqlite";
+    HeadlessOptions options;
+    options.seed = 5;
+    options.mixAudio = true;  // SONG mode's tiles run on the music's clock
+    options.backend.storeFile = store;
+    if (c.service == Service::RealServer) {
+        server.emplace(folder.path());
+        ASSERT_NE(server->port(), 0) << server->output();
+        options.backend.url = server->url();
+        store = folder.path() / "server.sqlite";
+    } else if (c.service == Service::NothingListening) {
+        options.backend.url = "http://127.0.0.1:" + std::to_string(portNothingListensOn());
+    }
+
+    SongGame::chooseLikeTheSongMenu();
+    const int song = 2;
+    SelectMusicController::musicListValue = song;
+    SelectMusicController::rpm = content::songs()[song].rpm;
+    replay::RunRecorder recorder(folder.path() / "replays-kept");
+    HeadlessRunner runner(options);
+    Engine& engine = runner.engine();
+    engine.setWatcher(&recorder);
+    Prefs& prefs = engine.prefs();
+    prefs.setInt(keys::ReadyTutorials, 1);
+    songmode::choosePlayMode(prefs, songmode::PlayMode::Song);
+    const results::SongResult kept{c.beatsTheBest ? 0 : 1 << 30, 3};
+    if (!c.beatsTheBest) results::keepBest(prefs, song, songmode::PlayMode::Song, kept);
+    runner.loadScene(kSongGameScene);
+    auto shown = [&](const char* name) -> GameObject& {
+        GameObject* o = findObject(engine.scene(), name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    };
+
+    app::AutoplayBot bot(1, 3);
+    for (int f = 0; f < 60 * 240 && !shown("Results Panel").activeInHierarchy(); ++f) {
+        bot.beforeFrame(runner);
+        runner.step();
+    }
+    ASSERT_TRUE(shown("Results Panel").activeInHierarchy());
+    const int runScore = replay::currentResult(engine).score;
+    ASSERT_GT(runScore, 0);
+    ui::Text& line = *shown("Results Board Place").get<ui::Text>();
+    // The log-in and the sending answer within a frame each here (headless runs wait for answers).
+    runner.step(10);
+    EXPECT_EQ(line.text, c.afterRun);
+    // No verifier yet: however long the panel stays up, the score is not on a board.
+    runner.step(60 * 5);
+    EXPECT_EQ(line.text, c.afterRun);
+
+    if (*c.decided) {
+        verifyEverything(store);
+        for (int f = 0; f < 60 * 10 && line.text == c.afterRun; ++f) runner.step();
+        EXPECT_EQ(line.text, c.decided);
+    }
+    // A service never reached has no store at all, so no board.
+    std::vector<server::SongBoardEntry> board;
+    if (fs::exists(store))
+        board = server::openScoreStore("sqlite:" + store.string())->top(std::to_string(song), "song", 10);
+    if (*c.decided) {
+        ASSERT_EQ(board.size(), 1u);
+        EXPECT_EQ(board[0].score, runScore) << "the run the panel showed";
+    } else {
+        EXPECT_TRUE(board.empty());
+    }
+    const results::SongResult best = results::bestResult(prefs, song, songmode::PlayMode::Song);
+    EXPECT_EQ(best.score, c.beatsTheBest ? runScore : kept.score) << "the best stays on the device";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SendingTheBest,
+    ::testing::Values(
+        SendCase{"InProcessServiceVerifiesAndPlaces", Service::InProcess, true, "verifying...",
+                 "#1 ON THIS SONG'S BOARD"},
+        SendCase{"RealServerVerifiesAndPlaces", Service::RealServer, true, "verifying...", "#1 ON THIS SONG'S BOARD"},
+        SendCase{"OfflineSaysSoAndKeepsTheBest", Service::NothingListening, true,
+                 "OFFLINE: THE BEST IS KEPT ON THIS DEVICE", ""},
+        SendCase{"NoNewBestSendsNothing", Service::InProcess, false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tf::test
