@@ -1,7 +1,8 @@
 // A new best of a song, played to its results panel as a player plays it, goes to the song's board
 // with its replay: the panel says "verifying..." until a real tilefall-verify has played the run
-// again, then the player's place; offline, it says so; a run that is no new best sends nothing. The
-// best stays on the device whichever way it went.
+// again, then the player's place; offline, it says so; a run that is no new best sends nothing; with
+// no verifier the game stops asking after a bounded number of tries. The best stays on the device
+// whichever way it went.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "replay/run_recorder.h"
+#include "replay/send_new_best.h"
 #include "results/best_results.h"
 #include "scenes/shared/scenes.h"
 #include "score_store.h"
@@ -43,6 +45,7 @@ struct SendCase {
     bool beatsTheBest;     // false: a best far above any run is kept already
     const char* afterRun;  // the board line once the run's panel is up: "" says nothing was sent
     const char* decided;   // the line once a verifier has decided; "" when none runs
+    const char* unanswered = "";  // with no verifier, the line once the game has stopped asking
 };
 
 class SendingTheBest : public ::testing::TestWithParam<SendCase> {};
@@ -122,7 +125,12 @@ TEST_P(SendingTheBest, TheResultsPanelSaysWhereTheNewBestStands) {
     runner.step(60 * 5);
     EXPECT_EQ(line.text, c.afterRun);
 
-    if (*c.decided) {
+    if (!*c.decided) {
+        // Past every ask the game makes, the line says where things were left, and stays.
+        const int asking = int(replay::SendNewBest::kStateAsks * replay::SendNewBest::kSecondsBetweenAsks * 60);
+        runner.step(asking + 60);
+        EXPECT_EQ(line.text, *c.unanswered ? c.unanswered : c.afterRun);
+    } else {
         verifyEverything(store);
         for (int f = 0; f < 60 * 10 && line.text == c.afterRun; ++f) runner.step();
         EXPECT_EQ(line.text, c.decided);
@@ -149,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"RealServerVerifiesAndPlaces", Service::RealServer, true, "verifying...", "#1 ON THIS SONG'S BOARD"},
         SendCase{"OfflineSaysSoAndKeepsTheBest", Service::NothingListening, true,
                  "OFFLINE: THE BEST IS KEPT ON THIS DEVICE", ""},
-        SendCase{"NoNewBestSendsNothing", Service::InProcess, false, "", ""}),
+        SendCase{"NoNewBestSendsNothing", Service::InProcess, false, "", ""},
+        SendCase{"NoVerifierLeavesItVerifyingAfterBoundedAsks", Service::InProcess, true, "verifying...", "",
+                 "STILL VERIFYING: SEE THE SONG BOARD LATER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
