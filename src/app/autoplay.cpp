@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene.h"
 #include "progress/settings.h"
 #include "songmode/song_mode_player.h"
 #include "tiles/column_keys.h"
@@ -162,7 +162,8 @@ void AutoplayBot::beforeFrame(BotHands& runner) {
         // One decision per appearance of the tile.
         if (!seen_.insert(tile.id()).second) continue;
         if (random_.value() > accuracy_) continue;
-        const Touch touch = touchDown(runner, e, column, {r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)});
+        const Touch touch =
+            touchDown(runner, e, column, {r.center().x, std::max(r.y + 0.3f, kReachBottom + 0.2f)});
         if (taps) {
             taps_.push_back(touch);
         } else {

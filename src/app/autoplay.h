@@ -74,7 +74,7 @@ private:
     std::uint64_t keysScene_ = 0;          // the scene whose column keys are keys_
     std::uint64_t songModeScene_ = 0;      // the scene whose SONG mode player is songMode_
     const songmode::SongModePlayer* songMode_ = nullptr;
-    std::set<int> songModeSeen_;                   // chart tiles decided on
+    std::set<int> songModeSeen_;                             // chart tiles decided on
     std::map<int, std::pair<Touch, double>> songModeHolds_;  // by chart tile: the finger, the note's end
     const ColumnKeys* keys_ = nullptr;
     int nextPointer_ = 1;

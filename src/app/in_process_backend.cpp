@@ -21,7 +21,7 @@ namespace {
 
 // One player on this machine: the service's rate limits guard a shared server, not this.
 std::unique_ptr<server::Service> openInProcessService(std::unique_ptr<server::Storage> storage,
-                                                     const std::filesystem::path& file) {
+                                                      const std::filesystem::path& file) {
     server::ServiceConfig config;
     // The song boards live in the same file; a tilefall-verify on it decides their scores.
     config.scores = server::openSqliteScoreStore(file.string());

@@ -75,7 +75,8 @@ std::string read(std::istringstream& in, Vec2 canvas, ScriptedEvent& e) {
                 return what == "wheel" ? "a wheel turn is \"wheel X Y LINES\""
                                        : "a pointer event is \"pointer " + how + " ID X Y\"";
         if (what == "pointer") {
-            if (how != "down" && how != "move" && how != "up") return "a pointer goes \"down\", \"move\" or \"up\"";
+            if (how != "down" && how != "move" && how != "up")
+                return "a pointer goes \"down\", \"move\" or \"up\"";
             e.kind = how == "down" ? Kind::PointerDown : how == "move" ? Kind::PointerMove : Kind::PointerUp;
             if (v[0] != std::floor(v[0]) || v[0] < 0 || v[0] >= InputScript::kMaxPointers)
                 return "pointer ids go from 0 to " + std::to_string(InputScript::kMaxPointers - 1);
@@ -87,8 +88,8 @@ std::string read(std::istringstream& in, Vec2 canvas, ScriptedEvent& e) {
             e.lines = float(v[2]);
         }
         if (e.pos.x < 0 || e.pos.x > canvas.x || e.pos.y < 0 || e.pos.y > canvas.y)
-            return "the point is off the " + std::to_string(int(canvas.x)) + "x" + std::to_string(int(canvas.y)) +
-                   " canvas";
+            return "the point is off the " + std::to_string(int(canvas.x)) + "x" +
+                   std::to_string(int(canvas.y)) + " canvas";
         return {};
     }
     std::string extra;
@@ -138,7 +139,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         if (!(in >> time)) continue;
         ScriptedEvent e;
         e.line = n;
-        if (!number(time, e.at) || e.at < 0) return refuse(n, "a line starts with its time in seconds, from 0");
+        if (!number(time, e.at) || e.at < 0)
+            return refuse(n, "a line starts with its time in seconds, from 0");
         if (const std::string why = read(in, canvas, e); !why.empty()) return refuse(n, why);
         script.events_.push_back(std::move(e));
     }
@@ -157,7 +159,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
     return script;
 }
 
-std::optional<InputScript> InputScript::load(const std::filesystem::path& file, Vec2 canvas, std::string& error) {
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file, Vec2 canvas,
+                                             std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";

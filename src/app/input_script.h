@@ -15,10 +15,22 @@ class HeadlessRunner;
 namespace tf::app {
 
 struct ScriptedEvent {
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, FocusLost, FocusGained, Minimised, Restored, Wheel, Text };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        FocusLost,
+        FocusGained,
+        Minimised,
+        Restored,
+        Wheel,
+        Text
+    };
     double at = 0;  // seconds from the start of the run
     Kind kind = Kind::KeyDown;
-    std::string key;  // keys: SDL's name, as the window reports it ("D", "Escape", "Left Alt")
+    std::string key;   // keys: SDL's name, as the window reports it ("D", "Escape", "Left Alt")
     std::string text;  // text: what SDL's text input delivers, UTF-8
     int pointer = 0;
     Vec2 pos;  // canvas pixels, y down
@@ -32,7 +44,8 @@ public:
 
     // Reads and checks the whole file first: on the first bad line, nullopt and "FILE:LINE: why".
     // Points must lie on a canvas of `canvas` pixels (the run's screen: see platform/screen.h).
-    static std::optional<InputScript> load(const std::filesystem::path& file, Vec2 canvas, std::string& error);
+    static std::optional<InputScript> load(const std::filesystem::path& file, Vec2 canvas,
+                                           std::string& error);
     static std::optional<InputScript> parse(const std::string& text, const std::string& name, Vec2 canvas,
                                             std::string& error);
 

@@ -1,10 +1,10 @@
 // tilefall: the game. By default a window; --headless for demos, tests and benchmarks.
 #include <cstdio>
 
+#include "app/app_icon_files.h"
 #include "app/options.h"
 #include "app/replay_run.h"
 #include "app/run.h"
-#include "app/app_icon_files.h"
 #include "platform/core/log.h"
 
 int main(int argc, char** argv) {

@@ -23,21 +23,24 @@ bool isMyMusicCommand(const Options& o) {
 
 namespace {
 
-std::string slotName(int slot) { return slot == 0 ? "the last melody" : "melody slot " + std::to_string(slot); }
+std::string slotName(int slot) {
+    return slot == 0 ? "the last melody" : "melody slot " + std::to_string(slot);
+}
 
 // A code as the share panel shows it, or a MIDI file whose highest voice becomes the melody, as the
 // composer's IMPORT takes them. What names a file is read as one; anything else is a code.
 int importMelody(Prefs& store, int slot, const std::string& codeOrFile) {
     const std::filesystem::path file = codeOrFile;
     const bool isFile = std::filesystem::exists(file) || codeOrFile.find('/') != std::string::npos ||
-                        file.extension() == ".mid" || file.extension() == ".MID" || file.extension() == ".midi";
+                        file.extension() == ".mid" || file.extension() == ".MID" ||
+                        file.extension() == ".midi";
     std::vector<int> melody;
     try {
         melody = isFile ? midi::melodyFromMidi(midi::readMidi(midi::readFileBounded(file)))
                         : midi::melodyFromCode(codeOrFile);
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "tilefall: cannot import %s: %s\n", isFile ? file.filename().c_str() : "the code",
-                     e.what());
+        std::fprintf(stderr, "tilefall: cannot import %s: %s\n",
+                     isFile ? file.filename().c_str() : "the code", e.what());
         return 1;
     }
     melody_store::write(store, slot, melody);

@@ -14,7 +14,8 @@ namespace tf::app {
 const char* versionLine() { return "tilefall " TILEFALL_VERSION "\n"; }
 
 const char* usage() {
-    return "tilefall " TILEFALL_VERSION "\n"
+    return "tilefall " TILEFALL_VERSION
+           "\n"
            "usage: tilefall [options]\n"
            "  (no options)          open the game window\n"
            "  --headless            run without a window, at a fixed 60 fps clock\n"
@@ -41,14 +42,17 @@ const char* usage() {
            "                        offline; or the URL in $TILEFALL_BACKEND)\n"
            "  --render-assets       render every sound into the cache and exit\n"
            "  --song N              the song --autoplay plays (built-in songs first, then your own)\n"
-           "  --mode song|classic   SONG mode (the tiles are the song's tune) or CLASSIC; kept for next time\n"
+           "  --mode song|classic   SONG mode (the tiles are the song's tune) or CLASSIC; kept for next "
+           "time\n"
            "  --import FILE.mid     add a MIDI file to the song game as a song of your own\n"
            "  --export-melody SLOT FILE.mid   write saved melody SLOT (1-3, 0 the last one) as MIDI\n"
            "  --melody-code SLOT    print the share code of saved melody SLOT\n"
            "  --import-melody SLOT CODE|FILE.mid   put a melody code or a MIDI file's melody into SLOT\n"
            "  --instrument N        the instrument an exported melody plays on (default 0)\n"
-           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes, quit,\n"
-           "                        startup, store, melody-fps, melody-latency, melody-soak, chart, chart-sync;\n"
+           "  --bench NAME          run a benchmark: fps, cpu, latency, device-latency, window, scenes, "
+           "quit,\n"
+           "                        startup, store, melody-fps, melody-latency, melody-soak, chart, "
+           "chart-sync;\n"
            "                        and startup-game, startup-floor: one start of the game, or of an empty\n"
            "                        window with the audio device, as startup times them\n"
            "  --bench import FILE   drop the MIDI file FILE on the song menu and time its import and the\n"
@@ -120,7 +124,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--seconds") {
             if (!number("a number of seconds", n)) return std::nullopt;
             // A run of no frames is a mistyped number; a million seconds (11 days) stands for "until killed".
-            if (!within(n == 0 ? -1 : n, 0, 1e6, "more than 0 and at most 1000000 seconds")) return std::nullopt;
+            if (!within(n == 0 ? -1 : n, 0, 1e6, "more than 0 and at most 1000000 seconds"))
+                return std::nullopt;
             o.seconds = n;
         } else if (a == "--seed") {
             if (!number("a seed", n)) return std::nullopt;

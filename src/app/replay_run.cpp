@@ -9,8 +9,8 @@
 #include "backends/headless/headless_runner.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/audio/audio.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene_loader.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/screen.h"
 #include "progress/settings.h"
 #include "replay/replay_playback.h"
@@ -26,7 +26,9 @@ double wallNow() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double lengthOf(const replay::Replay& r) { return std::accumulate(r.frameSeconds.begin(), r.frameSeconds.end(), 0.0); }
+double lengthOf(const replay::Replay& r) {
+    return std::accumulate(r.frameSeconds.begin(), r.frameSeconds.end(), 0.0);
+}
 
 // A window of its own for watching: the engine gets no store of the player's, so nothing a replay
 // does reaches their balances.
@@ -41,7 +43,8 @@ int watchInWindow(std::shared_ptr<const replay::Replay> r, const Options& o) {
     auto window = sdl::createWindowBackend(so, &why);
     if (!window) {
         art::setTextRasterizer(nullptr);
-        std::fprintf(stderr, "tilefall: no display to show the replay on (%s); --headless prints its summary\n",
+        std::fprintf(stderr,
+                     "tilefall: no display to show the replay on (%s); --headless prints its summary\n",
                      why.c_str());
         return 1;
     }
@@ -89,15 +92,17 @@ int watchInWindow(std::shared_ptr<const replay::Replay> r, const Options& o) {
 
 std::string summaryLine(const replay::Result& r, double simSeconds, double wallSeconds) {
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d "
-                  "game_over=%d game_seconds=%.3f paused=%d",
-                  r.frames, simSeconds, wallSeconds, r.hits, r.misses, r.score, r.lives, r.gameOver ? 1 : 0,
-                  r.gameSeconds, r.paused ? 1 : 0);
+    std::snprintf(
+        line, sizeof line,
+        "summary: frames=%lld sim_seconds=%.2f wall_seconds=%.3f hits=%d misses=%d score=%d lives=%d "
+        "game_over=%d game_seconds=%.3f paused=%d",
+        r.frames, simSeconds, wallSeconds, r.hits, r.misses, r.score, r.lives, r.gameOver ? 1 : 0,
+        r.gameSeconds, r.paused ? 1 : 0);
     return line;
 }
 
-std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::string& why, ReplayRunOptions o) {
+std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::string& why,
+                                                 ReplayRunOptions o) {
     why = replay::unplayableReason(r);
     if (!why.empty()) return std::nullopt;
     HeadlessOptions ho;

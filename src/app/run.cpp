@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "app/autoplay.h"
-#include "app/in_process_backend.h"
 #include "app/bench/bench_support.h"
+#include "app/in_process_backend.h"
 #include "app/input_script.h"
 #include "app/window_session.h"
 #include "art/catalog.h"
@@ -21,21 +21,21 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene_loader.h"
-#include "platform/ui/screen.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/screen.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
-#include "soundgen/content_sounds.h"
-#include "scenes/shared/scenes.h"
-#include "songgame/ready_music_game_controller.h"
 #include "replay/replay_library.h"
 #include "replay/run_recorder.h"
+#include "scenes/shared/scenes.h"
+#include "songgame/ready_music_game_controller.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
 #include "songmode/song_mode_player.h"
+#include "soundgen/content_sounds.h"
 #include "soundgen/sound_cache.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
@@ -163,9 +163,10 @@ int runWindow(const Options& o) {
         if (demo.screenshot.empty()) demo.screenshot = "tilefall-demo.png";
         std::error_code ec;
         const std::filesystem::path picture = std::filesystem::absolute(demo.screenshot, ec);
-        std::printf("No display available (%s): running the headless autoplay demo instead; its last frame "
-                    "goes to %s\n",
-                    why.c_str(), (ec ? std::filesystem::path(demo.screenshot) : picture).c_str());
+        std::printf(
+            "No display available (%s): running the headless autoplay demo instead; its last frame "
+            "goes to %s\n",
+            why.c_str(), (ec ? std::filesystem::path(demo.screenshot) : picture).c_str());
         std::fflush(stdout);
         if (demo.seconds > 20) demo.seconds = 20;
         return runHeadless(demo);
@@ -262,7 +263,8 @@ int runHeadless(const Options& o) {
     songmode::PlayMode mode;
     if (songmode::parsePlayMode(o.mode, mode)) songmode::choosePlayMode(engine.prefs(), mode);
     if (o.song && !chooseSong(engine, *o.song)) {
-        std::fprintf(stderr, "tilefall: there is no song %d (with --data-dir, songs you imported count too)\n",
+        std::fprintf(stderr,
+                     "tilefall: there is no song %d (with --data-dir, songs you imported count too)\n",
                      *o.song);
         return 2;
     }
@@ -295,7 +297,8 @@ int runHeadless(const Options& o) {
             const auto& t = player->tally();
             using songmode::Judgment;
             char fields[160];
-            std::snprintf(fields, sizeof fields, " mode=song perfect=%d good=%d early=%d late=%d miss=%d stars=%d",
+            std::snprintf(fields, sizeof fields,
+                          " mode=song perfect=%d good=%d early=%d late=%d miss=%d stars=%d",
                           t.count(Judgment::Perfect), t.count(Judgment::Good), t.count(Judgment::Early),
                           t.count(Judgment::Late), t.count(Judgment::Miss), t.stars());
             songMode = fields;

@@ -18,14 +18,16 @@ void tile(Painter& p, float column, float top, float height, Color accent, bool 
     p.fillRoundRect({body.x + 1.5f, body.y + 1.5f, body.w - 3, body.h * 0.4f}, 2.5f,
                     withAlpha(palette::kWhite, lit ? 0.28f : 0.12f));
     p.strokeRoundRect(body, 3.5f, 1.2f, withAlpha(lit ? palette::kWhite : accent, 0.85f));
-    if (!lit) p.line({body.x + 3, body.y + body.h - 3}, {body.x + body.w - 3, body.y + body.h - 3}, 1.6f, accent);
+    if (!lit)
+        p.line({body.x + 3, body.y + body.h - 3}, {body.x + body.w - 3, body.y + body.h - 3}, 1.6f, accent);
 }
 
 void paintIcon(Painter& p) {
     const Rect square{4, 4, 92, 92};
     p.dropShadow(square, 20, {0, 2}, 3, Color{0, 0, 0, 0.45f});
     p.fillRoundRect(square, 20,
-                    Fill::linear({0, 4}, {0, 96}, {{0, palette::kNavyLight}, {0.6f, palette::kNavy}, {1, palette::kNight}}));
+                    Fill::linear({0, 4}, {0, 96},
+                                 {{0, palette::kNavyLight}, {0.6f, palette::kNavy}, {1, palette::kNight}}));
     p.setClip(square);
     for (int i = 1; i < 4; ++i) {
         const float x = 12.75f + i * 18.5f;

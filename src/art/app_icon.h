@@ -12,5 +12,4 @@ inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 // The icon drawn at size x size pixels: falling tiles over a hit line on a rounded square.
 ImagePtr appIcon(int size);
 
-
 }  // namespace tf::art

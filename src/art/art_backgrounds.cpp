@@ -10,9 +10,9 @@
 #include "art/figures.h"
 #include "art/instruments.h"
 #include "art/palette.h"
-#include "platform/ui/pixel.h"
 #include "art/registry.h"
 #include "platform/core/random.h"
+#include "platform/ui/pixel.h"
 
 namespace tf::art::detail {
 namespace {

@@ -86,7 +86,8 @@ void padlock(Painter& p) {
 }
 
 void trophy(Painter& p) {
-    const Fill gold = Fill::linear({24, 0}, {76, 0}, {{0, palette::kGoldLight}, {0.45f, palette::kGold}, {1, palette::kGoldDeep}});
+    const Fill gold = Fill::linear(
+        {24, 0}, {76, 0}, {{0, palette::kGoldLight}, {0.45f, palette::kGold}, {1, palette::kGoldDeep}});
     p.arc({26, 34}, 12, 6, 90, 270, palette::kGoldDeep);
     p.arc({74, 34}, 12, 6, 270, 450, palette::kGoldDeep);
     std::vector<Vec2> cup{{24, 16}, {76, 16}};

@@ -76,7 +76,8 @@ void longBody(Painter& p, int variant) {
         }
     } else {
         p.fillRect({kUnit / 2.f - 1.5f, 0, 3, float(kUnit)}, withAlpha(groove, 0.1f));
-        for (int i = 0; i < 4; ++i) p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(groove, 0.22f));
+        for (int i = 0; i < 4; ++i)
+            p.fillCircle({kUnit / 2.f, i * 24.f + 12}, 2.2f, withAlpha(groove, 0.22f));
     }
 }
 

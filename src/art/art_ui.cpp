@@ -6,8 +6,8 @@
 #include "art/catalog.h"
 #include "art/figures.h"
 #include "art/palette.h"
-#include "platform/ui/pixel.h"
 #include "art/registry.h"
+#include "platform/ui/pixel.h"
 
 namespace tf::art::detail {
 namespace {

@@ -3,11 +3,11 @@
 // instead (art/picture_cache.h).
 #include "art/catalog.h"
 
-#include <map>
 #include <atomic>
+#include <map>
 #include <mutex>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 #include "art/picture_cache.h"
 #include "art/registry.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/ui/image.h"
 #include "platform/core/math.h"
+#include "platform/ui/image.h"
 
 namespace tf::art {
 

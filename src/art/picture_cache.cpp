@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "art/paint.h"
-#include "platform/store/atomic_file.h"
 #include "platform/core/paths.h"
+#include "platform/store/atomic_file.h"
 
 namespace tf::art::detail {
 namespace {
@@ -49,7 +49,8 @@ std::string programBuildId() {
                     const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
                     const std::uint8_t* name = at + sizeof(ElfW(Nhdr));
                     const std::uint8_t* desc = name + ((note->n_namesz + 3) & ~3u);
-                    if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                    if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 &&
+                        std::memcmp(name, "GNU", 4) == 0) {
                         for (std::uint32_t b = 0; b < note->n_descsz; ++b) {
                             char two[3];
                             std::snprintf(two, sizeof two, "%02x", desc[b]);
@@ -77,7 +78,8 @@ const std::string& buildIdentity() {
             const auto size = exe.empty() ? 0 : fs::file_size(exe, ec);
             const auto time = exe.empty() ? fs::file_time_type{} : fs::last_write_time(exe, ec);
             if (exe.empty() || ec) return std::string();
-            id = exe.string() + " " + std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+            id = exe.string() + " " + std::to_string(size) + " " +
+                 std::to_string(time.time_since_epoch().count());
         }
         return id + "\nglibc " + gnu_get_libc_version();
     }();
@@ -94,8 +96,8 @@ std::uint64_t hashOf(std::string_view bytes) {
 bool fileNameFor(std::string_view name) {
     if (name.empty() || name.front() == '.') return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '_' || c == '-';
     });
 }
 
@@ -116,7 +118,8 @@ void forgetOldFolders(const fs::path& kept) {
     std::error_code ec;
     std::vector<std::pair<fs::file_time_type, fs::path>> folders;
     for (const auto& entry : fs::directory_iterator(kept.parent_path(), ec))
-        if (entry.is_directory(ec) && entry.path() != kept) folders.emplace_back(entry.last_write_time(ec), entry.path());
+        if (entry.is_directory(ec) && entry.path() != kept)
+            folders.emplace_back(entry.last_write_time(ec), entry.path());
     if (folders.size() < kFoldersKept) return;
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = kFoldersKept - 1; i < folders.size(); ++i) fs::remove_all(folders[i].second, ec);
@@ -133,8 +136,8 @@ std::optional<Picture> loadPicture(std::string_view name) {
     if (!in) return std::nullopt;
     Header h{};
     std::optional<Picture> got;
-    if (std::fread(&h, sizeof h, 1, in) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.width > 0 &&
-        h.height > 0 && h.width <= kLargestSide && h.height <= kLargestSide) {
+    if (std::fread(&h, sizeof h, 1, in) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+        h.width > 0 && h.height > 0 && h.width <= kLargestSide && h.height <= kLargestSide) {
         std::error_code ec;
         const std::size_t pixels = std::size_t(h.width) * h.height;
         if (fs::file_size(file, ec) == sizeof h + 4 * pixels && !ec) {

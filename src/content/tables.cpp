@@ -49,9 +49,7 @@ std::vector<InstrumentEntry> loadInstruments(const std::filesystem::path& conten
     return instruments;
 }
 
-std::filesystem::path dir() {
-    return paths::contentDir();
-}
+std::filesystem::path dir() { return paths::contentDir(); }
 
 const std::vector<SongEntry>& songs() {
     static const auto s = loadSongs(dir());

@@ -2,8 +2,8 @@
 
 #include "melody/move_control.h"
 #include "melody/on_click_create_note.h"
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/physics/physics.h"
 #include "progress/loading_controller.h"
 #include "progress/sound_manager.h"
 

@@ -1,7 +1,7 @@
 #include "melody/move_control.h"
 
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/physics/physics.h"
 
 namespace tf {
 

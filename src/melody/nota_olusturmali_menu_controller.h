@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

@@ -5,9 +5,9 @@
 
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/camera.h"
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
 #include "progress/gold_controller.h"

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

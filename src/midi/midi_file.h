@@ -43,13 +43,13 @@ struct MidiSummary {
     std::vector<std::string> trackNames;
     // The first program each channel was given (General MIDI), or -1 for none.
     std::array<int, 16> programs{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int ppqn = 480;         // pulses per beat
+    int ppqn = 480;  // pulses per beat
     double firstBpm = kDefaultBpm;
     double lengthSeconds = 0;  // of the part that plays: at most kMaxSeconds
     int lengthPulses = 0;
-    double fileSeconds = 0;    // the whole file's, longer than lengthSeconds when it was cut
-    bool cut = false;          // the notes after kMaxSeconds were left out
-    int events = 0;            // in the whole file, meta events included
+    double fileSeconds = 0;       // the whole file's, longer than lengthSeconds when it was cut
+    bool cut = false;             // the notes after kMaxSeconds were left out
+    int events = 0;               // in the whole file, meta events included
     std::vector<MidiNote> notes;  // in order of start, all before kMaxSeconds
 };
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "online/ads_window.h"
-#include "platform/net/ads.h"
 #include "platform/core/object.h"
+#include "platform/net/ads.h"
 
 namespace tf {
 

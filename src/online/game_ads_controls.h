@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "online/ads_window.h"
-#include "platform/net/ads.h"
 #include "platform/core/object.h"
+#include "platform/net/ads.h"
 
 namespace tf {
 
@@ -22,7 +22,7 @@ public:
     GameObject* warningPanel = nullptr;
     GameObject* spawnParent = nullptr;  // its children are the run's falling objects
     GameObject* gameoverPanel = nullptr;
-    ui::Text* healthText = nullptr;  // the heart's count
+    ui::Text* healthText = nullptr;    // the heart's count
     ResumeCountIn* countIn = nullptr;  // how play goes on after the advert, as after RESUME
     // The spawners whose columns hold the reusable tiles: a continue takes the lost run's tiles
     // off them too, or one would fall on into the miss zone and cost a fresh life.

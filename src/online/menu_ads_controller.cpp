@@ -55,7 +55,8 @@ void MenuADSController::InterstatialButtonNoteMenu(int value) {
 // and the open advert must find it frozen.
 void MenuADSController::InterstatialButtonMusicMenu(int song) {
     if (!advertReady()) return;
-    if (MusicMenuController* menu = MusicMenuController::InstanceMusicMenu; menu && menu->_selectMusicController)
+    if (MusicMenuController* menu = MusicMenuController::InstanceMusicMenu;
+        menu && menu->_selectMusicController)
         menu->_selectMusicController->OnClickADSSelectedGameMusic(song);
     interstitialAd->show();
     gameMode = "SelectMusicMenu";

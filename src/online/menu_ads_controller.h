@@ -6,8 +6,8 @@
 #include <string>
 
 #include "online/ads_window.h"
-#include "platform/net/ads.h"
 #include "platform/core/object.h"
+#include "platform/net/ads.h"
 
 namespace tf {
 

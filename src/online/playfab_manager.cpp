@@ -44,7 +44,8 @@ void PlayfabManager::start() {
 void PlayfabManager::showOfflineNotice() {
     if (!popupErrorWindow) return;
     errorText1->text = "Playing offline";
-    errorText2->text = "Your leaderboard account cannot be kept on this device, so nothing is sent this time.";
+    errorText2->text =
+        "Your leaderboard account cannot be kept on this device, so nothing is sent this time.";
     errorText3->text = "Everything else plays as usual.";
     errorText3->gameObject().setActive(true);
     popupErrorWindow->setActive(true);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/audio/audio.h"
-#include "platform/net/game_backend.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/net/game_backend.h"
 #include "platform/ui/ui.h"
 
 namespace tf {

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "platform/input/keyboard.h"
 #include "platform/core/scene.h"
+#include "platform/input/keyboard.h"
 #include "platform/ui/ui.h"
 
 namespace tf {

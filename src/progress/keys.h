@@ -50,10 +50,12 @@ inline constexpr const char* musicVolume = "settings.musicVolume";      // int, 
 inline constexpr const char* effectsVolume = "settings.effectsVolume";  // int, percent 0..100
 inline constexpr const char* fullscreen = "settings.fullscreen";        // int 0|1
 inline constexpr const char* countIn = "settings.countIn";              // int 0|1: 3-2-1 before a resume
-inline constexpr const char* columnKeys = "settings.columnKeys";  // string: key names, left column first, space-separated
-inline constexpr const char* window = "settings.window";          // string "X Y W H": the window's last place
-inline constexpr const char* audioOffset = "settings.audioOffset";  // int, ms the sound device is late: -300..300
-inline constexpr const char* playMode = "settings.playMode";        // int: 0 CLASSIC, 1 SONG mode
+inline constexpr const char* columnKeys =
+    "settings.columnKeys";  // string: key names, left column first, space-separated
+inline constexpr const char* window = "settings.window";  // string "X Y W H": the window's last place
+inline constexpr const char* audioOffset =
+    "settings.audioOffset";                                   // int, ms the sound device is late: -300..300
+inline constexpr const char* playMode = "settings.playMode";  // int: 0 CLASSIC, 1 SONG mode
 }  // namespace tf::keys::settings
 
 // What the platform keeps of the player's leaderboard account, apart from the game's keys as the

@@ -3,8 +3,8 @@
 // shape, and size a mask to the sprite it covers.
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

@@ -37,7 +37,10 @@ Settings Settings::load(const Prefs& prefs) {
     std::array<std::string, kColumns> keysRead;
     int n = 0;
     for (std::string name; in >> name;) {
-        if (n == kColumns) { n = -1; break; }
+        if (n == kColumns) {
+            n = -1;
+            break;
+        }
         keysRead[n++] = name;
     }
     bool distinct = true;

@@ -79,7 +79,9 @@ void SettingsPanel::show() {
 
 void SettingsPanel::store() { settings_.save(prefs()); }
 
-std::string SettingsPanel::audioOffsetText(int ms) { return (ms > 0 ? "+" : "") + std::to_string(ms) + " MS"; }
+std::string SettingsPanel::audioOffsetText(int ms) {
+    return (ms > 0 ? "+" : "") + std::to_string(ms) + " MS";
+}
 
 void SettingsPanel::OnAudioOffsetStep(int ms) { SetAudioOffset(settings_.audioOffsetMs + ms); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel: the three volumes, fullscreen, the resume count-in, SONG mode's audio offset,
-// the keys of the four columns and, where the device has a vibrator, the vibration switch. Every change is stored at
-// once and takes effect at once; the panel can be opened over a menu or over a pause panel.
+// the keys of the four columns and, where the device has a vibrator, the vibration switch. Every change is
+// stored at once and takes effect at once; the panel can be opened over a menu or over a pause panel.
 #include <array>
 #include <string>
 
@@ -29,7 +29,7 @@ public:
     ui::Toggle* fullscreenToggle = nullptr;
     ui::Toggle* countInToggle = nullptr;
     ui::Toggle* vibrationToggle = nullptr;
-    GameObject* vibrationRow = nullptr;  // shown only where the device can vibrate
+    GameObject* vibrationRow = nullptr;          // shown only where the device can vibrate
     AudioControls* vibrationControls = nullptr;  // holds the switch (not stored)
     std::array<ui::Text*, Settings::kColumns> keyLabels{};
     std::array<GameObject*, Settings::kColumns> keyWaiting{};  // the highlight of the column being bound

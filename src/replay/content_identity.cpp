@@ -35,7 +35,8 @@ std::optional<std::uint64_t> contentIdentity(int scene, int song) {
     std::uint64_t h = mix(0xcbf29ce484222325ull, "tilefall rules " + std::to_string(kRulesVersion) +
                                                      " scene " + std::to_string(scene) + "\n");
     const auto dir = content::dir();
-    for (const char* table : {"songs.tsv", "hitsounds.tsv", "instruments.tsv", "music_buttons.tsv", "note_rates.tsv"})
+    for (const char* table :
+         {"songs.tsv", "hitsounds.tsv", "instruments.tsv", "music_buttons.tsv", "note_rates.tsv"})
         h = mixFile(h, dir / table);
     if (scene == 5) h = mixFile(h, content::songs()[std::size_t(song)].file);
     return h;

@@ -16,7 +16,8 @@ Choices currentChoices() {
     c.song = SelectMusicController::musicListValue;
     c.rpm = SelectMusicController::rpm;
     c.musicButton = MusicMenuController::selectedMusicValue;
-    for (const ClipPtr& clip : ScoreManager::hitClipsList) c.hitSounds.push_back(clip ? clip->name : std::string());
+    for (const ClipPtr& clip : ScoreManager::hitClipsList)
+        c.hitSounds.push_back(clip ? clip->name : std::string());
     c.vibrate = ScoreManager::isActiveVibrate;
     c.instrument = NotaOlusturmaliMenuController::selectedValue;
     c.melody = NotesMenuSpawnControls::createUserNota;

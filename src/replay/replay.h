@@ -70,7 +70,7 @@ struct Result {
 struct FrameInput {
     std::uint32_t frame = 0;
     std::vector<PointerInput> pointers;
-    KeyInput keys;  // dropped files are not kept
+    KeyInput keys;                          // dropped files are not kept
     int screenWidth = 0, screenHeight = 0;  // 0: unchanged
 };
 

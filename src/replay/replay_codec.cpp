@@ -214,7 +214,8 @@ bool readHeader(Reader& in, Replay& r) {
     c.scene = int(in.uvar());
     if (in.ok() && c.scene != 5 && c.scene != 3) return in.fail("the file is not a replay of a scored game");
     const std::uint8_t mode = in.byte();
-    if (in.ok() && mode > std::uint8_t(Mode::Song)) return in.fail("the file names a mode this game does not have");
+    if (in.ok() && mode > std::uint8_t(Mode::Song))
+        return in.fail("the file names a mode this game does not have");
     c.mode = Mode(mode);
     c.song = in.int32();
     if (in.ok() && c.song < 0) return in.fail("the file names no song");
@@ -252,7 +253,8 @@ bool readHeader(Reader& in, Replay& r) {
     s.effectsRandom = {in.u64(), in.u64()};
     s.screenWidth = int(in.uvar());
     s.screenHeight = int(in.uvar());
-    if (in.ok() && (s.screenWidth < 16 || s.screenHeight < 16 || s.screenWidth > 8192 || s.screenHeight > 8192))
+    if (in.ok() &&
+        (s.screenWidth < 16 || s.screenHeight < 16 || s.screenWidth > 8192 || s.screenHeight > 8192))
         return in.fail("the file's screen size is out of range");
     Result& x = r.claim;
     x.score = in.int32();
@@ -273,7 +275,8 @@ void writeFrames(Writer& w, const Replay& r) {
     std::uint64_t plain = 0;
     for (std::size_t f = 0; f < r.frameSeconds.size(); ++f) {
         const std::uint64_t length = lengthCode(r.frameSeconds[f]);
-        const FrameInput* in = next < r.inputs.size() && r.inputs[next].frame == f ? &r.inputs[next++] : nullptr;
+        const FrameInput* in =
+            next < r.inputs.size() && r.inputs[next].frame == f ? &r.inputs[next++] : nullptr;
         if (!in && length == lastLength) {
             ++plain;
             continue;
@@ -352,7 +355,8 @@ bool readFrames(Reader& in, Replay& r) {
         if (bits & kLength) {
             const std::int64_t step = in.svar();
             if (!in.ok()) break;
-            if (step < -std::int64_t(length) || step > 10'000'001) return in.fail("a frame in the file lasts too long");
+            if (step < -std::int64_t(length) || step > 10'000'001)
+                return in.fail("a frame in the file lasts too long");
             length = std::uint64_t(std::int64_t(length) + step);
             // Longer than a second is not a frame the engine would take whole (it caps at 0.1 s).
             if (length > 10'000'001) return in.fail("a frame in the file lasts too long");
@@ -365,7 +369,8 @@ bool readFrames(Reader& in, Replay& r) {
             for (PointerInput& p : fi.pointers) {
                 p.id = in.int32();
                 const std::uint8_t phase = in.byte();
-                if (phase > std::uint8_t(PointerInput::Phase::Up)) return in.fail("a pointer event in the file is damaged");
+                if (phase > std::uint8_t(PointerInput::Phase::Up))
+                    return in.fail("a pointer event in the file is damaged");
                 p.phase = PointerInput::Phase(phase);
                 p.pos = {in.f32(), in.f32()};
             }
@@ -389,7 +394,8 @@ bool readFrames(Reader& in, Replay& r) {
         if (bits & kScreen) {
             fi.screenWidth = int(in.count(8192, "pixels across"));
             fi.screenHeight = int(in.count(8192, "pixels down"));
-            if (in.ok() && (fi.screenWidth < 16 || fi.screenHeight < 16)) return in.fail("the file's screen size is out of range");
+            if (in.ok() && (fi.screenWidth < 16 || fi.screenHeight < 16))
+                return in.fail("the file's screen size is out of range");
         }
         if (bits & kWindow) {
             const std::uint8_t b = in.byte();
@@ -435,8 +441,9 @@ std::string encode(const Replay& r) {
     writeFrames(record, r);
     uLongf packedSize = compressBound(uLong(record.out.size()));
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(record.out.data()),
-              uLong(record.out.size()), Z_BEST_COMPRESSION);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(record.out.data()), uLong(record.out.size()),
+              Z_BEST_COMPRESSION);
     packed.resize(packedSize);
     Writer w;
     w.out.append(kMagic, 4);
@@ -474,10 +481,12 @@ std::optional<Replay> decode(std::string_view bytes, std::string& why) {
     std::string record(recordSize, '\0');
     uLongf inflated = uLongf(recordSize);
     const std::string_view packed = body.substr(5 + sizeOf.at());
-    if (!sizeOf.ok() || uncompress(reinterpret_cast<Bytef*>(record.data()), &inflated,
-                                   reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())) != Z_OK ||
+    if (!sizeOf.ok() ||
+        uncompress(reinterpret_cast<Bytef*>(record.data()), &inflated,
+                   reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())) != Z_OK ||
         inflated != recordSize) {
-        why = "the replay is damaged: " + (sizeOf.ok() ? std::string("its record does not inflate to its size") : sizeOf.why);
+        why = "the replay is damaged: " +
+              (sizeOf.ok() ? std::string("its record does not inflate to its size") : sizeOf.why);
         return std::nullopt;
     }
     Reader in(record);
@@ -507,6 +516,8 @@ std::optional<Replay> readFile(const std::string& path, std::string& why) {
     return r;
 }
 
-bool writeFile(const std::string& path, const Replay& r) { return writeFileAtomically(path, encode(r)).empty(); }
+bool writeFile(const std::string& path, const Replay& r) {
+    return writeFileAtomically(path, encode(r)).empty();
+}
 
 }  // namespace tf::replay

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/store/atomic_file.h"
 #include "platform/core/paths.h"
+#include "platform/store/atomic_file.h"
 
 namespace tf::replay {
 
@@ -13,7 +13,8 @@ namespace {
 std::optional<long> numberOf(const std::filesystem::path& p) {
     if (p.extension() != ".tfr") return std::nullopt;
     const std::string stem = p.stem().string();
-    if (stem.size() != 6 || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (stem.size() != 6 ||
+        !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stol(stem);
 }

@@ -12,9 +12,9 @@
 #include "replay/content_identity.h"
 #include "replay/current_choices.h"
 #include "songgame/ready_music_game_controller.h"
-#include "songmode/play_mode.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/play_mode.h"
 #include "soundgen/soundgen.h"
 #include "tiles/score_manager.h"
 
@@ -51,7 +51,8 @@ void setChoices(const Choices& c, const std::vector<ClipPtr>& hitClips) {
 std::string unplayableReason(const Replay& r) {
     const auto here = contentIdentity(r.choices.scene, r.choices.song);
     if (!here || *here != r.content)
-        return "the replay was recorded with other content (another build's songs or tables), so it cannot be "
+        return "the replay was recorded with other content (another build's songs or tables), so it cannot "
+               "be "
                "played here";
     for (const auto& name : r.choices.hitSounds)
         if (!name.empty() && !hitSoundNamed(name))
@@ -75,7 +76,8 @@ void fillStore(Prefs& prefs, const Replay& r) {
     s.audioOffsetMs = r.start.audioOffsetMs;
     for (std::size_t i = 0; i < s.columnKeys.size(); ++i) s.columnKeys[i] = r.start.columnKeys[i];
     s.save(prefs);
-    songmode::choosePlayMode(prefs, r.choices.mode == Mode::Song ? songmode::PlayMode::Song : songmode::PlayMode::Classic);
+    songmode::choosePlayMode(
+        prefs, r.choices.mode == Mode::Song ? songmode::PlayMode::Song : songmode::PlayMode::Classic);
 }
 
 void applyStart(Engine& engine, const Replay& r) {

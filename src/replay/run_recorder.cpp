@@ -46,8 +46,9 @@ void RunRecorder::sceneBuilding(Engine& engine, int index) {
     Choices& c = r->choices;
     c = currentChoices();
     c.scene = index;
-    c.mode = index == 5 && songmode::chosenPlayMode(engine.prefs()) == songmode::PlayMode::Song ? Mode::Song
-                                                                                             : Mode::Classic;
+    c.mode = index == 5 && songmode::chosenPlayMode(engine.prefs()) == songmode::PlayMode::Song
+                 ? Mode::Song
+                 : Mode::Classic;
     if (index != 5) c.song = 0;
     if (index != 3) c.melody.clear();
     Start& s = r->start;
@@ -68,7 +69,8 @@ void RunRecorder::sceneBuilding(Engine& engine, int index) {
     current_ = std::move(r);
 }
 
-void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>& pointers,
+                             const KeyInput& keys) {
     if (!current_) return;
     if (current_->frameSeconds.size() >= kMaxFrames || representableFrameSeconds(dt) != dt) {
         // Past what a replay holds, or a clock this recorder can't write down exactly: such a run
@@ -84,7 +86,8 @@ void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>
     const ScreenLayout& screen = Screen::layout();
     const bool resized = screen.drawableWidth != lastWidth_ || screen.drawableHeight != lastHeight_;
     const bool anyKeys = !keys.keyEvents.empty() || !keys.text.empty() || keys.backspace || keys.enter ||
-                         keys.focusLost || keys.focusGained || keys.minimised || keys.restored || !keys.wheel.empty();
+                         keys.focusLost || keys.focusGained || keys.minimised || keys.restored ||
+                         !keys.wheel.empty();
     if (pointers.empty() && !anyKeys && !resized) return;
     FrameInput in;
     in.frame = frame;

@@ -63,7 +63,8 @@ Routine SendNewBest::Sending() {
     auto login = std::make_shared<Answer<LoginResult>>();
     GameBackend::LoginWithCustomID(
         Device::uniqueIdentifier(), /*createAccount=*/true, /*includeProfile=*/false,
-        [login](const LoginResult& r) { login->value = r; }, [login](const BackendError& e) { login->error = e; });
+        [login](const LoginResult& r) { login->value = r; },
+        [login](const BackendError& e) { login->error = e; });
     while (!login->in()) co_await NextFrame();
     if (login->error) co_return failed(*login->error);
 

@@ -20,7 +20,7 @@ namespace tf::replay {
 
 class SendNewBest : public ComponentOf<SendNewBest> {
 public:
-    static constexpr int kStateAsks = 40;           // how often the score's state is asked for
+    static constexpr int kStateAsks = 40;               // how often the score's state is asked for
     static constexpr double kSecondsBetweenAsks = 1.5;  // verifying takes a verifier well under one
 
     results::ResultsPanel* results = nullptr;

@@ -16,7 +16,8 @@ namespace tf::replay {
 namespace {
 bool skipAsked(const KeyInput& keys) {
     return std::any_of(keys.keyEvents.begin(), keys.keyEvents.end(), [](const KeyEvent& k) {
-        return k.down && !k.repeat && (Keyboard::sameKey(k.name, "Escape") || Keyboard::sameKey(k.name, "AC Back"));
+        return k.down && !k.repeat &&
+               (Keyboard::sameKey(k.name, "Escape") || Keyboard::sameKey(k.name, "AC Back"));
     });
 }
 }  // namespace
@@ -62,7 +63,8 @@ void WatchedReplay::end(Engine& engine) {
     if (comeBack_) comeBack_(engine.scene());
 }
 
-void WatchedReplay::play(Engine& engine, double realSeconds, const std::vector<PointerInput>&, const KeyInput& keys) {
+void WatchedReplay::play(Engine& engine, double realSeconds, const std::vector<PointerInput>&,
+                         const KeyInput& keys) {
     if (finished_) return;
     if (!engine_) begin(engine);
     // SONG mode's tiles run on the music's clock, which only the sound device (or the headless
@@ -72,7 +74,8 @@ void WatchedReplay::play(Engine& engine, double realSeconds, const std::vector<P
     const double next = playback_.done() ? 0 : run_->frameSeconds[playback_.frame()];
     due_ = std::min(due_ + realSeconds, std::max(kMostBehindSeconds, next));
     // The first frame runs with the scene it starts, as the run's did.
-    while (!playback_.done() && (skip || playback_.frame() == 0 || due_ >= run_->frameSeconds[playback_.frame()])) {
+    while (!playback_.done() &&
+           (skip || playback_.frame() == 0 || due_ >= run_->frameSeconds[playback_.frame()])) {
         const PlaybackFrame f = playback_.next();
         due_ = std::max(0.0, due_ - f.seconds);
         if (f.screenWidth > 0) Screen::resize(f.screenWidth, f.screenHeight);

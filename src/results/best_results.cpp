@@ -8,7 +8,8 @@ namespace tf::results {
 
 namespace {
 std::string stem(int song, songmode::PlayMode mode) {
-    return std::string("best.") + (mode == songmode::PlayMode::Song ? "song." : "classic.") + std::to_string(song);
+    return std::string("best.") + (mode == songmode::PlayMode::Song ? "song." : "classic.") +
+           std::to_string(song);
 }
 }  // namespace
 

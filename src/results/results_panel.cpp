@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "platform/store/prefs.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/loading_controller.h"

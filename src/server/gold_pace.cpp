@@ -16,8 +16,9 @@ std::int64_t mostGoldPaidIn(double seconds) {
     if (!(seconds > 0)) return 0;
     // The integral of hits * multiplier * (base + g / 50) + long tiles, from 0 to `seconds`.
     const double g = std::min(seconds, 1e9);
-    const double paid = kHitsPerSecond * kLargestMultiplier * (kBasePoints * g + g * g / (2 * kSecondsPerExtraPoint)) +
-                        kLongTileGoldPerSecond * g;
+    const double paid =
+        kHitsPerSecond * kLargestMultiplier * (kBasePoints * g + g * g / (2 * kSecondsPerExtraPoint)) +
+        kLongTileGoldPerSecond * g;
     return paid >= 9e18 ? INT64_MAX / 4 : std::int64_t(std::ceil(paid));
 }
 

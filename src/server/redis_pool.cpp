@@ -11,7 +11,8 @@ void RedisPool::Lease::append(const Args& args) {
         argv.push_back(a.data());
         lens.push_back(a.size());
     }
-    if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK) fail();
+    if (redisAppendCommandArgv(c_, static_cast<int>(args.size()), argv.data(), lens.data()) != REDIS_OK)
+        fail();
     ++owed_;
 }
 

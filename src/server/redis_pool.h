@@ -103,7 +103,8 @@ public:
         // before any is judged. A refused command (-OOM, -READONLY) aborts the whole transaction.
         ReplyPtr transaction(const std::vector<Args>& commands);
         // EVALSHA, and EVAL when the node does not know the script yet.
-        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs, size_t keys);
+        ReplyPtr script(const std::string& body, const std::string& sha, const Args& keysAndArgs,
+                        size_t keys);
         // Waits until `replicas` replicas hold every write made so far on this connection, for
         // at most `ms`; throws when fewer confirm it in time.
         void replicated(int replicas, int ms);

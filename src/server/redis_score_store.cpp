@@ -177,15 +177,16 @@ public:
     std::optional<ScoreJob> take(const std::string& verifier, int leaseSeconds) override {
         RedisPool::Lease c(primary());
         // A dead verifier's entry first: it has waited longest.
-        ReplyPtr claimed = c.checked({"XAUTOCLAIM", kQueue, kGroup, verifier, std::to_string(leaseSeconds * 1000),
-                                      "0-0", "COUNT", "1"});
+        ReplyPtr claimed = c.checked({"XAUTOCLAIM", kQueue, kGroup, verifier,
+                                      std::to_string(leaseSeconds * 1000), "0-0", "COUNT", "1"});
         const redisReply* entry = nullptr;
         if (claimed->type == REDIS_REPLY_ARRAY && claimed->elements >= 2 &&
             claimed->element[1]->type == REDIS_REPLY_ARRAY && claimed->element[1]->elements > 0)
             entry = claimed->element[1]->element[0];
         ReplyPtr fresh(nullptr);
         if (!entry) {
-            fresh = c.checked({"XREADGROUP", "GROUP", kGroup, verifier, "COUNT", "1", "STREAMS", kQueue, ">"});
+            fresh =
+                c.checked({"XREADGROUP", "GROUP", kGroup, verifier, "COUNT", "1", "STREAMS", kQueue, ">"});
             if (fresh->type == REDIS_REPLY_ARRAY && fresh->elements > 0) {
                 const redisReply* stream = fresh->element[0];
                 if (stream->type == REDIS_REPLY_ARRAY && stream->elements == 2 &&
@@ -194,7 +195,8 @@ public:
             }
         }
         if (!entry) return std::nullopt;
-        if (entry->type != REDIS_REPLY_ARRAY || entry->elements != 2 || entry->element[1]->type != REDIS_REPLY_ARRAY)
+        if (entry->type != REDIS_REPLY_ARRAY || entry->elements != 2 ||
+            entry->element[1]->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected queue entry");
         const std::string entryId = replyText(entry->element[0]);
         std::string id;
@@ -214,11 +216,12 @@ public:
         const auto space = job.lease.find(' ');
         if (space == std::string::npos) return false;
         RedisPool::Lease c(primary());
-        ReplyPtr r = c.script(kDecideScript, decideSha_,
-                              {scoreKey(job.id), kQueue, boardKey(job.claim.song, job.claim.mode), kReach, kDecided,
-                               job.lease.substr(0, space), job.lease.substr(space + 1), accepted ? "1" : "2",
-                               accepted ? "" : reason, job.claim.playerId, std::to_string(job.claim.score)},
-                              5);
+        ReplyPtr r =
+            c.script(kDecideScript, decideSha_,
+                     {scoreKey(job.id), kQueue, boardKey(job.claim.song, job.claim.mode), kReach, kDecided,
+                      job.lease.substr(0, space), job.lease.substr(space + 1), accepted ? "1" : "2",
+                      accepted ? "" : reason, job.claim.playerId, std::to_string(job.claim.score)},
+                     5);
         return r->type == REDIS_REPLY_INTEGER && r->integer == 1;
     }
 
@@ -227,8 +230,8 @@ public:
         return window(c, boardKey(song, mode), 0, max);
     }
 
-    std::vector<SongBoardEntry> around(const std::string& song, const std::string& mode, const std::string& playerId,
-                                       int max) override {
+    std::vector<SongBoardEntry> around(const std::string& song, const std::string& mode,
+                                       const std::string& playerId, int max) override {
         RedisPool::Lease c(primary());
         const std::string key = boardKey(song, mode);
         ReplyPtr n = c.checked({"ZCARD", key});
@@ -253,7 +256,8 @@ public:
 
 private:
     std::optional<ScoreRecord> record(RedisPool::Lease& c, const std::string& id) {
-        ReplyPtr r = c.checked({"HMGET", scoreKey(id), "player", "song", "mode", "score", "replay", "state", "reason"});
+        ReplyPtr r = c.checked(
+            {"HMGET", scoreKey(id), "player", "song", "mode", "score", "replay", "state", "reason"});
         if (r->type != REDIS_REPLY_ARRAY || r->elements != 7 || r->element[0]->type == REDIS_REPLY_NIL)
             return std::nullopt;
         auto f = [&](size_t i) { return replyText(r->element[i]); };
@@ -261,14 +265,17 @@ private:
         out.id = id;
         out.claim = {f(0), f(1), f(2), std::strtoll(f(3).c_str(), nullptr, 10), f(4)};
         const std::string state = f(5);
-        out.state = state == "1" ? ScoreState::Accepted : state == "2" ? ScoreState::Refused : ScoreState::Pending;
+        out.state = state == "1"   ? ScoreState::Accepted
+                    : state == "2" ? ScoreState::Refused
+                                   : ScoreState::Pending;
         out.reason = f(6);
         return out;
     }
 
-    std::vector<SongBoardEntry> window(RedisPool::Lease& c, const std::string& key, std::int64_t start, int max) {
-        ReplyPtr r = c.checked({"ZRANGE", key, std::to_string(start), std::to_string(start + max - 1), "REV",
-                                "WITHSCORES"});
+    std::vector<SongBoardEntry> window(RedisPool::Lease& c, const std::string& key, std::int64_t start,
+                                       int max) {
+        ReplyPtr r = c.checked(
+            {"ZRANGE", key, std::to_string(start), std::to_string(start + max - 1), "REV", "WITHSCORES"});
         std::vector<SongBoardEntry> out;
         if (r->type != REDIS_REPLY_ARRAY) return out;
         RedisPool::Lease::Args names{"HMGET", "names"};
@@ -289,7 +296,8 @@ private:
     void carryEarlierLayout(RedisPool::Lease& c) {
         if (c.checked({"EXISTS", "scores:seq"})->integer == 0) return;
         const long long last =
-            c.checked({"EVAL", kCarryCountersScript, "4", "scores:seq", kSeq, "songboard:seq", kReach})->integer;
+            c.checked({"EVAL", kCarryCountersScript, "4", "scores:seq", kSeq, "songboard:seq", kReach})
+                ->integer;
         constexpr long long kBatch = 1000;  // a short stall of the node per step, however many scores
         for (long long from = 1; from <= last; from += kBatch)
             c.checked({"EVAL", kCarryScoresScript, "0", std::to_string(from),
@@ -310,11 +318,12 @@ private:
 }  // namespace
 
 std::unique_ptr<ScoreStore> openRedisScoreStore(const std::string& host, int port) {
-    return std::make_unique<RedisScoreStore>(std::make_unique<RedisTopology>(RedisAddress{host, port}, std::nullopt));
+    return std::make_unique<RedisScoreStore>(
+        std::make_unique<RedisTopology>(RedisAddress{host, port}, std::nullopt));
 }
 
-std::unique_ptr<ScoreStore> openRedisSentinelScoreStore(const std::vector<std::pair<std::string, int>>& sentinels,
-                                                        const std::string& master) {
+std::unique_ptr<ScoreStore> openRedisSentinelScoreStore(
+    const std::vector<std::pair<std::string, int>>& sentinels, const std::string& master) {
     std::vector<RedisAddress> at;
     for (const auto& [host, port] : sentinels) at.push_back(RedisAddress{host, port});
     return std::make_unique<RedisScoreStore>(std::make_unique<RedisTopology>(std::move(at), master));

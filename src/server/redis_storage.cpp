@@ -12,10 +12,10 @@
 //   lbm:{S}              hash  player id -> that player's member in lb:{S}
 //   lbseq:{S}            counter of values reached, for the order among equal values
 // Every key of one statistic carries the hash tag {S}, so a statistic's scripts touch one hash slot
-// and run unchanged on a Redis Cluster. The 15 digits of a member are 999999999999999 - reach number: equal scores come
-// out of a reversed range in reverse member order, which is then first reached first. The value and
-// the name in the member spare a window read its scores (each one printed by Redis as a double)
-// and ten lookups in a hash of a million names.
+// and run unchanged on a Redis Cluster. The 15 digits of a member are 999999999999999 - reach number: equal
+// scores come out of a reversed range in reverse member order, which is then first reached first. The value
+// and the name in the member spare a window read its scores (each one printed by Redis as a double) and ten
+// lookups in a hash of a million names.
 //
 // An around read is one script and one trip: the session and the window together, where the store
 // has no hash slots. On a Cluster the session (its own slot) is read first, then the window.
@@ -118,7 +118,8 @@ const char* const kTopScript =
 const std::string kSessionAroundScript = std::string("#!lua flags=no-writes\n") + R"lua(
 local session = redis.call('HMGET', KEYS[1], 'player', 'verifier', 'expires')
 local player = session[1]
-if not player then return {session} end)lua" + windowLua(2, 1) + "return {session, start, items}\n";
+if not player then return {session} end)lua" +
+                                         windowLua(2, 1) + "return {session, start, items}\n";
 
 constexpr size_t kMemberPrefix = 16;  // 15 digits and ':'
 
@@ -220,7 +221,8 @@ public:
         }
         // EVAL, not EVALSHA: a script unknown to the store would fail alone inside EXEC.
         std::vector<RedisPool::Lease::Args> writes{{"HSET", "names", playerId, n}};
-        for (const auto& s : statistics_) writes.push_back(scriptCall("EVAL", kRenameScript, renameArgs(s), 3));
+        for (const auto& s : statistics_)
+            writes.push_back(scriptCall("EVAL", kRenameScript, renameArgs(s), 3));
         c.transaction(writes);
         confirm(c);
     }
@@ -299,14 +301,14 @@ public:
         SessionWindow w = read(
             [&](RedisPool::Lease& c) {
                 SessionWindow w;
-                ReplyPtr r = c.script(kSessionAroundScript, sessionAroundSha_,
-                                      {"session:" + selector, lbKey(statistic), lbmKey(statistic),
-                                       std::to_string(max)},
-                                      3);
+                ReplyPtr r = c.script(
+                    kSessionAroundScript, sessionAroundSha_,
+                    {"session:" + selector, lbKey(statistic), lbmKey(statistic), std::to_string(max)}, 3);
                 if (r->type != REDIS_REPLY_ARRAY || (r->elements != 1 && r->elements != 3))
                     throw StorageUnavailable("redis: unexpected leaderboard answer");
                 w.session = session(r->element[0]);
-                if (w.session && r->elements == 3) w.entries = window(c, statistic, r->element[1], r->element[2]);
+                if (w.session && r->elements == 3)
+                    w.entries = window(c, statistic, r->element[1], r->element[2]);
                 return w;
             },
             &fromReplica);
@@ -338,7 +340,8 @@ public:
                 const SeedPlayer& p = players[i];
                 char prefix[24];
                 std::snprintf(prefix, sizeof prefix, "%015lld:", 999999999999999LL - ++seq);
-                std::string member = prefix + p.playerId + ":" + std::to_string(p.value) + ":" + p.displayName;
+                std::string member =
+                    prefix + p.playerId + ":" + std::to_string(p.value) + ":" + p.displayName;
                 zadd.push_back(std::to_string(p.value));
                 zadd.push_back(member);
                 lbm.push_back(p.playerId);
@@ -371,7 +374,7 @@ private:
     }
 
     static RedisPool::Lease::Args scriptCall(const std::string& how, const std::string& script,
-                                        const RedisPool::Lease::Args& keysAndArgs, size_t keys) {
+                                             const RedisPool::Lease::Args& keysAndArgs, size_t keys) {
         RedisPool::Lease::Args a{how, script, std::to_string(keys)};
         a.insert(a.end(), keysAndArgs.begin(), keysAndArgs.end());
         return a;
@@ -403,8 +406,9 @@ private:
 
     // An HMGET of player, verifier, expires.
     static std::optional<Session> session(const redisReply* r) {
-        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 || r->element[0]->type != REDIS_REPLY_STRING ||
-            r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_STRING)
+        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3 ||
+            r->element[0]->type != REDIS_REPLY_STRING || r->element[1]->type != REDIS_REPLY_STRING ||
+            r->element[2]->type != REDIS_REPLY_STRING)
             return std::nullopt;
         Session s{replyText(r->element[0]), replyText(r->element[1]), 0};
         try {
@@ -416,8 +420,8 @@ private:
     }
 
     // The entries of a window read: its first position and its members.
-    std::vector<LeaderboardEntry> window(RedisPool::Lease& c, const std::string& statistic, const redisReply* first,
-                                         const redisReply* items) {
+    std::vector<LeaderboardEntry> window(RedisPool::Lease& c, const std::string& statistic,
+                                         const redisReply* first, const redisReply* items) {
         if (first->type != REDIS_REPLY_INTEGER || items->type != REDIS_REPLY_ARRAY)
             throw StorageUnavailable("redis: unexpected leaderboard answer");
         std::vector<LeaderboardEntry> out;
@@ -466,7 +470,8 @@ private:
             if ((*r)->type != REDIS_REPLY_ARRAY || (*r)->elements != at.size())
                 throw StorageUnavailable("redis: unexpected leaderboard answer");
             for (size_t k = 0; k < at.size(); ++k)
-                if ((*r)->element[k]->type == REDIS_REPLY_STRING) use(out[at[k]], replyText((*r)->element[k]));
+                if ((*r)->element[k]->type == REDIS_REPLY_STRING)
+                    use(out[at[k]], replyText((*r)->element[k]));
         };
         answers(names, noNameAt, [](LeaderboardEntry& e, std::string n) { e.displayName = std::move(n); });
         answers(values, noValueAt, [](LeaderboardEntry& e, const std::string& v) {

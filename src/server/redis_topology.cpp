@@ -10,9 +10,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kRound = 500ms;      // how often the replicas (and the sentinels) are asked
+constexpr auto kRound = 500ms;        // how often the replicas (and the sentinels) are asked
 constexpr auto kNudgedRound = 100ms;  // at most this often when requests report trouble
-constexpr int kMaxLagSeconds = 2;   // a replica acknowledges its primary's stream every second
+constexpr int kMaxLagSeconds = 2;     // a replica acknowledges its primary's stream every second
 
 // A short-lived connection for asking a sentinel; nullptr when it does not answer.
 redisContext* connect(const RedisAddress& a) {
@@ -123,11 +123,12 @@ std::optional<RedisTopology::Known> RedisTopology::askSentinels() {
                 const redisReply* e = rs->element[k];
                 if (e->type != REDIS_REPLY_ARRAY) continue;
                 std::map<std::string, std::string> f;
-                for (size_t j = 0; j + 1 < e->elements; j += 2) f[replyText(e->element[j])] = replyText(e->element[j + 1]);
+                for (size_t j = 0; j + 1 < e->elements; j += 2)
+                    f[replyText(e->element[j])] = replyText(e->element[j + 1]);
                 // A replica a sentinel sees as down or unlinked is not worth asking.
                 const std::string& flags = f["flags"];
-                if (flags.find("down") != std::string::npos || flags.find("disconnected") != std::string::npos ||
-                    f["master-link-status"] != "ok")
+                if (flags.find("down") != std::string::npos ||
+                    flags.find("disconnected") != std::string::npos || f["master-link-status"] != "ok")
                     continue;
                 if (auto r = address(f["ip"], f["port"])) known->replicas.push_back(*r);
             }

@@ -19,8 +19,9 @@ ServiceResponse refuse(int status, const std::string& code, const std::string& m
 
 // Song names are the game's own ("0", "12"); anything else is no song of ours.
 bool validSong(const std::string& s) {
-    return !s.empty() && s.size() <= 32 && s.find_first_not_of(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
+    return !s.empty() && s.size() <= 32 &&
+           s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
+               std::string::npos;
 }
 bool validMode(const std::string& m) { return m == "classic" || m == "song"; }
 bool base64(const std::string& s) {
@@ -45,7 +46,8 @@ std::optional<int> count(const std::string* s) {
 
 std::optional<ServiceResponse> ScoreRoutes::handle(const ServiceRequest& r) {
     static const std::string one = "/v1/scores/";
-    const bool scores = r.path == "/v1/scores", aScore = r.path.rfind(one, 0) == 0 && r.path.size() > one.size(),
+    const bool scores = r.path == "/v1/scores",
+               aScore = r.path.rfind(one, 0) == 0 && r.path.size() > one.size(),
                board = r.path == "/v1/leaderboard/song";
     if (!scores && !aScore && !board) return std::nullopt;
     if ((scores && r.method != "POST") || ((aScore || board) && r.method != "GET"))
@@ -59,7 +61,8 @@ std::optional<ServiceResponse> ScoreRoutes::handle(const ServiceRequest& r) {
 ServiceResponse ScoreRoutes::submit(const ServiceRequest& r) {
     const std::string player = player_(r);
     json j = json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return refuse(400, "invalid_json", "The request must be a JSON object.");
+    if (j.is_discarded() || !j.is_object())
+        return refuse(400, "invalid_json", "The request must be a JSON object.");
     auto text = [&](const char* key) -> std::string {
         auto it = j.find(key);
         return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -72,7 +75,8 @@ ServiceResponse ScoreRoutes::submit(const ServiceRequest& r) {
     if (!validSong(c.song)) return refuse(400, "invalid_request", "song must name a song.");
     if (!validMode(c.mode)) return refuse(400, "invalid_request", "mode must be \"classic\" or \"song\".");
     auto s = j.find("score");
-    if (s == j.end() || !s->is_number_integer() || s->get<std::int64_t>() < 0 || s->get<std::int64_t>() > 2147483647)
+    if (s == j.end() || !s->is_number_integer() || s->get<std::int64_t>() < 0 ||
+        s->get<std::int64_t>() > 2147483647)
         return refuse(400, "invalid_value", "score must be a whole number between 0 and 2147483647.");
     c.score = s->get<std::int64_t>();
     if (!base64(c.replay)) return refuse(400, "invalid_request", "replay must be the replay file in base64.");
@@ -84,9 +88,11 @@ ServiceResponse ScoreRoutes::status(const ServiceRequest& r, const std::string& 
     const std::string player = player_(r);
     auto found = store_->find(id);
     // Another player's score is as good as none: ids say nothing of whose they are.
-    if (!found || found->claim.playerId != player) return refuse(404, "score_not_found", "There is no such score.");
-    json out = wire::ScoreState{found->id, stateName(found->state),
-                                found->state == ScoreState::Refused ? std::optional(found->reason) : std::nullopt};
+    if (!found || found->claim.playerId != player)
+        return refuse(404, "score_not_found", "There is no such score.");
+    json out =
+        wire::ScoreState{found->id, stateName(found->state),
+                         found->state == ScoreState::Refused ? std::optional(found->reason) : std::nullopt};
     // The score as it was sent, for whoever reads the answer by hand.
     out["song"] = found->claim.song;
     out["mode"] = found->claim.mode;
@@ -99,13 +105,16 @@ ServiceResponse ScoreRoutes::board(const ServiceRequest& r) {
     const std::string* song = queryValue(r, "song");
     const std::string* mode = queryValue(r, "mode");
     if (!song || !validSong(*song)) return refuse(400, "invalid_request", "song must name a song.");
-    if (!mode || !validMode(*mode)) return refuse(400, "invalid_request", "mode must be \"classic\" or \"song\".");
+    if (!mode || !validMode(*mode))
+        return refuse(400, "invalid_request", "mode must be \"classic\" or \"song\".");
     const std::string* top = queryValue(r, "top");
     const std::string* max = queryValue(r, "max");
     if (top && max) return refuse(400, "invalid_request", "Ask for top or max, not both.");
     const auto n = count(top ? top : max);
-    if ((top || max) && !n) return refuse(400, "invalid_request", "top and max are whole numbers from 1 to 100.");
-    const auto entries = top ? store_->top(*song, *mode, *n) : store_->around(*song, *mode, player, n.value_or(10));
+    if ((top || max) && !n)
+        return refuse(400, "invalid_request", "top and max are whole numbers from 1 to 100.");
+    const auto entries =
+        top ? store_->top(*song, *mode, *n) : store_->around(*song, *mode, player, n.value_or(10));
     wire::SongBoardAnswer out;
     for (const auto& e : entries) out.entries.push_back({e.position, e.displayName, e.playerId, e.score});
     return answer(json(out));

@@ -8,9 +8,12 @@ namespace tf::server {
 
 const char* stateName(ScoreState s) {
     switch (s) {
-        case ScoreState::Accepted: return "accepted";
-        case ScoreState::Refused: return "refused";
-        default: return "pending";
+        case ScoreState::Accepted:
+            return "accepted";
+        case ScoreState::Refused:
+            return "refused";
+        default:
+            return "pending";
     }
 }
 
@@ -19,9 +22,12 @@ std::unique_ptr<ScoreStore> openScoreStore(const std::string& where) {
     // they are written.
     const StoreAddress at = parseStoreAddress(where);
     switch (at.engine) {
-        case StoreAddress::Engine::Sqlite: return openSqliteScoreStore(at.path);
-        case StoreAddress::Engine::Redis: return openRedisScoreStore(at.primary.first, at.primary.second);
-        case StoreAddress::Engine::RedisSentinel: return openRedisSentinelScoreStore(at.sentinels, at.master);
+        case StoreAddress::Engine::Sqlite:
+            return openSqliteScoreStore(at.path);
+        case StoreAddress::Engine::Redis:
+            return openRedisScoreStore(at.primary.first, at.primary.second);
+        case StoreAddress::Engine::RedisSentinel:
+            return openRedisSentinelScoreStore(at.sentinels, at.master);
     }
     throw std::logic_error("unknown engine");
 }

@@ -84,8 +84,8 @@ std::unique_ptr<ScoreStore> openSqliteScoreStore(const std::string& path);
 std::unique_ptr<ScoreStore> openRedisScoreStore(const std::string& host, int port);
 // Through the current primary of `master` as the sentinels (host, port) know it, followed through
 // failovers; a score is taken only once a replica holds it.
-std::unique_ptr<ScoreStore> openRedisSentinelScoreStore(const std::vector<std::pair<std::string, int>>& sentinels,
-                                                        const std::string& master);
+std::unique_ptr<ScoreStore> openRedisSentinelScoreStore(
+    const std::vector<std::pair<std::string, int>>& sentinels, const std::string& master);
 // "sqlite:PATH", "redis://HOST:PORT" or "redis-sentinel://...", as openStorage takes them.
 std::unique_ptr<ScoreStore> openScoreStore(const std::string& where);
 

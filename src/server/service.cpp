@@ -86,11 +86,16 @@ json parseObject(const std::string& body) {
 Refusal refusalFor(const wire::FieldError& e) {
     using Expected = wire::FieldError::Expected;
     switch (e.expected) {
-        case Expected::Text: return {400, "invalid_request", e.field + " must be a string."};
-        case Expected::TrueOrFalse: return {400, "invalid_request", e.field + " must be true or false."};
-        case Expected::WholeNumber: return {400, "invalid_value", "A statistic value must be a whole number."};
-        case Expected::List: return {400, "invalid_request", "statistics must be a list of 1 to 10 updates."};
-        case Expected::Object: return {400, "invalid_request", "Each statistic update must be an object."};
+        case Expected::Text:
+            return {400, "invalid_request", e.field + " must be a string."};
+        case Expected::TrueOrFalse:
+            return {400, "invalid_request", e.field + " must be true or false."};
+        case Expected::WholeNumber:
+            return {400, "invalid_value", "A statistic value must be a whole number."};
+        case Expected::List:
+            return {400, "invalid_request", "statistics must be a list of 1 to 10 updates."};
+        case Expected::Object:
+            return {400, "invalid_request", "Each statistic update must be an object."};
     }
     return {400, "invalid_request", "The request is not what this route takes."};
 }
@@ -319,7 +324,8 @@ struct Service::Impl {
 
         wire::LeaderboardAnswer out;
         out.entries.reserve(w.entries.size());
-        for (const auto& e : w.entries) out.entries.push_back({e.position, e.displayName, e.playerId, e.value});
+        for (const auto& e : w.entries)
+            out.entries.push_back({e.position, e.displayName, e.playerId, e.value});
         return answer(out);
     }
 
@@ -414,11 +420,13 @@ ServiceCounters Service::counters() const {
 std::unique_ptr<Storage> openStorage(const std::string& where) {
     const StoreAddress at = parseStoreAddress(where);
     switch (at.engine) {
-        case StoreAddress::Engine::Sqlite: return openSqliteStorage(at.path);
+        case StoreAddress::Engine::Sqlite:
+            return openSqliteStorage(at.path);
         case StoreAddress::Engine::Redis:
             return openRedisStorage(at.primary.first, at.primary.second, at.replica ? at.replica->first : "",
                                     at.replica ? at.replica->second : 0);
-        case StoreAddress::Engine::RedisSentinel: return openRedisSentinelStorage(at.sentinels, at.master);
+        case StoreAddress::Engine::RedisSentinel:
+            return openRedisSentinelStorage(at.sentinels, at.master);
     }
     throw std::logic_error("unknown engine");
 }

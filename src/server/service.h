@@ -33,7 +33,7 @@ struct ServiceResponse {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-class Storage;  // the one storage interface; engines: SQLite and Redis
+class Storage;     // the one storage interface; engines: SQLite and Redis
 class ScoreStore;  // song scores and their boards (score_store.h)
 
 struct ServiceConfig {
@@ -60,9 +60,9 @@ inline constexpr size_t kMaxBodyBytes = 16 * 1024;
 
 // What the service has counted since it started, for the operator's metrics.
 struct ServiceCounters {
-    std::string engine;                      // "sqlite" or "redis"
-    std::uint64_t storeErrors = 0;           // requests answered 503 because the store could not answer
-    std::uint64_t rateLimited = 0;           // requests refused by a rate limit
+    std::string engine;             // "sqlite" or "redis"
+    std::uint64_t storeErrors = 0;  // requests answered 503 because the store could not answer
+    std::uint64_t rateLimited = 0;  // requests refused by a rate limit
     std::uint64_t storeConnectionsOpened = 0, storeConnectionsDropped = 0;
     // The song scores' queue and verdicts, as the score store counts them; none when the service
     // keeps no song boards or the store could not answer just now.

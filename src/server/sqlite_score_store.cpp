@@ -54,8 +54,8 @@ class SqliteScoreStore final : public ScoreStore {
 public:
     explicit SqliteScoreStore(const std::string& path) {
         sqlite3* opened = nullptr;
-        const int rc = sqlite3_open_v2(path.c_str(), &opened,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db_.reset(opened);
         if (rc != SQLITE_OK)
             throw std::runtime_error("cannot open the store " + path + ": " +
@@ -69,7 +69,9 @@ public:
     std::string add(const ScoreClaim& c) override {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
-        Statement insert(db(), "INSERT INTO scores(player_id, song, mode, score, replay, state) VALUES (?, ?, ?, ?, ?, 0)");
+        Statement insert(
+            db(),
+            "INSERT INTO scores(player_id, song, mode, score, replay, state) VALUES (?, ?, ?, ?, ?, 0)");
         insert.bind(c.playerId, c.song, c.mode, c.score, c.replay).run();
         const std::int64_t id = sqlite3_last_insert_rowid(db());
         Statement job(db(), "INSERT INTO score_jobs(score_id) VALUES (?)");
@@ -82,7 +84,8 @@ public:
         const auto n = number(id);
         if (!n) return std::nullopt;
         std::lock_guard lock(mutex_);
-        Statement q(db(), "SELECT player_id, song, mode, score, replay, state, reason FROM scores WHERE id = ?");
+        Statement q(db(),
+                    "SELECT player_id, song, mode, score, replay, state, reason FROM scores WHERE id = ?");
         q.bind(*n);
         if (!q.step()) return std::nullopt;
         ScoreRecord r;
@@ -99,10 +102,11 @@ public:
         Transaction t(*this);
         const std::int64_t now = nowMs();
         // Never handed out first (taken at 0), then the one held longest past the lease.
-        Statement pick(db(),
-                       "UPDATE score_jobs SET verifier = ?1, taken_at = ?2, handed = handed + 1 WHERE score_id = "
-                       "(SELECT score_id FROM score_jobs WHERE taken_at <= ?3 ORDER BY taken_at, score_id "
-                       "LIMIT 1) RETURNING score_id, handed");
+        Statement pick(
+            db(),
+            "UPDATE score_jobs SET verifier = ?1, taken_at = ?2, handed = handed + 1 WHERE score_id = "
+            "(SELECT score_id FROM score_jobs WHERE taken_at <= ?3 ORDER BY taken_at, score_id "
+            "LIMIT 1) RETURNING score_id, handed");
         pick.bind(verifier, now, now - std::int64_t(leaseSeconds) * 1000);
         if (!pick.step()) return std::nullopt;
         ScoreJob job;
@@ -132,10 +136,11 @@ public:
         verdict.bind(std::int64_t(accepted ? 1 : 2), accepted ? std::string() : reason, *id).run();
         if (verdict.changes() == 0) return false;
         if (accepted) {
-            Statement best(db(),
-                           "INSERT INTO song_bests(song, mode, player_id, score, reached) VALUES (?, ?, ?, ?, ?) "
-                           "ON CONFLICT(song, mode, player_id) DO UPDATE SET score = excluded.score, "
-                           "reached = excluded.reached WHERE excluded.score > song_bests.score");
+            Statement best(
+                db(),
+                "INSERT INTO song_bests(song, mode, player_id, score, reached) VALUES (?, ?, ?, ?, ?) "
+                "ON CONFLICT(song, mode, player_id) DO UPDATE SET score = excluded.score, "
+                "reached = excluded.reached WHERE excluded.score > song_bests.score");
             best.bind(job.claim.song, job.claim.mode, job.claim.playerId, job.claim.score, *id).run();
         }
         t.commit();
@@ -147,8 +152,8 @@ public:
         return window(song, mode, 0, max);
     }
 
-    std::vector<SongBoardEntry> around(const std::string& song, const std::string& mode, const std::string& playerId,
-                                       int max) override {
+    std::vector<SongBoardEntry> around(const std::string& song, const std::string& mode,
+                                       const std::string& playerId, int max) override {
         std::lock_guard lock(mutex_);
         Transaction t(*this);
         Statement count(db(), "SELECT COUNT(*) FROM song_bests WHERE song = ? AND mode = ?");
@@ -157,7 +162,8 @@ public:
         const std::int64_t n = count.integer(0);
         count.run();
         std::int64_t rank = n;  // no score: below everyone
-        Statement mine(db(), "SELECT score, reached FROM song_bests WHERE song = ? AND mode = ? AND player_id = ?");
+        Statement mine(db(),
+                       "SELECT score, reached FROM song_bests WHERE song = ? AND mode = ? AND player_id = ?");
         mine.bind(song, mode, playerId);
         if (mine.step()) {
             const std::int64_t score = mine.integer(0), reached = mine.integer(1);
@@ -201,14 +207,17 @@ private:
         bool done = false;
     };
 
-    std::vector<SongBoardEntry> window(const std::string& song, const std::string& mode, std::int64_t start, int max) {
-        Statement q(db(),
-                    "SELECT b.player_id, a.display_name, b.score FROM song_bests b LEFT JOIN accounts a ON "
-                    "a.player_id = b.player_id WHERE b.song = ? AND b.mode = ? ORDER BY b.score DESC, b.reached "
-                    "LIMIT ? OFFSET ?");
+    std::vector<SongBoardEntry> window(const std::string& song, const std::string& mode, std::int64_t start,
+                                       int max) {
+        Statement q(
+            db(),
+            "SELECT b.player_id, a.display_name, b.score FROM song_bests b LEFT JOIN accounts a ON "
+            "a.player_id = b.player_id WHERE b.song = ? AND b.mode = ? ORDER BY b.score DESC, b.reached "
+            "LIMIT ? OFFSET ?");
         q.bind(song, mode, std::int64_t(max), start);
         std::vector<SongBoardEntry> out;
-        while (q.step()) out.push_back({start + std::int64_t(out.size()), q.text(0), q.optionalText(1), q.integer(2)});
+        while (q.step())
+            out.push_back({start + std::int64_t(out.size()), q.text(0), q.optionalText(1), q.integer(2)});
         return out;
     }
 

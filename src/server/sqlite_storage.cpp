@@ -312,8 +312,8 @@ private:
     void checkFile(StoreCheck check) {
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(
-            db(), check == StoreCheck::Whole ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &raw,
-            nullptr);
+            db(), check == StoreCheck::Whole ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1,
+            &raw, nullptr);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
         std::string verdict;
         if (rc == SQLITE_OK) {
@@ -327,7 +327,8 @@ private:
         const int primary = rc & 0xFF;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
             throw StoreDamaged(std::string("the file cannot be read as a database: ") + sqlite3_errmsg(db()));
-        if (rc != SQLITE_OK) throw std::runtime_error(std::string("cannot read the store: ") + sqlite3_errmsg(db()));
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot read the store: ") + sqlite3_errmsg(db()));
         if (verdict != "ok") throw StoreDamaged("the integrity check failed: " + verdict);
 
         // A table of ours laid out otherwise is not a store of ours: the statements would fail on
@@ -400,7 +401,8 @@ private:
             "LIMIT ?4");
         if (writer) {
             findPace_ = make("SELECT value, at FROM statistic_pace WHERE statistic = ? AND player_id = ?");
-            putPace_ = make("INSERT OR REPLACE INTO statistic_pace(statistic, player_id, value, at) VALUES (?, ?, ?, ?)");
+            putPace_ = make(
+                "INSERT OR REPLACE INTO statistic_pace(statistic, player_id, value, at) VALUES (?, ?, ?, ?)");
         }
         tail_ = make(
             "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
@@ -410,7 +412,8 @@ private:
             "SELECT s.player_id, a.display_name, s.value FROM statistics s LEFT JOIN accounts a ON "
             "a.player_id = s.player_id "
             "WHERE s.statistic = ? ORDER BY s.value DESC, s.early DESC LIMIT ?");
-        named_ = make("SELECT player_id FROM accounts WHERE display_name = ? COLLATE NOCASE ORDER BY rowid LIMIT ?");
+        named_ = make(
+            "SELECT player_id FROM accounts WHERE display_name = ? COLLATE NOCASE ORDER BY rowid LIMIT ?");
     }
 
     sqlite3* db() const { return db_.get(); }

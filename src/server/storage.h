@@ -95,7 +95,8 @@ public:
     virtual void submitStatistic(const std::string& statistic, const std::string& playerId,
                                  std::int64_t value) = 0;
     virtual std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) = 0;
-    virtual void putPace(const std::string& statistic, const std::string& playerId, const StatisticPace& pace) = 0;
+    virtual void putPace(const std::string& statistic, const std::string& playerId,
+                         const StatisticPace& pace) = 0;
     // Up to `max` entries centred on the player, positions from 0, highest value first, equal
     // values in the order they were reached. A player with no value sees the bottom of the board.
     virtual std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,

@@ -45,15 +45,16 @@ StoreAddress parseStoreAddress(const std::string& where) {
         auto slash = rest.find('/');
         out.master = slash == std::string::npos ? "" : rest.substr(slash + 1);
         if (out.master.empty() || out.master.find_first_of("/ ") != std::string::npos)
-            throw std::runtime_error("redis-sentinel: expected redis-sentinel://HOST:PORT,.../MASTER-NAME, got " +
-                                     where);
+            throw std::runtime_error(
+                "redis-sentinel: expected redis-sentinel://HOST:PORT,.../MASTER-NAME, got " + where);
         std::stringstream list(rest.substr(0, slash));
         for (std::string hp; std::getline(list, hp, ',');) out.sentinels.push_back(split(hp, 26379));
         if (out.sentinels.empty()) throw std::runtime_error("redis-sentinel: no sentinel given in " + where);
         return out;
     }
-    throw std::runtime_error("unknown store " + where +
-                             " (use sqlite:PATH, redis://HOST:PORT or redis-sentinel://HOST:PORT,.../MASTER)");
+    throw std::runtime_error(
+        "unknown store " + where +
+        " (use sqlite:PATH, redis://HOST:PORT or redis-sentinel://HOST:PORT,.../MASTER)");
 }
 
 }  // namespace tf::server

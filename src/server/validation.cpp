@@ -74,7 +74,8 @@ NameCheck checkDisplayName(const std::string& typed) {
         const UChar32 c = name.char32At(i);
         const auto type = u_charType(c);
         if (type == U_CONTROL_CHAR)
-            return refuse("That name has characters that cannot be shown. Please use letters, digits and spaces.");
+            return refuse(
+                "That name has characters that cannot be shown. Please use letters, digits and spaces.");
         if (type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR)
             return refuse("A name is one line. Please take out the line break.");
         // Direction overrides and isolates, zero-width spaces, invisible separators: characters

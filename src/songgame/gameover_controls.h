@@ -26,7 +26,7 @@ public:
     int goldResumeButtonValue = 4;
     ui::Button* goldResumeButton = nullptr;
     ui::Text* healthText = nullptr;
-    ui::Text* goldText = nullptr;  // the gold balance on the display
+    ui::Text* goldText = nullptr;      // the gold balance on the display
     ResumeCountIn* countIn = nullptr;  // how play goes on after a continue, as after RESUME
 
     void GoldButtonController();

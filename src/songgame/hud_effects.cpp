@@ -57,7 +57,8 @@ std::string PlayAgainPriceLabel::textFor(int gold, int diamonds) {
     auto add = [&](int amount, const char* what) {
         if (amount == 0) return;
         if (!taken.empty()) taken += ", ";
-        taken += (amount > 0 ? "\u2212" + balanceText(amount) : "+" + balanceText(-std::int64_t(amount))) + " " + what;
+        taken += (amount > 0 ? "\u2212" + balanceText(amount) : "+" + balanceText(-std::int64_t(amount))) +
+                 " " + what;
     };
     add(gold, "gold");
     add(diamonds, diamonds == 1 || diamonds == -1 ? "diamond" : "diamonds");

@@ -1,7 +1,7 @@
 #include "songgame/pause_when_away.h"
 
-#include "platform/input/keyboard.h"
 #include "platform/core/services.h"
+#include "platform/input/keyboard.h"
 #include "platform/ui/ui.h"
 #include "songgame/resume_count_in.h"
 

@@ -2,8 +2,8 @@
 // The song game's background picture, chosen by the music button.
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

@@ -42,7 +42,7 @@ public:
 class PurchasePanelInfo : public ComponentOf<PurchasePanelInfo> {
 public:
     Toast* toast = nullptr;
-    std::string kind;  // after the item's name in the message: "" for a song, " button"...
+    std::string kind;                    // after the item's name in the message: "" for a song, " button"...
     std::vector<std::string> itemNames;  // by label index
     std::vector<ui::Text*> priceLabels;  // the list whose prices the panel sells
     int slotOffset = 0;                  // slot number of label 0

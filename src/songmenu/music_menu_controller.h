@@ -44,7 +44,7 @@ public:
     // What music button j's tile hands over when tapped: its currency text and its bonus.
     std::vector<std::string> buttonCurrencies;
     std::vector<int> buttonBonuses;
-    std::vector<ui::Text*> musicTexts;   // price label of song n
+    std::vector<ui::Text*> musicTexts;  // price label of song n
     ui::Text* highTextInfo = nullptr;
     ui::Text* diaTextInfo = nullptr;
     GameObject* TMain = nullptr;

@@ -1,9 +1,9 @@
 #include "songmenu/my_song_sounds.h"
 
 #include "platform/core/services.h"
-#include "soundgen/content_sounds.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/song_previews.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf::songmenu {
 

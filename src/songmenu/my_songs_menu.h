@@ -37,7 +37,7 @@ public:
     GameObject* cancelButton = nullptr;
     GameObject* importProgress = nullptr;  // the bar, shown while an import runs
     ui::Image* progressFill = nullptr;
-    ui::Text* progressLabel = nullptr;     // what the import is doing
+    ui::Text* progressLabel = nullptr;  // what the import is doing
     // Makes the chart of an imported file, from the scene that knows SONG mode.
     std::function<void(const std::string& bytes)> chart;
     GameObject* removePanel = nullptr;
@@ -48,7 +48,7 @@ public:
     std::vector<std::string> titles;  // by number
     int removing = -1;
     std::shared_ptr<songmenu::SongImportJob> job;  // the import under way, if any
-    bool jobDropped = false;                        // it came from a file dropped on the window
+    bool jobDropped = false;                       // it came from a file dropped on the window
 
     void start() override;
     void update() override;

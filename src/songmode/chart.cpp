@@ -56,9 +56,11 @@ public:
         if (t < s.freeFrom + kSameColumnGapSeconds - 1e-9) return false;
         // The last two tiles of the whole chart in this column, and fast: not a third.
         const int n = int(chart_.tiles.size());
-        if (n >= 2 && chart_.tiles[std::size_t(n - 1)].column == c && chart_.tiles[std::size_t(n - 2)].column == c &&
+        if (n >= 2 && chart_.tiles[std::size_t(n - 1)].column == c &&
+            chart_.tiles[std::size_t(n - 2)].column == c &&
             t - chart_.tiles[std::size_t(n - 1)].seconds < kFastGapSeconds &&
-            chart_.tiles[std::size_t(n - 1)].seconds - chart_.tiles[std::size_t(n - 2)].seconds < kFastGapSeconds)
+            chart_.tiles[std::size_t(n - 1)].seconds - chart_.tiles[std::size_t(n - 2)].seconds <
+                kFastGapSeconds)
             return false;
         return true;
     }
@@ -129,7 +131,8 @@ Chart makeChart(const Melody& melody, Difficulty difficulty) {
         const int key = o.top().key;
         int desired, towards;
         if (lastColumn < 0) {
-            desired = hi == lo ? 1 : int(std::lround(double(key - lo) / double(hi - lo) * (kChartColumns - 1)));
+            desired =
+                hi == lo ? 1 : int(std::lround(double(key - lo) / double(hi - lo) * (kChartColumns - 1)));
             towards = 0;
         } else {
             const int step = key - lastKey;

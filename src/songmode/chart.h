@@ -40,7 +40,7 @@ struct Chart {
     std::vector<ChartTile> tiles;  // by time, then column
     int program = 0;               // the tune's instrument, for the notes a hit sounds
     int bank = 0;
-    double lengthSeconds = 0;      // the song's length
+    double lengthSeconds = 0;  // the song's length
 };
 
 Chart makeChart(const Melody& melody, Difficulty difficulty);

@@ -30,7 +30,8 @@ std::string lower(std::string s) {
 
 bool namesTheTune(const std::string& trackName) {
     const std::string n = lower(trackName);
-    for (const char* word : {"melody", "melodie", "lead", "vocal", "voice", "tune", "soprano", "solo", "theme"})
+    for (const char* word :
+         {"melody", "melodie", "lead", "vocal", "voice", "tune", "soprano", "solo", "theme"})
         if (n.find(word) != std::string::npos) return true;
     return false;
 }

@@ -17,9 +17,9 @@ const char* judgmentWord(Judgment j);
 
 struct RunTally {
     std::array<int, kJudgmentCount> counts{};
-    int combo = 0;         // tiles hit in a row so far
+    int combo = 0;  // tiles hit in a row so far
     int longestCombo = 0;
-    int chartTiles = 0;    // the whole chart, judged or not
+    int chartTiles = 0;  // the whole chart, judged or not
 
     void add(Judgment j);
     int count(Judgment j) const { return counts[std::size_t(j)]; }

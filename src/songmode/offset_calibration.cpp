@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/audio/audio.h"
-#include "platform/input/keyboard.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
+#include "platform/input/keyboard.h"
 #include "platform/ui/ui.h"
 #include "progress/settings.h"
 #include "progress/settings_panel.h"
@@ -38,7 +38,8 @@ ClipPtr OffsetCalibration::clickTrack() {
     const double seconds = kFirstClickSeconds + kBeats * kCalibrationBeatSeconds + 0.5;
     out->samples.assign(std::size_t(seconds * kAudioRate) * 2, 0.0f);
     for (int b = 0; b < kBeats; ++b) {
-        const std::size_t at = std::size_t(std::llround((kFirstClickSeconds + b * kCalibrationBeatSeconds) * kAudioRate)) * 2;
+        const std::size_t at =
+            std::size_t(std::llround((kFirstClickSeconds + b * kCalibrationBeatSeconds) * kAudioRate)) * 2;
         for (std::size_t i = 0; i < click->samples.size() && at + i < out->samples.size(); ++i)
             out->samples[at + i] += click->samples[i];
     }
@@ -83,8 +84,8 @@ void OffsetCalibration::finish() {
     std::vector<double> sorted = lateness_;
     std::sort(sorted.begin(), sorted.end());
     const double median = (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
-    const int ms =
-        std::clamp(int(std::lround(median * 1000)), -Settings::kMaxAudioOffsetMs, Settings::kMaxAudioOffsetMs);
+    const int ms = std::clamp(int(std::lround(median * 1000)), -Settings::kMaxAudioOffsetMs,
+                              Settings::kMaxAudioOffsetMs);
     if (settings) settings->SetAudioOffset(ms);
     if (progress) progress->text = "OFFSET " + signedMs(ms);
 }

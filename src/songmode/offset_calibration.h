@@ -26,7 +26,7 @@ class OffsetCalibration : public ComponentOf<OffsetCalibration> {
 public:
     GameObject* panel = nullptr;
     AudioSource* clicks = nullptr;
-    ui::Text* progress = nullptr;  // "TAP WITH THE CLICKS", "3 OF 6", "OFFSET +40 MS"
+    ui::Text* progress = nullptr;       // "TAP WITH THE CLICKS", "3 OF 6", "OFFSET +40 MS"
     SettingsPanel* settings = nullptr;  // keeps the offset found, with the player's other settings
 
     void OnClickOpen();

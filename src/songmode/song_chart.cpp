@@ -14,7 +14,8 @@ Chart chartOfNotesFile(const std::filesystem::path& notesFile, Difficulty diffic
     if (!in) throw std::runtime_error("cannot read " + notesFile.string());
     std::ostringstream text;
     text << in.rdbuf();
-    return makeChart(melodyOfScore(soundgen::parseScore(text.str(), notesFile.filename().string())), difficulty);
+    return makeChart(melodyOfScore(soundgen::parseScore(text.str(), notesFile.filename().string())),
+                     difficulty);
 }
 
 Chart chartOfMidiBytes(const std::string& bytes, Difficulty difficulty) {

@@ -42,7 +42,8 @@ void SongModePlayer::update() {
         TileView& view = views[std::size_t(v)];
         const ChartTile& tile = chart.tiles[nextToShow_];
         view.body->sprite = tile.isLong() ? longSprite : shortSprite;
-        view.body->drawMode = tile.isLong() ? SpriteRenderer::DrawMode::Tiled : SpriteRenderer::DrawMode::Simple;
+        view.body->drawMode =
+            tile.isLong() ? SpriteRenderer::DrawMode::Tiled : SpriteRenderer::DrawMode::Simple;
         view.body->color = Color::white();
         view.box->contacts = true;
         view.box->setEnabled(true);
@@ -74,7 +75,8 @@ void SongModePlayer::update() {
             last = std::max(last, chart.tiles[t].endSeconds());
             open = open || plays_[t].state == State::Waiting || plays_[t].state == State::Held;
         }
-        const bool songOver = song && song->clip && song->playedSeconds() >= double(song->clip->frames()) / kAudioRate;
+        const bool songOver =
+            song && song->clip && song->playedSeconds() >= double(song->clip->frames()) / kAudioRate;
         if (!open && (now >= last + 1.0 || songOver)) {
             ended_ = true;
             if (onChartEnd) onChartEnd();
@@ -88,7 +90,8 @@ void SongModePlayer::place(int t, double now) {
     const ChartTile& tile = chart.tiles[std::size_t(t)];
     const float fallen = float(tile.seconds - now) * speed;
     float bottom = hitLineY + fallen;
-    float top = bottom + (tile.isLong() ? std::max(shortHeight, float(tile.holdSeconds) * speed) : shortHeight);
+    float top =
+        bottom + (tile.isLong() ? std::max(shortHeight, float(tile.holdSeconds) * speed) : shortHeight);
     const bool pressedLong = tile.isLong() && p.pointer >= 0;
     if (pressedLong) {
         // The part that has met the line is played: the tile shortens down into it.
@@ -131,7 +134,8 @@ void SongModePlayer::press(int v, int pointer) {
     p.judgment = judge(now - tile.seconds);
     tally_.add(p.judgment);
     showJudgment(p.judgment, now);
-    AudioSource* voice = noteVoices.empty() ? nullptr : noteVoices[std::size_t(tile.column) % noteVoices.size()];
+    AudioSource* voice =
+        noteVoices.empty() ? nullptr : noteVoices[std::size_t(tile.column) % noteVoices.size()];
     if (voice && std::size_t(t) < tileNotes.size() && tileNotes[std::size_t(t)]) {
         voice->clip = tileNotes[std::size_t(t)];
         voice->play();
@@ -188,7 +192,8 @@ std::vector<SongModePlayer::InPlay> SongModePlayer::tilesInPlay() const {
     for (std::size_t t = 0; t < plays_.size(); ++t) {
         const Play& p = plays_[t];
         if (p.view < 0 || (p.state != State::Waiting && p.state != State::Held)) continue;
-        out.push_back({int(t), chart.tiles[t].column, views[std::size_t(p.view)].box->worldRect(), p.state == State::Held});
+        out.push_back({int(t), chart.tiles[t].column, views[std::size_t(p.view)].box->worldRect(),
+                       p.state == State::Held});
     }
     return out;
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/ui/image.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 #include "songmode/chart.h"
 #include "songmode/judgment.h"
 
@@ -46,17 +46,17 @@ class SongModePlayer : public ComponentOf<SongModePlayer> {
 public:
     // Given by the scene.
     Chart chart;
-    AudioSource* song = nullptr;          // the backing, whose played samples are the clock
+    AudioSource* song = nullptr;           // the backing, whose played samples are the clock
     std::vector<AudioSource*> noteVoices;  // one a column: the touched tiles' notes
     std::vector<ClipPtr> tileNotes;        // by chart tile: its note on the tune's instrument
     std::vector<TileView> views;
     std::array<float, kChartColumns> columnX{};  // on the field
-    float columnWidth = 1.3f;  // a short tile's width, and every tile's touch area
-    float longWidth = 1.0f;    // a long tile's picture, which is tiled up its length
+    float columnWidth = 1.3f;                    // a short tile's width, and every tile's touch area
+    float longWidth = 1.0f;                      // a long tile's picture, which is tiled up its length
     float hitLineY = -3;
-    float topY = 5.5f;     // where a tile comes into play, above the screen
-    float bottomY = -5.5f; // below the screen, where a missed tile leaves play
-    float speed = 5;       // field units a second
+    float topY = 5.5f;      // where a tile comes into play, above the screen
+    float bottomY = -5.5f;  // below the screen, where a missed tile leaves play
+    float speed = 5;        // field units a second
     float shortHeight = 1.2f;
     SpritePtr shortSprite, longSprite;
     ui::Text* judgmentText = nullptr;

@@ -36,7 +36,8 @@ std::string readBytes(const std::filesystem::path& file) {
 Chart chartOfSong(int song, Difficulty difficulty) {
     const auto& songs = content::songs();
     try {
-        if (song >= 0 && song < int(songs.size())) return chartOfNotesFile(songs[std::size_t(song)].file, difficulty);
+        if (song >= 0 && song < int(songs.size()))
+            return chartOfNotesFile(songs[std::size_t(song)].file, difficulty);
         if (auto mine = songmenu::mySongAt(prefs(), song))
             return chartOfMidiBytes(readBytes(songmenu::mySongsFolder() / mine->file), difficulty);
     } catch (const std::exception& e) {
@@ -47,7 +48,8 @@ Chart chartOfSong(int song, Difficulty difficulty) {
 
 ClipPtr backingOfSong(int song) {
     const auto& songs = content::songs();
-    if (song < 0 || song >= int(songs.size())) return soundgen::afterSilence(songmenu::anySongClip(song), kLeadInSeconds);
+    if (song < 0 || song >= int(songs.size()))
+        return soundgen::afterSilence(songmenu::anySongClip(song), kLeadInSeconds);
     const auto& file = songs[std::size_t(song)].file;
     const soundgen::Score score = soundgen::parseScore(readBytes(file), file.filename().string());
     return soundgen::renderBackingFile(file, melodyPart(score), kLeadInSeconds);
@@ -65,7 +67,8 @@ std::vector<ClipPtr> notesOfChart(const Chart& chart) {
             const float seconds = steps ? std::min(float(steps * kHoldStepSeconds), content::kMaxToneSeconds)
                                         : kShortNoteSeconds;
             try {
-                clip = soundgen::renderTone(program, std::clamp(t.key, 0, 127), soundgen::kToneVelocity, seconds, bank);
+                clip = soundgen::renderTone(program, std::clamp(t.key, 0, 127), soundgen::kToneVelocity,
+                                            seconds, bank);
             } catch (const std::exception& e) {
                 Log::error(std::string("a SONG mode note could not be rendered: ") + e.what());
             }

@@ -49,7 +49,8 @@ ClipPtr renderMidiSong(const std::string& bytes, const std::string& name,
                        const std::function<bool(double secondsDone)>& keepGoing) {
     RenderWatch frames;
     if (keepGoing) frames = [&keepGoing](int64_t done) { return keepGoing(double(done) / kAudioRate); };
-    return cachedClip(keyFor("midi-song", bytes), name, [&bytes, &frames] { return renderSamples(bytes, frames); });
+    return cachedClip(keyFor("midi-song", bytes), name,
+                      [&bytes, &frames] { return renderSamples(bytes, frames); });
 }
 
 ClipPtr midiSongPreview(const std::string& bytes, const std::string& name) {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/store/atomic_file.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/store/atomic_file.h"
 #include "soundgen/soundgen.h"
 #include "soundgen/synth.h"
 #include "soundgen/wav_file.h"

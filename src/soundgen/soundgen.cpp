@@ -55,17 +55,19 @@ ClipPtr renderBackingFile(const std::filesystem::path& notesFile, int omittedPar
     score.loop = false;
     std::erase_if(score.notes, [&](const ScoreNote& n) { return n.part == omittedPart; });
     std::erase_if(score.pedals, [&](const ScorePedal& p) { return p.part == omittedPart; });
-    const std::size_t least = std::size_t(frameAtBeat(score, score.lengthBeats) + int64_t(kTailSeconds * kAudioRate)) * 2;
+    const std::size_t least =
+        std::size_t(frameAtBeat(score, score.lengthBeats) + int64_t(kTailSeconds * kAudioRate)) * 2;
     const std::size_t leadIn = std::size_t(std::llround(std::max(0.0, leadInSeconds) * kAudioRate)) * 2;
     char what[96];
     std::snprintf(what, sizeof what, "backing part=%d lead-in=%zu\n", omittedPart, leadIn);
-    return cachedClip(soundCacheKey(what + text), notesFile.stem().string() + "-backing", [score, least, leadIn] {
-        std::vector<float> samples;
-        if (!score.notes.empty()) samples = renderScoreSamples(score);
-        if (samples.size() < least) samples.resize(least, 0.0f);
-        samples.insert(samples.begin(), leadIn, 0.0f);
-        return samples;
-    });
+    return cachedClip(soundCacheKey(what + text), notesFile.stem().string() + "-backing",
+                      [score, least, leadIn] {
+                          std::vector<float> samples;
+                          if (!score.notes.empty()) samples = renderScoreSamples(score);
+                          if (samples.size() < least) samples.resize(least, 0.0f);
+                          samples.insert(samples.begin(), leadIn, 0.0f);
+                          return samples;
+                      });
 }
 
 ClipPtr afterSilence(const ClipPtr& clip, double seconds) {

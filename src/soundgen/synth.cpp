@@ -35,7 +35,8 @@ void forwardLog(int level, const char* message, void*) {
 struct BorrowedSynth {
     fluid_synth_t* synth;
     fluid_sfont_t* sfont;
-    BorrowedSynth(fluid_settings_t* settings, fluid_sfont_t* font) : synth(new_fluid_synth(settings)), sfont(font) {
+    BorrowedSynth(fluid_settings_t* settings, fluid_sfont_t* font)
+        : synth(new_fluid_synth(settings)), sfont(font) {
         if (!synth) throw std::runtime_error("fluidsynth: cannot create a synthesizer");
         fluid_synth_add_sfont(synth, sfont);
     }

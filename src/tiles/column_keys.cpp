@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/core/services.h"
 #include "platform/input/keyboard.h"
 #include "platform/physics/physics.h"
-#include "platform/core/services.h"
 #include "progress/settings.h"
 
 namespace tf {
@@ -70,7 +70,9 @@ float ColumnKeys::worldX(int column) const {
     return field ? field->position().x + x * field->lossyScale().x : x;
 }
 
-float ColumnKeys::worldWidth() const { return field ? columnWidth * std::abs(field->lossyScale().x) : columnWidth; }
+float ColumnKeys::worldWidth() const {
+    return field ? columnWidth * std::abs(field->lossyScale().x) : columnWidth;
+}
 
 int ColumnKeys::columnAt(float x) const {
     for (std::size_t i = 0; i < columnX.size(); ++i)

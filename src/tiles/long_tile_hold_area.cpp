@@ -17,8 +17,7 @@ void LongTileHoldArea::fit() {
     // it (the tile itself takes no second press). Right after a press the input layer looks again
     // at what is under the finger, before this update runs: the area is then still the unpressed
     // one, which covers the finger.
-    area->pointerOrder =
-        tile->isChildMove || tileCollider->enabled() ? 0 : FadingTileCover::kPointerOrder;
+    area->pointerOrder = tile->isChildMove || tileCollider->enabled() ? 0 : FadingTileCover::kPointerOrder;
     if (tile->isChildMove) {
         area->size = {width, h + reachWhileHeld};
         area->offset = {0, reachWhileHeld / 2};

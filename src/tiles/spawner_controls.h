@@ -3,8 +3,8 @@
 // which is moved back above its column, dressed and switched on again.
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

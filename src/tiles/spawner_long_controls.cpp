@@ -1,7 +1,7 @@
 #include "tiles/spawner_long_controls.h"
 
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/sprite.h"
 #include "songmenu/music_menu_controller.h"
 #include "tiles/free_column_search.h"

@@ -3,8 +3,8 @@
 // drawn height, a fill picked by the music button and a collider fitted to the height.
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 

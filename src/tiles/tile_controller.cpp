@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/core/services.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/core/services.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
 #include "progress/gold_controller.h"

@@ -12,17 +12,17 @@
 
 #include "app/autoplay.h"
 #include "backends/headless/headless_runner.h"
-#include "platform/store/prefs.h"
+#include "content/tables.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
 #include "progress/keys.h"
 #include "replay/run_recorder.h"
 #include "scenes/shared/scenes.h"
 #include "score_store.h"
 #include "service.h"
-#include "storage.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/select_music_controller.h"
-#include "content/tables.h"
+#include "storage.h"
 
 namespace tf::verify {
 
@@ -85,8 +85,8 @@ int runBench(const std::string& self, int workers, int runs, const std::string& 
                 ++failures;
                 continue;
             }
-            ids.push_back(scores->add({"bench-" + std::to_string(i), "0", "classic", r->claim.score,
-                                       base64(replay::encode(*r))}));
+            ids.push_back(scores->add(
+                {"bench-" + std::to_string(i), "0", "classic", r->claim.score, base64(replay::encode(*r))}));
         }
     }
     std::vector<int> reads;
@@ -99,8 +99,8 @@ int runBench(const std::string& self, int workers, int runs, const std::string& 
         if (pid == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]), ::close(out[1]);
-            std::vector<std::string> args{"tilefall-verify", "--store", store, "--once", "--name",
-                                          "bench-" + std::to_string(w)};
+            std::vector<std::string> args{"tilefall-verify", "--store", store,
+                                          "--once",          "--name",  "bench-" + std::to_string(w)};
             if (!cacheDir.empty()) args.insert(args.end(), {"--cache-dir", cacheDir});
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -124,7 +124,8 @@ int runBench(const std::string& self, int workers, int runs, const std::string& 
     for (std::size_t at = 0; (at = said.find(" in ", at)) != std::string::npos; at += 4)
         each.push_back(std::strtod(said.c_str() + at + 4, nullptr));
     std::sort(each.begin(), each.end());
-    const double p99 = each.empty() ? 0 : each[std::min(each.size() - 1, std::size_t(0.99 * double(each.size())))];
+    const double p99 =
+        each.empty() ? 0 : each[std::min(each.size() - 1, std::size_t(0.99 * double(each.size())))];
     {
         auto scores = server::openScoreStore(store);
         for (const auto& id : ids)
@@ -132,8 +133,8 @@ int runBench(const std::string& self, int workers, int runs, const std::string& 
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf("bench: name=verify workers=%d runs=%d runs_per_s=%.2f p99_s=%.3f failures=%d\n", workers, runs,
-                double(runs) / wall, p99, failures);
+    std::printf("bench: name=verify workers=%d runs=%d runs_per_s=%.2f p99_s=%.3f failures=%d\n", workers,
+                runs, double(runs) / wall, p99, failures);
     return failures == 0 ? 0 : 1;
 }
 

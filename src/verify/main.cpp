@@ -171,20 +171,32 @@ int main(int argc, char** argv) {
                 std::size_t used = 0;
                 const int n = std::stoi(v, &used);
                 if (used != v.size() || n < lo || n > hi)
-                    throw std::invalid_argument(a + " takes " + std::to_string(lo) + " to " + std::to_string(hi));
+                    throw std::invalid_argument(a + " takes " + std::to_string(lo) + " to " +
+                                                std::to_string(hi));
                 return n;
             };
-            if (a == "--store") o.store = value();
-            else if (a == "--once") o.once = true;
-            else if (a == "--check") o.check = true;
-            else if (a == "--bench") o.bench = true;
-            else if (a == "--workers") o.workers = count(1, 64);
-            else if (a == "--runs") o.runs = count(1, 10000);
-            else if (a == "--name") o.name = value();
-            else if (a == "--cache-dir") o.cacheDir = value();
-            else if (a == "--lease") o.lease = count(1, 86400);
-            else if (a == "--cpu-seconds") o.cpuSeconds = count(1, 3600);
-            else if (a == "--memory-mib") o.memoryMiB = count(64, 65536);
+            if (a == "--store")
+                o.store = value();
+            else if (a == "--once")
+                o.once = true;
+            else if (a == "--check")
+                o.check = true;
+            else if (a == "--bench")
+                o.bench = true;
+            else if (a == "--workers")
+                o.workers = count(1, 64);
+            else if (a == "--runs")
+                o.runs = count(1, 10000);
+            else if (a == "--name")
+                o.name = value();
+            else if (a == "--cache-dir")
+                o.cacheDir = value();
+            else if (a == "--lease")
+                o.lease = count(1, 86400);
+            else if (a == "--cpu-seconds")
+                o.cpuSeconds = count(1, 3600);
+            else if (a == "--memory-mib")
+                o.memoryMiB = count(64, 65536);
             else if (a == "--help" || a == "-h") {
                 std::cout << kUsage;
                 return 0;
@@ -237,7 +249,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             const auto started = std::chrono::steady_clock::now();
             const verify::Verdict v = checkInChild(o, job->claim);
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             bool mine = false;
             try {
                 mine = store->decide(*job, v.accepted, v.reason);

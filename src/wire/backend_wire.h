@@ -264,7 +264,7 @@ inline void from_json(const json& j, ScoreRequest& r) {
 
 // The answer to the sending (202, "pending") and to GET /v1/scores/ID.
 struct ScoreState {
-    std::string id, state;  // "pending", "accepted" or "refused"
+    std::string id, state;              // "pending", "accepted" or "refused"
     std::optional<std::string> reason;  // only when refused
 };
 inline void to_json(json& j, const ScoreState& s) {
@@ -276,7 +276,9 @@ inline void from_json(const json& j, ScoreState& s) {
     s.state = detail::text(j, "state");
     s.reason = detail::optionalText(j, "reason");
 }
-inline std::string scoreTarget(std::string_view id) { return std::string(kScoresPath) + "/" + queryEncoded(id); }
+inline std::string scoreTarget(std::string_view id) {
+    return std::string(kScoresPath) + "/" + queryEncoded(id);
+}
 
 // GET /v1/leaderboard/song?song=S&mode=M&max=N: the board around the caller.
 inline std::string songLeaderboardAroundTarget(std::string_view song, std::string_view mode, int max) {

@@ -62,16 +62,18 @@ std::pair<int, int> pngSize(const fs::path& file) {
     const std::size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     if (got != sizeof head) return {0, 0};
-    auto word = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    auto word = [&](int at) {
+        return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+    };
     return {word(16), word(20)};
 }
 
 TEST(AppCli, TheScreenshotHasTheSizeAskedFor) {
-    const fs::path shot = fs::temp_directory_path() / ("tilefall-cli-size-" + std::to_string(getpid()) + ".png");
+    const fs::path shot =
+        fs::temp_directory_path() / ("tilefall-cli-size-" + std::to_string(getpid()) + ".png");
     for (auto [size, w, h] : {std::tuple{"1080x2340", 1080, 2340}, std::tuple{"1920x1080", 1920, 1080}}) {
-        const CliResult r =
-            run(std::string("--headless --scene 1 --seconds 0.5 --no-audio --size ") + size + " --screenshot " +
-                shot.string());
+        const CliResult r = run(std::string("--headless --scene 1 --seconds 0.5 --no-audio --size ") + size +
+                                " --screenshot " + shot.string());
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(pngSize(shot), std::make_pair(w, h)) << size;
         fs::remove(shot);
@@ -118,10 +120,12 @@ TEST(AppCli, TheBotOnTheColumnKeysScoresAsThePointerBotDoes) {
 TEST(AppCli, TheBotPlaysSongModeWithoutAMiss) {
     auto played = [](const std::string& out) {
         std::smatch m;
-        const bool found = std::regex_search(out, m, std::regex(R"(hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+))"));
+        const bool found =
+            std::regex_search(out, m, std::regex(R"(hits=(\d+) misses=(\d+) score=(-?\d+) lives=(-?\d+))"));
         return found ? m : std::smatch{};
     };
-    const std::string common = "--headless --autoplay --mode song --accuracy 1 --seconds 25 --no-render --song 4";
+    const std::string common =
+        "--headless --autoplay --mode song --accuracy 1 --seconds 25 --no-render --song 4";
     const CliResult pointer = run(common);
     const CliResult keys = run(common + " --autoplay-input keys");
     ASSERT_EQ(pointer.status, 0) << pointer.out;
@@ -133,16 +137,17 @@ TEST(AppCli, TheBotPlaysSongModeWithoutAMiss) {
     EXPECT_EQ(p[2], "0");
     EXPECT_EQ(p[4], "3");
     EXPECT_EQ(p.str(0), k.str(0)) << "the keys make the same moves";
-    const CliResult classic = run("--headless --autoplay --mode classic --accuracy 1 --seconds 25 --no-render --song 4");
+    const CliResult classic =
+        run("--headless --autoplay --mode classic --accuracy 1 --seconds 25 --no-render --song 4");
     ASSERT_EQ(classic.status, 0);
     EXPECT_NE(played(classic.out).str(0), p.str(0)) << "CLASSIC is another game";
 }
 
 TEST(AppCli, BadArgumentsAreRefused) {
-    for (const char* args : {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
-                             "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet",
-                             "--write-icons", "--size", "--size 540", "--size 0x960", "--size 540x960x2",
-                             "--size 540by960", "--mode", "--mode sideways"}) {
+    for (const char* args :
+         {"--bogus", "--seconds", "--seconds abc", "--scene 9", "--backend", "--backend ftp://x",
+          "--backend 127.0.0.1:80", "--autoplay-input", "--autoplay-input feet", "--write-icons", "--size",
+          "--size 540", "--size 0x960", "--size 540x960x2", "--size 540by960", "--mode", "--mode sideways"}) {
         const CliResult r = run(args);
         EXPECT_NE(r.status, 0) << args;
     }
@@ -155,23 +160,25 @@ TEST(AppCli, OutOfRangeNumbersAreRefusedWithStatus2AndTheirRange) {
         const char* args;
         const char* says;
     };
-    for (const Case c : {Case{"--accuracy 2", "--accuracy takes a share from 0 to 1, not 2"},
-                         Case{"--accuracy -1", "--accuracy takes a share from 0 to 1, not -1"},
-                         Case{"--accuracy nan", "--accuracy takes a share from 0 to 1, not nan"},
-                         Case{"--audio-buffer 0", "--audio-buffer takes 16 to 8192 frames, not 0"},
-                         Case{"--audio-buffer 100000", "--audio-buffer takes 16 to 8192 frames, not 100000"},
-                         Case{"--audio-buffer 256.5", "--audio-buffer takes a whole number of frames"},
-                         Case{"--seconds -5", "--seconds takes more than 0 and at most 1000000 seconds, not -5"},
-                         Case{"--seconds 0", "--seconds takes more than 0 and at most 1000000 seconds, not 0"},
-                         Case{"--seconds 1e9", "--seconds takes more than 0 and at most 1000000 seconds, not 1e9"}}) {
+    for (const Case c :
+         {Case{"--accuracy 2", "--accuracy takes a share from 0 to 1, not 2"},
+          Case{"--accuracy -1", "--accuracy takes a share from 0 to 1, not -1"},
+          Case{"--accuracy nan", "--accuracy takes a share from 0 to 1, not nan"},
+          Case{"--audio-buffer 0", "--audio-buffer takes 16 to 8192 frames, not 0"},
+          Case{"--audio-buffer 100000", "--audio-buffer takes 16 to 8192 frames, not 100000"},
+          Case{"--audio-buffer 256.5", "--audio-buffer takes a whole number of frames"},
+          Case{"--seconds -5", "--seconds takes more than 0 and at most 1000000 seconds, not -5"},
+          Case{"--seconds 0", "--seconds takes more than 0 and at most 1000000 seconds, not 0"},
+          Case{"--seconds 1e9", "--seconds takes more than 0 and at most 1000000 seconds, not 1e9"}}) {
         const CliResult r = run(std::string("--headless --autoplay ") + c.args, true);
         ASSERT_TRUE(WIFEXITED(r.status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.args << ": " << r.out;
-        EXPECT_NE(r.out.find(std::string("tilefall: ") + c.says), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(std::string("tilefall: ") + c.says), std::string::npos)
+            << c.args << ": " << r.out;
         EXPECT_EQ(r.out.find("summary:"), std::string::npos) << c.args << ": nothing ran";
     }
-    for (const char* edge : {"--accuracy 0 --seconds 0.1", "--accuracy 1 --seconds 0.1", "--audio-buffer 16 --seconds 0.1",
-                             "--audio-buffer 8192 --seconds 0.1"}) {
+    for (const char* edge : {"--accuracy 0 --seconds 0.1", "--accuracy 1 --seconds 0.1",
+                             "--audio-buffer 16 --seconds 0.1", "--audio-buffer 8192 --seconds 0.1"}) {
         const CliResult r = run(std::string("--headless --autoplay --no-audio ") + edge);
         EXPECT_EQ(r.status, 0) << edge << ": " << r.out;
     }

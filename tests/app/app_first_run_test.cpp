@@ -59,8 +59,8 @@ protected:
 };
 
 TEST_F(FirstRun, WithNoDisplayTheDemoSaysWhereItsPictureWentAndNothingElseButTheSummary) {
-    const Outcome r = runFrom(folder_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u TILEFALL_LOG",
-                          "");
+    const Outcome r = runFrom(
+        folder_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u TILEFALL_LOG", "");
     ASSERT_EQ(r.status, 0) << joined(r.lines);
     ASSERT_EQ(r.lines.size(), 2u) << joined(r.lines);
     const fs::path picture = folder_ / "tilefall-demo.png";
@@ -76,10 +76,11 @@ TEST_F(FirstRun, WithNoDisplayTheDemoSaysWhereItsPictureWentAndNothingElseButThe
 // memory they never free; the leak check is for our code, which the in-process tests cover.
 TEST_F(FirstRun, AWindowWithNoSoundDeviceSaysSoInOneLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    const Outcome r = runFrom(folder_,
-                          "-u XDG_RUNTIME_DIR -u TILEFALL_LOG SDL_AUDIODRIVER=alsa ALSA_CARD=tilefall-no-such-card "
-                          "ASAN_OPTIONS=detect_leaks=0",
-                          "--bench startup-game --data-dir '" + (folder_ / "data").string() + "'");
+    const Outcome r =
+        runFrom(folder_,
+                "-u XDG_RUNTIME_DIR -u TILEFALL_LOG SDL_AUDIODRIVER=alsa ALSA_CARD=tilefall-no-such-card "
+                "ASAN_OPTIONS=detect_leaks=0",
+                "--bench startup-game --data-dir '" + (folder_ / "data").string() + "'");
     ASSERT_EQ(r.status, 0) << joined(r.lines);
     int sound = 0, other = 0;
     for (const auto& line : r.lines) {

@@ -14,12 +14,12 @@
 
 #include "app/input_script.h"
 #include "backends/headless/headless_runner.h"
-#include "support/engine_test_support.h"
-#include "support/menu_test_support.h"
 #include "platform/input/input.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui.h"
 #include "scenes/shared/scenes.h"
+#include "support/engine_test_support.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -144,7 +144,8 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLine) {
         {"1 pointer down 10 270 480\n", "demo.txt:1: pointer ids go from 0 to 9"},
         {"1 pointer tap 0 270 480\n", "demo.txt:1: a pointer goes"},
         {"1 pointer move 0 270 480\n", "demo.txt:1: pointer 0 is not down"},
-        {"1 pointer down 0 1 1\n2 pointer up 0 1 1\n3 pointer up 0 1 1\n", "demo.txt:3: pointer 0 is not down"},
+        {"1 pointer down 0 1 1\n2 pointer up 0 1 1\n3 pointer up 0 1 1\n",
+         "demo.txt:3: pointer 0 is not down"},
         {"2 pointer down 0 1 1\n1 pointer down 0 1 1\n", "demo.txt:1: pointer 0 is down already"},  // by time
         {"1 pointer down 0 1 1\n2 pointer down 0 1 1\n", "demo.txt:2: pointer 0 is down already"},
         {"1 wheel 270 480\n", "demo.txt:1: a wheel turn is \"wheel X Y LINES\""},
@@ -239,24 +240,26 @@ TEST_F(InputScriptCli, AFirstRunGetsPastTheNamePanelByTypingANameAndSaving) {
         return std::to_string(seconds) + " pointer down 9 " + at + "\n" + std::to_string(seconds + 0.05) +
                " pointer up 9 " + at + "\n";
     };
-    write(tapAt("Tutorial Main/Close", 0.5) + tapAt("Name Panel/Name Field", 1.0) + "1.2 text \"Ann Lee\"\n1.3 key down Return\n" +
-          tapAt("Name Panel/Submit", 1.5));
+    write(tapAt("Tutorial Main/Close", 0.5) + tapAt("Name Panel/Name Field", 1.0) +
+          "1.2 text \"Ann Lee\"\n1.3 key down Return\n" + tapAt("Name Panel/Submit", 1.5));
     const fs::path data = fs::temp_directory_path() / ("tilefall-input-name-" + std::to_string(getpid()));
     struct RemoveAtEnd {
         fs::path folder;
         ~RemoveAtEnd() { fs::remove_all(folder); }
     } removeAtEnd{data};
-    const Cli r = tilefall("--headless --scene 0 --seconds 2 --no-audio --data-dir " + data.string() + " --input " +
-                           file.string());
+    const Cli r = tilefall("--headless --scene 0 --seconds 2 --no-audio --data-dir " + data.string() +
+                           " --input " + file.string());
     ASSERT_EQ(r.status, 0) << r.err;
     // The offline leaderboard's own store, in the data folder, holds the account's name.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((data / "backend.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2((data / "backend.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
     sqlite3_stmt* names = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT display_name FROM accounts", -1, &names, nullptr), SQLITE_OK);
     std::vector<std::string> seen;
     while (sqlite3_step(names) == SQLITE_ROW)
-        if (const unsigned char* name = sqlite3_column_text(names, 0)) seen.emplace_back(reinterpret_cast<const char*>(name));
+        if (const unsigned char* name = sqlite3_column_text(names, 0))
+            seen.emplace_back(reinterpret_cast<const char*>(name));
     sqlite3_finalize(names);
     sqlite3_close(db);
     EXPECT_EQ(seen, std::vector<std::string>{"Ann Lee"});
@@ -269,7 +272,8 @@ TEST_F(InputScriptCli, LeavingTheWindowEndsTheRunPausedWithTheClockStoppedWhereI
         const Cli r = tilefall("--headless --autoplay --seconds 4 --no-audio --input " + file.string());
         ASSERT_EQ(r.status, 0) << r.err;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(game_seconds=([\d.]+) paused=([01])\n$)"))) << r.out;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(game_seconds=([\d.]+) paused=([01])\n$)")))
+            << r.out;
         EXPECT_EQ(m[2], "1");
         // Seen in frame 120 of the run, which itself still ran: 121 frames of game time.
         EXPECT_NEAR(std::stod(m[1]), 121.0 / 60, 1e-3) << r.out;

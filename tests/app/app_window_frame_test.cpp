@@ -139,8 +139,9 @@ protected:
         // A display of this test's own: the display number Xvfb picks is written to a pipe.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"});
+        xvfb_ =
+            spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
+                   "0", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"});
         close(fds[1]);
         ASSERT_GT(xvfb_, 0);
         std::string number;
@@ -196,7 +197,8 @@ protected:
     // in the frame and the display shows it there.
     void launch() {
         std::vector<std::string> args{TILEFALL_BINARY, "--data-dir", folder_.string()};
-        if (const char* cache = std::getenv("TILEFALL_TEST_CACHE")) args.insert(args.end(), {"--cache-dir", cache});
+        if (const char* cache = std::getenv("TILEFALL_TEST_CACHE"))
+            args.insert(args.end(), {"--cache-dir", cache});
         const fs::path log = folder_ / "game.log";
         game_ = spawn(args, {"DISPLAY=" + displayName_, "TILEFALL_LOG=info", "SDL_AUDIODRIVER=dummy"}, log);
         ASSERT_GT(game_, 0);
@@ -210,7 +212,8 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             seen_ = seen();
             return seen_ && seen_->place == *placed;
-        })) << "the window never stood where the game placed it, " << sdl::formatWindowPlace(*placed);
+        })) << "the window never stood where the game placed it, "
+            << sdl::formatWindowPlace(*placed);
     }
     // Closes the game with its title bar's close button (the manager asks the window to close) and
     // waits for it to end.
@@ -225,7 +228,8 @@ protected:
         XSendEvent(display_, client_, False, NoEventMask, &e);
         XFlush(display_);
         int status = 0;
-        ASSERT_TRUE(waitFor([&] { return exited(&status); })) << "the game did not end when its window was closed";
+        ASSERT_TRUE(waitFor([&] { return exited(&status); }))
+            << "the game did not end when its window was closed";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
@@ -262,8 +266,8 @@ protected:
         Seen s;
         if (extents.size() != 4 || !XGetWindowAttributes(display_, client_, &attributes) ||
             attributes.map_state != IsViewable ||
-            !XTranslateCoordinates(display_, client_, DefaultRootWindow(display_), 0, 0, &s.place.x, &s.place.y,
-                                   &child))
+            !XTranslateCoordinates(display_, client_, DefaultRootWindow(display_), 0, 0, &s.place.x,
+                                   &s.place.y, &child))
             return std::nullopt;
         s.place.w = attributes.width;
         s.place.h = attributes.height;
@@ -312,14 +316,16 @@ TEST_P(WindowStart, OpensOnScreenAndStaysWhereItWasLeftLaunchAfterLaunch) {
             EXPECT_EQ(s.place, *start.opens);
         }
         if (!*start.left) {
-            EXPECT_EQ(s.place.h + s.frame.top + s.frame.bottom, kScreenHeight) << "and it takes the height there is";
+            EXPECT_EQ(s.place.h + s.frame.top + s.frame.bottom, kScreenHeight)
+                << "and it takes the height there is";
         }
         if (first) {
             EXPECT_EQ(s.place, *first) << "the window opens where it was left";
         }
         first = s.place;
         ASSERT_NO_FATAL_FAILURE(quit());
-        EXPECT_EQ(stored(), sdl::formatWindowPlace(s.place)) << "the window's own place is kept, not its frame's";
+        EXPECT_EQ(stored(), sdl::formatWindowPlace(s.place))
+            << "the window's own place is kept, not its frame's";
     }
 }
 

@@ -54,7 +54,7 @@ protected:
         // A loaded display server now and then refuses a connection for a moment.
         for (int attempt = 0; attempt < 3 && !window; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            // D-Bus and the GL driver keep allocations of the first window that they never free.
+                // D-Bus and the GL driver keep allocations of the first window that they never free.
 #if defined(__SANITIZE_ADDRESS__)
             __lsan::ScopedDisabler systemLibrariesLeak;
 #endif
@@ -209,9 +209,9 @@ TEST(WindowPlace, FitsTheLargest916WindowAndKeepsRememberedPlacesOnADisplay) {
     struct Fit {
         WindowPlace usable, expected;
     } fits[] = {
-        {{0, 0, 1920, 1040}, {667, 0, 585, 1040}},       // a landscape desktop less its panel: height rules
-        {{0, 27, 1080, 1893}, {8, 27, 1064, 1893}},       // portrait, a top bar
-        {{1920, 0, 540, 1200}, {1920, 120, 540, 960}},    // narrow: width rules, a second display
+        {{0, 0, 1920, 1040}, {667, 0, 585, 1040}},      // a landscape desktop less its panel: height rules
+        {{0, 27, 1080, 1893}, {8, 27, 1064, 1893}},     // portrait, a top bar
+        {{1920, 0, 540, 1200}, {1920, 120, 540, 960}},  // narrow: width rules, a second display
     };
     for (const Fit& f : fits) EXPECT_EQ(sdl::firstWindowPlace(f.usable), f.expected);
 
@@ -219,16 +219,17 @@ TEST(WindowPlace, FitsTheLargest916WindowAndKeepsRememberedPlacesOnADisplay) {
     struct Keep {
         WindowPlace stored, expected;
     } keeps[] = {
-        {{100, 100, 540, 960}, {100, 80, 540, 960}},       // pushed up to fit under the first display's bottom
-        {{2000, 100, 540, 960}, {2000, 100, 540, 960}},    // on the second display: kept
-        {{1800, 100, 540, 960}, {1920, 100, 540, 960}},    // mostly on the second display: moved onto it
-        {{-3000, -3000, 540, 960}, {0, 0, 540, 960}},      // on no display: onto the first
-        {{10, 10, 100, 100}, {10, 10, 180, 320}},          // too small to play: grown
+        {{100, 100, 540, 960}, {100, 80, 540, 960}},     // pushed up to fit under the first display's bottom
+        {{2000, 100, 540, 960}, {2000, 100, 540, 960}},  // on the second display: kept
+        {{1800, 100, 540, 960}, {1920, 100, 540, 960}},  // mostly on the second display: moved onto it
+        {{-3000, -3000, 540, 960}, {0, 0, 540, 960}},    // on no display: onto the first
+        {{10, 10, 100, 100}, {10, 10, 180, 320}},        // too small to play: grown
     };
     for (const Keep& k : keeps) EXPECT_EQ(sdl::keepOnDisplays(k.stored, two), k.expected);
 
     EXPECT_EQ(sdl::parseWindowPlace("-10 20 300 400"), (WindowPlace{-10, 20, 300, 400}));
-    for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "1 2 0 4", "a b c d"}) EXPECT_FALSE(sdl::parseWindowPlace(bad)) << bad;
+    for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "1 2 0 4", "a b c d"})
+        EXPECT_FALSE(sdl::parseWindowPlace(bad)) << bad;
     EXPECT_EQ(sdl::formatWindowPlace({-10, 20, 300, 400}), "-10 20 300 400");
 }
 

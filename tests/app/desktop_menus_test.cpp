@@ -3,13 +3,13 @@
 // pause when the window is left.
 #include <gtest/gtest.h>
 
-#include "support/desktop_test_support.h"
 #include "melody/move_control.h"
 #include "melody/on_click_create_note.h"
-#include "support/melody_test_support.h"
 #include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "songgame/ready_music_game_controller.h"
+#include "support/desktop_test_support.h"
+#include "support/melody_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -72,7 +72,8 @@ TEST_F(DesktopMenus, TheTutorialsNameTheColumnKeysAsBound) {
         const char* line;
     } cases[] = {
         {"welcome", false, kMainMenuScene, "Tutorial Main", "Or play the columns with D F J K."},
-        {"welcome, rebound", true, kMainMenuScene, "Tutorial Main", "Or play the columns with A S Semicolon L."},
+        {"welcome, rebound", true, kMainMenuScene, "Tutorial Main",
+         "Or play the columns with A S Semicolon L."},
         {"how to play", false, kSongGameScene, "Controls Tutorial",
          "Tap every tile, or press its column's key: D F J K"},
         {"how to play, rebound", true, kSongGameScene, "Controls Tutorial",

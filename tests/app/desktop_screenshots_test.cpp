@@ -3,9 +3,9 @@
 //   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='DesktopScreenshots.*'
 #include <gtest/gtest.h>
 
+#include "progress/keys.h"
 #include "support/desktop_test_support.h"
 #include "support/menu_test_support.h"
-#include "progress/keys.h"
 #include "support/screenshot_support.h"
 #include "support/songgame_test_support.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "support/desktop_test_support.h"
 #include "platform/audio/audio.h"
 #include "platform/input/keyboard.h"
 #include "songgame/song_manager.h"
+#include "support/desktop_test_support.h"
 #include "support/songgame_test_support.h"
 #include "tiles/tile_controller.h"
 

@@ -2,7 +2,6 @@
 // comes back must be the very picture that was drawn, found only by the build and the words that
 // drew it, and anything damaged on disk must be drawn again rather than shown.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -145,14 +144,15 @@ TEST_F(PictureCache, ADamagedFileIsDrawnAgainNotShown) {
         void (*apply)(const fs::path&, std::uintmax_t);
     };
     for (const Damage& d : {
-             Damage{"cut short", [](const fs::path& f, std::uintmax_t n) { fs::resize_file(f, n - 1); }},
-             Damage{"grown", [](const fs::path& f, std::uintmax_t) { std::ofstream(f, std::ios::app) << "x"; }},
+             Damage{"cut short", [](const fs::path&f, std::uintmax_t n) { fs::resize_file(f, n - 1); }},
+             Damage{"grown",
+                    [](const fs::path&f, std::uintmax_t) { std::ofstream(f, std::ios::app) << "x"; }},
              Damage{"another header",
-                    [](const fs::path& f, std::uintmax_t) {
+                    [](const fs::path&f, std::uintmax_t) {
                         std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
                         io.write("NOTAPICT", 8);
                     }},
-             Damage{"empty", [](const fs::path& f, std::uintmax_t) { fs::resize_file(f, 0); }},
+             Damage{"empty", [](const fs::path&f, std::uintmax_t) { fs::resize_file(f, 0); }},
          }) {
         SCOPED_TRACE(d.what);
         storePicture("ui.button.cyan", want);
@@ -178,7 +178,8 @@ TEST_F(PictureCache, FoldersOfOtherBuildsGoOnceThereAreMoreThanAFew) {
     }
     storePicture("solid", drawn("solid", false));
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_ / "pictures")) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_ / "pictures"))
+        left.push_back(e.path().filename().string());
     EXPECT_EQ(left.size(), 4u);
     // The newest of the others stay beside this build's.
     for (const char* kept : {"0000000000000005", "0000000000000004", "0000000000000003"})

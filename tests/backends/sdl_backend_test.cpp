@@ -11,12 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <vector>
-#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "backends/sdl/letterbox.h"
 #include "backends/sdl/surface_presenter.h"
@@ -217,10 +217,12 @@ TEST_P(SdlWindowPainting, TheBarsShowTheBackgroundEnlargedAndDimmed) {
         const Letterbox fit = Letterbox::fit(again->width(), again->height());
         if (fit.x > 4) {  // bars left and right
             for (int x : {2, again->width() - 3})
-                expectColour(Image::unpack(again->at(x, again->height() / 2)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
+                expectColour(Image::unpack(again->at(x, again->height() / 2)), {0.09f, 0.36f, 0.18f, 1},
+                             "a bar");
         } else if (fit.y > 4) {  // a tall screen: bars above and below
             for (int y : {2, again->height() - 3})
-                expectColour(Image::unpack(again->at(again->width() / 2, y)), {0.09f, 0.36f, 0.18f, 1}, "a bar");
+                expectColour(Image::unpack(again->at(again->width() / 2, y)), {0.09f, 0.36f, 0.18f, 1},
+                             "a bar");
         }
     }
 }
@@ -502,7 +504,6 @@ TEST_F(SdlWindow, DroppedFilesArriveAsPathsAndCtrlVTypesTheClipboardsFirstLine) 
     EXPECT_EQ(keys.text, "TF1-0MG7-C01F-SW");
 }
 
-
 // Keys, window events and the wheel as SDL reports them, put into SDL's own queue.
 class SdlWindowEvents : public SdlWindow {
 protected:
@@ -551,8 +552,9 @@ TEST_F(SdlWindowEvents, KeysArriveByTheirSdlNamesInOrderWithTheirRepeats) {
     key(SDLK_ESCAPE, true);
     key(SDLK_k, false);  // down before the window had the keyboard: nobody asked for its release
     const KeyInput keys = poll();
-    EXPECT_EQ(described(keys), (std::vector<std::string>{"down D", "down F", "down D (repeat)", "up D", "down F11",
-                                                         "down Left Alt", "down Return", "down Escape"}));
+    EXPECT_EQ(described(keys),
+              (std::vector<std::string>{"down D", "down F", "down D (repeat)", "up D", "down F11",
+                                        "down Left Alt", "down Return", "down Escape"}));
     EXPECT_TRUE(keys.enter) << "Return still ends text entry";
 }
 
@@ -595,10 +597,10 @@ TEST_F(SdlWindowEvents, TheWheelArrivesAtTheMouseInCanvasPixelsWithItsDirection)
         bool flipped;
         float lines;
     } turns[] = {
-        {{270, 480}, 1, 1, false, 1},         // one notch away from the player: up
-        {{100, 900}, -2, -2, false, -2},      // two towards the player
-        {{500, 40}, 1, 1, true, -1},          // "natural" scrolling reports the finger's way
-        {{270, 300}, 0, 0.25f, false, 0.25f}, // a touchpad's fraction of a line
+        {{270, 480}, 1, 1, false, 1},          // one notch away from the player: up
+        {{100, 900}, -2, -2, false, -2},       // two towards the player
+        {{500, 40}, 1, 1, true, -1},           // "natural" scrolling reports the finger's way
+        {{270, 300}, 0, 0.25f, false, 0.25f},  // a touchpad's fraction of a line
     };
     for (const Turn& t : turns) {
         const Vec2 at = canvasToWindow(box, t.canvas);

@@ -13,14 +13,14 @@ struct FitCase {
 
 TEST(SdlLetterbox, FillsPortraitWindowsAndCentresTheNearestBoundInOthers) {
     const FitCase cases[] = {
-        {540, 960, 0, 0, 1, 540, 960},           // the design screen
-        {1080, 1920, 0, 0, 2, 540, 960},         // 9:16, larger
-        {1080, 2340, 0, 0, 2, 540, 1170},        // a tall phone: the canvas grows downwards
-        {540, 1260, 0, 0, 1, 540, 1260},         // 9:21, the tallest bound
-        {720, 960, 0, 0, 1, 720, 960},           // 3:4, the widest bound
-        {800, 600, 175, 0, 0.625f, 720, 960},    // landscape: 3:4 with bars left and right
-        {1000, 960, 140, 0, 1, 720, 960},        // wider than 3:4: height decides
-        {540, 1400, 0, 70, 1, 540, 1260},        // taller than 9:21: bars top and bottom
+        {540, 960, 0, 0, 1, 540, 960},         // the design screen
+        {1080, 1920, 0, 0, 2, 540, 960},       // 9:16, larger
+        {1080, 2340, 0, 0, 2, 540, 1170},      // a tall phone: the canvas grows downwards
+        {540, 1260, 0, 0, 1, 540, 1260},       // 9:21, the tallest bound
+        {720, 960, 0, 0, 1, 720, 960},         // 3:4, the widest bound
+        {800, 600, 175, 0, 0.625f, 720, 960},  // landscape: 3:4 with bars left and right
+        {1000, 960, 140, 0, 1, 720, 960},      // wider than 3:4: height decides
+        {540, 1400, 0, 70, 1, 540, 1260},      // taller than 9:21: bars top and bottom
     };
     for (const FitCase& c : cases) {
         const Letterbox box = Letterbox::fit(c.w, c.h);

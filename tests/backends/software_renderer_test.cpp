@@ -156,12 +156,14 @@ TEST_F(SoftwareRendererTest, EveryPixelOfARowBlendsByItselfWhateverTheRowsWidth)
         Color tint;
         bool additive;
     };
-    for (const Look& look : {Look{"plain", Color::white(), false}, Look{"tinted", {0.5f, 1, 0.25f, 0.8f}, false},
-                             Look{"additive", {1, 0.5f, 1, 0.7f}, true}})
+    for (const Look& look :
+         {Look{"plain", Color::white(), false}, Look{"tinted", {0.5f, 1, 0.25f, 0.8f}, false},
+          Look{"additive", {1, 0.5f, 1, 0.7f}, true}})
         for (int width = 1; width <= 10; ++width) {
             SCOPED_TRACE(std::string(look.what) + ", " + std::to_string(width) + " pixels");
             auto img = std::make_shared<Image>(width, 1);
-            for (int x = 0; x < width; ++x) img->set(x, 0, rgba(25 * x, 250 - 20 * x, 10 + 24 * x, alphas[x]));
+            for (int x = 0; x < width; ++x)
+                img->set(x, 0, rgba(25 * x, 250 - 20 * x, 10 + 24 * x, alphas[x]));
             img->touch();
             list = {};
             list.clearColor = clear;
@@ -173,11 +175,13 @@ TEST_F(SoftwareRendererTest, EveryPixelOfARowBlendsByItselfWhateverTheRowsWidth)
             for (int x = 0; x < width; ++x) {
                 const Color s = Image::unpack(img->at(x, 0));
                 const float cover = s.a * look.tint.a;
-                const float src[3] = {s.r * look.tint.r * cover, s.g * look.tint.g * cover, s.b * look.tint.b * cover};
+                const float src[3] = {s.r * look.tint.r * cover, s.g * look.tint.g * cover,
+                                      s.b * look.tint.b * cover};
                 const float dst[3] = {clear.r, clear.g, clear.b};
                 Rgba want{0, 0, 0, 255};
                 for (int c = 0; c < 3; ++c) {
-                    const float v = look.additive ? std::min(1.f, dst[c] + src[c]) : src[c] + dst[c] * (1 - cover);
+                    const float v =
+                        look.additive ? std::min(1.f, dst[c] + src[c]) : src[c] + dst[c] * (1 - cover);
                     want[std::size_t(c)] = int(v * 255 + 0.5f);
                 }
                 expectNear(at(3 + x, 5), want, 2);
@@ -431,8 +435,14 @@ TEST_F(SoftwareRendererTest, APictureDrawnAgainLooksAsItWouldDrawnAfresh) {
         {"a smaller size", [](DrawQuad& q) { q.dw = 12, q.dh = 10; }},
         {"a part of the picture", [](DrawQuad& q) { q.sx = 4, q.sw = 8; }},
         {"another place", [](DrawQuad& q) { q.dx += 3.5f, q.dy -= 2; }},
-        {"another tint", [](DrawQuad& q) { q.tint = {0.5f, 1, 1, 0.5f}; }},
-        {"a clip", [](DrawQuad& q) { q.clip = {15, 25, 20, 10}; }},
+        {"another tint",
+         [](DrawQuad& q) {
+             q.tint = {0.5f, 1, 1, 0.5f};
+         }},
+        {"a clip",
+         [](DrawQuad& q) {
+             q.clip = {15, 25, 20, 10};
+         }},
         {"flipped", [](DrawQuad& q) { q.dx += q.dw, q.dw = -q.dw; }},
     };
     for (int y = 0; y < img->height(); ++y)

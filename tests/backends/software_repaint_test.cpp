@@ -8,10 +8,10 @@
 
 #include "backends/software/software_renderer.h"
 #include "platform/ui/draw.h"
-#include "support/melody_test_support.h"
-#include "support/menu_test_support.h"
 #include "platform/ui/screen.h"
 #include "progress/keys.h"
+#include "support/melody_test_support.h"
+#include "support/menu_test_support.h"
 #include "support/songgame_test_support.h"
 
 namespace tf::test {

@@ -235,14 +235,16 @@ int main(int argc, char** argv) {
     }
 
     const auto start = Clock::now();
-    const Clock::time_point stopAt = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const Clock::time_point stopAt =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     std::thread killer([&] {
         std::vector<std::pair<double, pid_t>> kills;
         if (o.primaryPid > 0 && o.primaryAt >= 0) kills.emplace_back(o.primaryAt, o.primaryPid);
         if (o.servicePid > 0 && o.serviceAt >= 0) kills.emplace_back(o.serviceAt, o.servicePid);
         std::sort(kills.begin(), kills.end());
         for (auto [at, pid] : kills) {
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at)));
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at)));
             kill(pid, SIGKILL);
         }
     });
@@ -281,14 +283,16 @@ int main(int argc, char** argv) {
             }
         }
     const bool failedOver = o.primaryAt < 0 || (firstError >= 0 && recovered >= 0) || firstError < 0;
-    std::printf("fleet: %d players for %.0f s (%.1f s with the drain) through %s:%d\n", o.clients, o.seconds, ran,
-                o.host.c_str(), o.port);
+    std::printf("fleet: %d players for %.0f s (%.1f s with the drain) through %s:%d\n", o.clients, o.seconds,
+                ran, o.host.c_str(), o.port);
     for (const auto& [kind, n] : errorKinds) std::printf("  errors: %s x%ld\n", kind.c_str(), n);
     if (o.primaryAt >= 0)
-        std::printf("  primary killed at %.1f s: first refused update %.2f s, first acknowledged after it %.2f s\n",
-                    o.primaryAt, firstError, recovered);
+        std::printf(
+            "  primary killed at %.1f s: first refused update %.2f s, first acknowledged after it %.2f s\n",
+            o.primaryAt, firstError, recovered);
     char failover[32] = "none";
-    if (firstError >= 0 && recovered >= 0) std::snprintf(failover, sizeof failover, "%.0f", 1000 * (recovered - firstError));
+    if (firstError >= 0 && recovered >= 0)
+        std::snprintf(failover, sizeof failover, "%.0f", 1000 * (recovered - firstError));
     const long failures = lost + mismatches + unacked + (failedOver ? 0 : 1);
     std::printf(
         "bench: name=fleet seconds=%.0f clients=%d requests=%ld answered=%ld errors=%ld failover_ms=%s "

@@ -1,8 +1,8 @@
 // The composer through the menu's note buttons: rows numbered "1.", "2.", ..., the melody list
 // of semitone numbers on save, the empty-melody warning and the tutorial's third step.
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "support/melody_test_support.h"
 #include "progress/warning_panel_controller.h"
+#include "support/melody_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -6,13 +6,13 @@
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/on_click_create_note.h"
 #include "melody/spawn_note.h"
+#include "platform/core/log.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/sprite.h"
+#include "songgame/ready_music_game_controller.h"
+#include "soundgen/content_sounds.h"
 #include "support/desktop_test_support.h"
 #include "support/melody_test_support.h"
-#include "platform/ui/camera.h"
-#include "platform/core/log.h"
-#include "platform/ui/sprite.h"
-#include "soundgen/content_sounds.h"
-#include "songgame/ready_music_game_controller.h"
 
 namespace tf::test {
 namespace {

@@ -3,11 +3,11 @@
 #include "melody/move_control.h"
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/on_click_create_note.h"
-#include "support/melody_test_support.h"
 #include "progress/balance.h"
 #include "progress/scene_controller.h"
 #include "progress/warning_panel_controller.h"
 #include "songgame/ready_music_game_controller.h"
+#include "support/melody_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "melody/note_list_controller.h"
-#include "support/melody_test_support.h"
 #include "platform/core/log.h"
 #include "progress/warning_panel_controller.h"
+#include "support/melody_test_support.h"
 
 namespace tf::test {
 namespace {

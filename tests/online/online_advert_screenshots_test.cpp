@@ -2,12 +2,12 @@
 // the bottom of both menus, and the game-over panel with the advert continue. They land in a temporary
 // folder, or in the folder named by TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs build/tilefall_tests --gtest_filter='AdvertScreenshots.*'
-#include "support/advert_test_support.h"
 #include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
-#include "support/melody_test_support.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
+#include "support/advert_test_support.h"
+#include "support/melody_test_support.h"
 #include "support/screenshot_support.h"
 #include "support/songgame_test_support.h"
 

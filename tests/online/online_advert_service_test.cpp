@@ -4,17 +4,17 @@
 // and fetches that space out.
 #include <unistd.h>
 
-#include "support/advert_test_support.h"
-#include "support/menu_test_support.h"
 #include "online/menu_ads_controller.h"
-#include "support/online_test_support.h"
 #include "platform/core/paths.h"
 #include "progress/keys.h"
 #include "progress/warning_panel_controller.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
-#include "support/songgame_test_support.h"
 #include "songmenu/music_menu_controller.h"
+#include "support/advert_test_support.h"
+#include "support/menu_test_support.h"
+#include "support/online_test_support.h"
+#include "support/songgame_test_support.h"
 
 namespace tf::test {
 namespace {

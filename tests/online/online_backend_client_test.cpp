@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/online_test_support.h"
-#include "platform/net/backend_connection.h"
 #include "platform/core/engine.h"
+#include "platform/net/backend_connection.h"
+#include "support/online_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -69,8 +69,8 @@ const Damage kDamages[] = {
      false},
     {"cut inside its header", [](const auto& f, const auto&) { writeAll(f, readAll(f).substr(0, 60)); },
      false},
-    {"cut in half", [](const auto& f, const auto&) { writeAll(f, readAll(f).substr(0, readAll(f).size() / 2)); },
-     false},
+    {"cut in half",
+     [](const auto& f, const auto&) { writeAll(f, readAll(f).substr(0, readAll(f).size() / 2)); }, false},
     {"overwritten with text",
      [](const auto& f, const auto&) { writeAll(f, std::string(readAll(f).size(), 'x')); }, false},
     // One flipped bit in the device identifier as the accounts table keeps it: the log-in would
@@ -98,7 +98,8 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(data_)) {
             const std::string name = e.path().filename().string();
             // Its journal and shared-memory files go along under the same name; the file is one.
-            const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            const bool companion =
+                name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
             if (name.rfind("backend.sqlite.damaged-", 0) == 0 && !companion) out.push_back(e.path());
         }
         return out;

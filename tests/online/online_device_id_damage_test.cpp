@@ -244,7 +244,8 @@ TEST_F(DeviceIdentifierOnDisk, AChangeOfAccountIsLoggedWithBothAccounts) {
     spit(d / "device-id", other + "\n");
     const Launch second = launch(d);
     ASSERT_EQ(second.status, 0) << second.log;
-    const auto players = rows(d, "SELECT player_id, custom_id FROM accounts ORDER BY custom_id = '" + other + "'");
+    const auto players =
+        rows(d, "SELECT player_id, custom_id FROM accounts ORDER BY custom_id = '" + other + "'");
     ASSERT_EQ(players.size(), 2u) << second.log;
     const std::string before = players[0].substr(0, players[0].find(' '));
     const std::string after = players[1].substr(0, players[1].find(' '));
@@ -266,8 +267,8 @@ TEST_F(DeviceIdentifierOnDisk, AnIdentifierThatCannotBeKeptKeepsTheLeaderboardOf
         {"a read-only data folder",
          [](const fs::path& d) {
              // Root writes through any mode bits: a file system mounted read-only refuses even root.
-             return std::system(("mount -t tmpfs -o size=1m,ro tmpfs '" + d.string() + "' 2>/dev/null").c_str()) ==
-                    0;
+             return std::system(
+                        ("mount -t tmpfs -o size=1m,ro tmpfs '" + d.string() + "' 2>/dev/null").c_str()) == 0;
          }},
     };
     for (const Case& c : cases) {
@@ -316,7 +317,8 @@ TEST_F(DeviceIdentifierOnDisk, AFirstLaunchKilledAtAnyStepLeavesOnePlayer) {
         const auto made = accounts(d);
         ASSERT_EQ(made.size(), 1u) << next.log;
         EXPECT_EQ(slurp(d / "device-id"), made[0] + "\n");
-        EXPECT_TRUE(named(d, "device-id.").empty()) << "no temporary or damaged file: " << named(d, "device-id.")[0];
+        EXPECT_TRUE(named(d, "device-id.").empty())
+            << "no temporary or damaged file: " << named(d, "device-id.")[0];
         EXPECT_EQ(linesWith(errorLines(next.log), "device-id"), 0) << "nothing was damaged\n" << next.log;
         EXPECT_EQ(linesWith(errorLines(next.log), "account changed"), 0) << next.log;
     }

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/core/paths.h"
-#include "platform/store/prefs.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
 
 namespace tf::test {
 namespace {

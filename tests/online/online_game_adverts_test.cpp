@@ -1,13 +1,13 @@
 // The song game's advert continue, end to end: the game-over panel's advert button, the advert on
 // screen with time frozen, the close button after its countdown, and the run going on; and how
 // loads fail and are retried when the advert service is unreachable, has no fill or stalls.
-#include "support/advert_test_support.h"
 #include "melody/move_control.h"
-#include "support/menu_test_support.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "progress/warning_panel_controller.h"
+#include "support/advert_test_support.h"
 #include "support/desktop_test_support.h"
+#include "support/menu_test_support.h"
 #include "support/songgame_test_support.h"
 
 namespace tf::test {
@@ -34,7 +34,7 @@ TEST_F(GameAdverts, AdvertContinueGivesThreeLivesClearsTheFieldAndHidesThePanel)
         SongGame::chooseLikeTheSongMenu();
         SongGame game(start());
         setCountIn(game.prefs(), false);  // time runs at the close: the count-in has its own test
-        game.runner().stepSeconds(2.5);  // the first advert has loaded, tiles are falling
+        game.runner().stepSeconds(2.5);   // the first advert has loaded, tiles are falling
         game.loseAllLives();
         ASSERT_TRUE(game.gameOverShown());
         MoveControl::speed = c.speed;

@@ -183,7 +183,8 @@ TEST_F(LeaderboardTest, TheLeaderboardShowsTheRowsAroundThePlayerWithOnlyItsOwnR
     const struct {
         const char *rank, *name, *score;
         bool own;
-    } want[] = {{"1", "Ana", "5,000", false}, {"2", "Tester", "4,000", true}, {"3", "Tester", "3,000", false}};
+    } want[] = {
+        {"1", "Ana", "5,000", false}, {"2", "Tester", "4,000", true}, {"3", "Tester", "3,000", false}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto l = labels(*list[i]);

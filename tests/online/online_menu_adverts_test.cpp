@@ -1,18 +1,18 @@
 // The menus' adverts, end to end through their buttons: one-time plays of a locked song, music
 // button or instrument, the rewards given on every later close, the random advert, the warning
 // when none is loaded, the time scale left at 0, and the banner with nothing under it.
-#include "support/advert_test_support.h"
 #include "melody/nota_olusturmali_menu_controller.h"
-#include "support/melody_test_support.h"
-#include "support/menu_test_support.h"
 #include "online/menu_ads_controller.h"
 #include "progress/keys.h"
 #include "progress/warning_panel_controller.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "soundgen/content_sounds.h"
+#include "support/advert_test_support.h"
+#include "support/melody_test_support.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {

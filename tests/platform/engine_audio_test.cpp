@@ -8,9 +8,9 @@
 #include <ostream>
 #include <vector>
 
-#include "support/engine_test_support.h"
 #include "platform/audio/audio.h"
 #include "soundgen/render.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -203,7 +203,8 @@ TEST_F(EngineAudioTest, ManyLoudVoicesNeverClipAndALoneVoiceKeepsItsLevel) {
     // Alone at full volume: bit for bit.
     source(alone).play();
     std::vector<float> heard = mix(second / 4);
-    for (int i = 0; i < second / 4; ++i) ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
+    for (int i = 0; i < second / 4; ++i)
+        ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
     mix(second);
 
     // Twenty-four voices, in and out of phase, two of them constant pushes.
@@ -228,7 +229,8 @@ TEST_F(EngineAudioTest, ManyLoudVoicesNeverClipAndALoneVoiceKeepsItsLevel) {
     mix(second);
     source(alone).play();
     heard = mix(second / 4);
-    for (int i = 0; i < second / 4; ++i) ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
+    for (int i = 0; i < second / 4; ++i)
+        ASSERT_EQ(heard[std::size_t(i)], alone->samples[std::size_t(2 * i)]) << i;
 }
 
 TEST_F(EngineAudioTest, SwitchingTheSourceOffSilencesIt) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_test_support.h"
 #include "platform/core/routine.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

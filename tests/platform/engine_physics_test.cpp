@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "support/engine_test_support.h"
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/physics/physics.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "support/engine_test_support.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

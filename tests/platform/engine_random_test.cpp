@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "support/engine_test_support.h"
 #include "platform/core/random.h"
 #include "platform/core/services.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "support/engine_test_support.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/services.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -3,8 +3,8 @@
 // exactly the typed text, the cursor only drawn after it.
 #include <gtest/gtest.h>
 
-#include "support/engine_test_support.h"
 #include "platform/ui/ui.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "support/engine_test_support.h"
 #include "platform/core/routine.h"
 #include "platform/core/services.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

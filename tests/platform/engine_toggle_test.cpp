@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_test_support.h"
 #include "platform/ui/ui.h"
+#include "support/engine_test_support.h"
 
 namespace tf::test {
 namespace {

@@ -3,11 +3,11 @@
 // its ends. A wheel over anything that is no list moves nothing.
 #include <gtest/gtest.h>
 
-#include "support/melody_test_support.h"
-#include "support/menu_test_support.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/screen.h"
 #include "progress/keys.h"
+#include "support/melody_test_support.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -16,7 +16,8 @@ class MouseWheel : public MelodyTest {
 protected:
     void openSongMenu() {
         launch(kMainMenuScene, {}, [](Prefs& p) {
-            for (const char* key : {keys::TSplash, keys::T4, keys::T5, keys::ReadyTutorials, keys::BeatTutorial})
+            for (const char* key :
+                 {keys::TSplash, keys::T4, keys::T5, keys::ReadyTutorials, keys::BeatTutorial})
                 p.setInt(key, 1);
         });
         tap("Songs Button");
@@ -32,7 +33,9 @@ protected:
         runner().wheel(canvasCentre(over), lines);
         runner().step();
     }
-    float position(std::string_view list) { return object(list).get<ui::ScrollRect>()->verticalNormalizedPosition(); }
+    float position(std::string_view list) {
+        return object(list).get<ui::ScrollRect>()->verticalNormalizedPosition();
+    }
     float top(std::string_view row) { return object(row).get<ui::RectTransform>()->rect().y; }
 };
 

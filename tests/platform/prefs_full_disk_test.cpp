@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/core/log.h"
-#include "platform/store/prefs.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
 #include "support/prefs_test_support.h"
 #include "support/songgame_test_support.h"
 

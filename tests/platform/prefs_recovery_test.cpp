@@ -70,7 +70,8 @@ const DamageCase kDamageCases[] = {
          std::string bytes = realStoreBytes(dir);
          return bytes.substr(0, 4096 * 3);
      }},
-    {"one byte left of a store", [](const test::PrefsTempDir& dir) { return realStoreBytes(dir).substr(0, 1); }},
+    {"one byte left of a store",
+     [](const test::PrefsTempDir& dir) { return realStoreBytes(dir).substr(0, 1); }},
     {"a store cut short of its header",
      [](const test::PrefsTempDir& dir) { return realStoreBytes(dir).substr(0, 99); }},
     {"database of another layout", foreignDatabaseBytes},
@@ -344,7 +345,9 @@ TEST(PrefsFileThatTakesNoWrites, IsSetAsideAndAFreshFileKeepsItsValues) {
         {"header byte 18, bit 0 flipped", flipHeaderByte(0x01)},
         {"header byte 18, bit 7 flipped", flipHeaderByte(0x80)},
         {"a folder where the journal's index belongs",
-         [](const std::filesystem::path& file) { std::filesystem::create_directory(file.string() + "-shm"); }},
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directory(file.string() + "-shm");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,7 +372,8 @@ TEST(PrefsFileThatTakesNoWrites, IsSetAsideAndAFreshFileKeepsItsValues) {
         const auto aside = dir.namesStartingWith(kAsidePrefix);
         ASSERT_FALSE(aside.empty());
         EXPECT_TRUE(test::readFileBytes(dir / aside[0]) == damaged) << "the copy differs from the file";
-        for (const std::string& name : aside) EXPECT_TRUE(name == aside[0] || name == aside[0] + "-shm") << name;
+        for (const std::string& name : aside)
+            EXPECT_TRUE(name == aside[0] || name == aside[0] + "-shm") << name;
 
         prefs->setInt("EnYuksekSkor", 1600);  // earned after the damage
         prefs.reset();

@@ -7,7 +7,6 @@
 
 #include "backends/headless/headless_runner.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "support/menu_test_support.h"
 #include "platform/core/engine.h"
 #include "platform/ui/text_cache.h"
 #include "platform/ui/ui.h"
@@ -16,15 +15,20 @@
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
 
 TEST(BalanceText, PutsThousandsApart) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0"},           {999, "999"},         {1000, "1,000"},           {-1500, "-1,500"},
-        {12345, "12,345"},  {10000000, "10,000,000"}, {2147483647, "2,147,483,647"},
-        {-2147483648LL, "-2,147,483,648"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "0"},
+                                                          {999, "999"},
+                                                          {1000, "1,000"},
+                                                          {-1500, "-1,500"},
+                                                          {12345, "12,345"},
+                                                          {10000000, "10,000,000"},
+                                                          {2147483647, "2,147,483,647"},
+                                                          {-2147483648LL, "-2,147,483,648"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(balanceText(value), text);
 }
 
@@ -48,7 +52,8 @@ protected:
 
 TEST_F(BalanceLabels, TenMillionStaysClearOfItsIconInEveryScene) {
     withText_ = true;
-    for (const int scene : {kMainMenuScene, kSongMenuScene, kMelodyMenuScene, kSongGameScene, kScoredMelodyScene}) {
+    for (const int scene :
+         {kMainMenuScene, kSongMenuScene, kMelodyMenuScene, kSongGameScene, kScoredMelodyScene}) {
         SCOPED_TRACE("scene " + std::to_string(scene));
         resetClassWide();
         SelectMusicController::musicListValue = 0;

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/net/ads.h"
 #include "platform/core/log.h"
-#include "platform/store/prefs.h"
 #include "platform/core/services.h"
+#include "platform/net/ads.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "scenes/shared/scenes.h"
 

@@ -1,6 +1,8 @@
 // The settings panel, through a player's taps and keys in the real scenes: from the main menu and
 // from the pause panel of each game; values stored at once, volumes heard at once, keys refused
 // when they are taken or kept for the game, and the vibration switch only where a device has one.
+#include "progress/settings_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,21 +12,20 @@
 
 #include "backends/headless/headless_runner.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "support/menu_test_support.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/services.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/screen.h"
-#include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
-#include "progress/settings_panel.h"
 #include "scenes/shared/scenes.h"
-#include "support/screenshot_support.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "support/menu_test_support.h"
+#include "support/screenshot_support.h"
 #include "tiles/score_manager.h"
 
 namespace tf::test {
@@ -76,9 +77,7 @@ TEST_F(SettingsPanelTest, OpensFromTheMainMenuAndFromThePausePanelOfEveryGame) {
         ReadyMusicGameController::isReadyGame = game.scene == kSongGameScene;
         ReadyMusicGameController::isTimeActive = game.scene == kScoredMelodyScene;
         NotesMenuSpawnControls::createUserNota = {1, 3, 5, 6, 8, 10, 12};
-        launch(game.scene, {}, [](Prefs& p) {
-            p.setInt(keys::ReadyTutorials, 1);
-        });
+        launch(game.scene, {}, [](Prefs& p) { p.setInt(keys::ReadyTutorials, 1); });
         tap("Pause Button");
         ASSERT_TRUE(shown("Pause Panel"));
         tap("Pause Panel/Settings");
@@ -185,10 +184,8 @@ TEST_F(VolumeHeard, ASliderChangesWhatTheMixerPlaysFromTheNextFrame) {
         float heard;  // of the full level
     };
     const Case cases[] = {
-        {"Music Volume", AudioBus::Music, 0.5f, 0.5f},
-        {"Effects Volume", AudioBus::Effects, 0.25f, 0.25f},
-        {"Master Volume", AudioBus::Music, 0.5f, 0.5f},
-        {"Master Volume", AudioBus::Effects, 0.0f, 0.0f},
+        {"Music Volume", AudioBus::Music, 0.5f, 0.5f},   {"Effects Volume", AudioBus::Effects, 0.25f, 0.25f},
+        {"Master Volume", AudioBus::Music, 0.5f, 0.5f},  {"Master Volume", AudioBus::Effects, 0.0f, 0.0f},
         {"Music Volume", AudioBus::Effects, 0.0f, 1.0f},  // the other bus is left alone
     };
     for (const Case& c : cases) {
@@ -237,10 +234,10 @@ TEST_F(SettingsPanelTest, AColumnTakesTheNextKeyUnlessItIsTakenOrKeptForTheGame)
         const char* key;
         const char* why;
     };
-    for (const Refused r : {Refused{"J", "J is already column 3"},
-                            Refused{"F11", "F11 is kept for the game: pick another key"},
-                            Refused{"Return", "Return is kept for the game: pick another key"},
-                            Refused{"Left Shift", "Left Shift can't be a column key"}}) {
+    for (const Refused r :
+         {Refused{"J", "J is already column 3"}, Refused{"F11", "F11 is kept for the game: pick another key"},
+          Refused{"Return", "Return is kept for the game: pick another key"},
+          Refused{"Left Shift", "Left Shift can't be a column key"}}) {
         SCOPED_TRACE(r.key);
         runner().keyDown(r.key);
         runner().step();

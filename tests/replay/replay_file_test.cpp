@@ -77,11 +77,24 @@ TEST(ReplayFile, DamagedTruncatedOversizedAndForeignFilesAreRefusedWithAReason) 
     };
     const Case cases[] = {
         {"empty", [] { return std::string(); }, "not a replay"},
-        {"another kind of file", [] { return std::string("\x89PNG\r\n\x1a\n0000000000000", 21); }, "not a replay"},
-        {"a later format", [&] { std::string b = good; b[4] = 9; return b; }, "format 9"},
+        {"another kind of file", [] { return std::string("\x89PNG\r\n\x1a\n0000000000000", 21); },
+         "not a replay"},
+        {"a later format",
+         [&] {
+             std::string b = good;
+             b[4] = 9;
+             return b;
+         },
+         "format 9"},
         {"truncated by a byte", [&] { return good.substr(0, good.size() - 1); }, "damaged or truncated"},
         {"truncated to its header", [&] { return good.substr(0, 12); }, "damaged or truncated"},
-        {"a byte flipped", [&] { std::string b = good; b[good.size() / 2] ^= 0x20; return b; }, "damaged"},
+        {"a byte flipped",
+         [&] {
+             std::string b = good;
+             b[good.size() / 2] ^= 0x20;
+             return b;
+         },
+         "damaged"},
         {"larger than any replay", [] { return std::string(kMaxFileBytes + 1, 'x'); }, "too large"},
     };
     for (const Case& c : cases) {
@@ -130,10 +143,12 @@ TEST(ReplayFile, AHostileBodyWithARightChecksumIsRefusedWithoutTakingMemory) {
          "too many characters"},
         {"no frames", hostile([](Replay& r) { r.frameSeconds.clear(), r.inputs.clear(); }), "no frames"},
         {"a frame of a minute", hostile([](Replay& r) { r.frameSeconds[3] = 60; }), "lasts too long"},
-        {"more frames than any run", hostile([](Replay& r) { r.frameSeconds.assign(kMaxFrames + 1, 1.0 / 60), r.inputs.clear(); }),
+        {"more frames than any run",
+         hostile([](Replay& r) { r.frameSeconds.assign(kMaxFrames + 1, 1.0 / 60), r.inputs.clear(); }),
          "too many frames"},
         {"a clock that is not a number",
-         hostile([](Replay& r) { r.start.clock.gameTime = std::numeric_limits<double>::infinity(); }), "not finite"},
+         hostile([](Replay& r) { r.start.clock.gameTime = std::numeric_limits<double>::infinity(); }),
+         "not finite"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -152,7 +167,8 @@ TEST(ReplayFile, AThreeMinuteRunIsWellUnderSixtyFourKiB) {
         if (f % 6 > 1) continue;
         FrameInput in;
         in.frame = std::uint32_t(f);
-        in.pointers.push_back({f % 4, f % 6 == 0 ? PointerInput::Phase::Down : PointerInput::Phase::Up,
+        in.pointers.push_back({f % 4,
+                               f % 6 == 0 ? PointerInput::Phase::Down : PointerInput::Phase::Up,
                                {float(random() % 1080) * 0.5f, float(random() % 1920) * 0.5f}});
         r.inputs.push_back(in);
     }
@@ -185,7 +201,8 @@ TEST(ReplayLibrary, KeepsTheLastTwentyRunsAndTheBestOfEachSongAndMode) {
         for (Mode mode : {Mode::Classic, Mode::Song}) {
             int best = -1;
             for (int i = 1; i <= 23; ++i)
-                if (i % 2 == song && (i % 3 ? Mode::Classic : Mode::Song) == mode) best = std::max(best, (i * 37) % 50);
+                if (i % 2 == song && (i % 3 ? Mode::Classic : Mode::Song) == mode)
+                    best = std::max(best, (i * 37) % 50);
             Choices c;
             c.song = song;
             c.mode = mode;
@@ -217,7 +234,8 @@ CliResult run(const std::string& args) {
 std::string lastLine(const std::string& out) {
     const auto end = out.find_last_not_of('\n');
     const auto start = out.rfind('\n', end);
-    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return out.substr(start == std::string::npos ? 0 : start + 1,
+                      end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // The fields a replay must give back, without the clock of the machine that ran it.
@@ -228,8 +246,8 @@ std::string played(const std::string& summary) {
 TEST(ReplayCommandLine, AHeadlessRunIsKeptAndItsReplayPrintsTheSameSummary) {
     const fs::path data = fs::temp_directory_path() / ("tilefall-replay-cli-" + std::to_string(getpid()));
     fs::remove_all(data);
-    const CliResult game =
-        run("--headless --autoplay --accuracy 0.7 --seconds 40 --seed 4 --no-render --data-dir " + data.string());
+    const CliResult game = run(
+        "--headless --autoplay --accuracy 0.7 --seconds 40 --seed 4 --no-render --data-dir " + data.string());
     ASSERT_EQ(game.status, 0) << game.out;
     const fs::path kept = data / "replays" / "recent" / "000001.tfr";
     ASSERT_TRUE(fs::exists(kept)) << game.out;

@@ -22,18 +22,18 @@
 #include "melody/move_control.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/on_click_create_note.h"
-#include "platform/ui/camera.h"
+#include "platform/core/services.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/services.h"
+#include "platform/ui/camera.h"
 #include "progress/keys.h"
 #include "replay/replay.h"
 #include "replay/run_recorder.h"
 #include "scenes/shared/scenes.h"
-#include "support/sdl_pushed_events.h"
 #include "songgame/ready_music_game_controller.h"
-#include "songmode/play_mode.h"
 #include "songmenu/select_music_controller.h"
+#include "songmode/play_mode.h"
+#include "support/sdl_pushed_events.h"
 
 namespace tf::test {
 namespace {
@@ -45,7 +45,7 @@ struct Script {
     bool keys = false;  // the bot plays with the column keys
     std::uint32_t seed = 1;
     double seconds = 10;
-    bool resizes = false;  // the window changes shape halfway
+    bool resizes = false;   // the window changes shape halfway
     bool songMode = false;  // the song game in SONG mode: the tiles are the song's tune
 };
 
@@ -233,8 +233,8 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     std::unique_ptr<sdl::Window> window;
     for (int attempt = 0; attempt < 3 && !window; ++attempt) {
         if (attempt > 0) SDL_Delay(200);
-        // D-Bus and the GL driver keep what the first window and frame allocate for good; the
-        // leak check is for our code.
+            // D-Bus and the GL driver keep what the first window and frame allocate for good; the
+            // leak check is for our code.
 #if defined(__SANITIZE_ADDRESS__)
         __lsan::ScopedDisabler systemLibrariesLeak;
 #endif

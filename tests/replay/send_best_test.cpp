@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "backends/headless/headless_runner.h"
 #include "app/autoplay.h"
+#include "backends/headless/headless_runner.h"
 #include "content/tables.h"
 #include "platform/core/engine.h"
 #include "platform/store/prefs.h"
@@ -42,9 +42,9 @@ enum class Service { InProcess, RealServer, NothingListening };
 struct SendCase {
     const char* name;
     Service service;
-    bool beatsTheBest;     // false: a best far above any run is kept already
-    const char* afterRun;  // the board line once the run's panel is up: "" says nothing was sent
-    const char* decided;   // the line once a verifier has decided; "" when none runs
+    bool beatsTheBest;            // false: a best far above any run is kept already
+    const char* afterRun;         // the board line once the run's panel is up: "" says nothing was sent
+    const char* decided;          // the line once a verifier has decided; "" when none runs
     const char* unanswered = "";  // with no verifier, the line once the game has stopped asking
 };
 
@@ -127,7 +127,8 @@ TEST_P(SendingTheBest, TheResultsPanelSaysWhereTheNewBestStands) {
 
     if (!*c.decided) {
         // Past every ask the game makes, the line says where things were left, and stays.
-        const int asking = int(replay::SendNewBest::kStateAsks * replay::SendNewBest::kSecondsBetweenAsks * 60);
+        const int asking =
+            int(replay::SendNewBest::kStateAsks * replay::SendNewBest::kSecondsBetweenAsks * 60);
         runner.step(asking + 60);
         EXPECT_EQ(line.text, *c.unanswered ? c.unanswered : c.afterRun);
     } else {
@@ -151,15 +152,15 @@ TEST_P(SendingTheBest, TheResultsPanelSaysWhereTheNewBestStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, SendingTheBest,
-    ::testing::Values(
-        SendCase{"InProcessServiceVerifiesAndPlaces", Service::InProcess, true, "verifying...",
-                 "#1 ON THIS SONG'S BOARD"},
-        SendCase{"RealServerVerifiesAndPlaces", Service::RealServer, true, "verifying...", "#1 ON THIS SONG'S BOARD"},
-        SendCase{"OfflineSaysSoAndKeepsTheBest", Service::NothingListening, true,
-                 "OFFLINE: THE BEST IS KEPT ON THIS DEVICE", ""},
-        SendCase{"NoNewBestSendsNothing", Service::InProcess, false, "", ""},
-        SendCase{"NoVerifierLeavesItVerifyingAfterBoundedAsks", Service::InProcess, true, "verifying...", "",
-                 "STILL VERIFYING: SEE THE SONG BOARD LATER"}),
+    ::testing::Values(SendCase{"InProcessServiceVerifiesAndPlaces", Service::InProcess, true, "verifying...",
+                               "#1 ON THIS SONG'S BOARD"},
+                      SendCase{"RealServerVerifiesAndPlaces", Service::RealServer, true, "verifying...",
+                               "#1 ON THIS SONG'S BOARD"},
+                      SendCase{"OfflineSaysSoAndKeepsTheBest", Service::NothingListening, true,
+                               "OFFLINE: THE BEST IS KEPT ON THIS DEVICE", ""},
+                      SendCase{"NoNewBestSendsNothing", Service::InProcess, false, "", ""},
+                      SendCase{"NoVerifierLeavesItVerifyingAfterBoundedAsks", Service::InProcess, true,
+                               "verifying...", "", "STILL VERIFYING: SEE THE SONG BOARD LATER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

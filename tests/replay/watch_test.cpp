@@ -31,9 +31,9 @@ namespace {
 
 struct WatchCase {
     const char* name;
-    bool songMode;        // SONG mode played to its results panel; else CLASSIC to game over
-    int escapeAfter;      // frames into the watch the player presses Escape; 0 never
-    bool skips;           // Escape skips to the end (SONG mode's music can't be skipped through)
+    bool songMode;    // SONG mode played to its results panel; else CLASSIC to game over
+    int escapeAfter;  // frames into the watch the player presses Escape; 0 never
+    bool skips;       // Escape skips to the end (SONG mode's music can't be skipped through)
 };
 
 class Watching : public ::testing::TestWithParam<WatchCase> {};
@@ -69,7 +69,8 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
     const std::string panelName = c.songMode ? "Results Panel" : "Game Over Panel";
     auto panel = [&]() -> GameObject& {
         GameObject* o = findObject(engine.scene(), panelName);
-        EXPECT_NE(o, nullptr) << panelName << " in " << engine.scene().name() << " frame " << engine.frameCount();
+        EXPECT_NE(o, nullptr) << panelName << " in " << engine.scene().name() << " frame "
+                              << engine.frameCount();
         return *o;
     };
 

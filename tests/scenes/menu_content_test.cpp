@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "soundgen/content_sounds.h"
 #include "songmenu/music_button_table.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf::content {
 namespace {

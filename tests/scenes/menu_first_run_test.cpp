@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/menu_test_support.h"
 #include "progress/first_run_values.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/scenes.h"
 #include "songmenu/music_button_table.h"
+#include "soundgen/content_sounds.h"
+#include "support/menu_test_support.h"
 
 extern char** environ;
 
@@ -60,7 +60,8 @@ protected:
     // A folder of this run's own: two suites at once on one machine must not share a store.
     void SetUp() override {
         MenuTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilefall-menu-first-run-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tilefall-menu-first-run-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
         dir_ = pattern;
     }

@@ -2,11 +2,11 @@
 // balance button and the loading screen.
 #include "build_options.h"
 #include "melody/on_click_create_note.h"
-#include "support/menu_test_support.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -99,7 +99,8 @@ TEST_F(MainMenuTest, TheBalanceButtonReplacesBothBalancesAndRedrawsNothing) {
         << "the labels show the balances the menu opened with";
     // A tester's tool, not a shop: it says what it did, and offers nothing for sale.
     EXPECT_TRUE(shown("Toast"));
-    EXPECT_EQ(object("Toast/Text").get<ui::Text>()->text, "Test balances: 10,000,000 gold and 10,000 diamonds");
+    EXPECT_EQ(object("Toast/Text").get<ui::Text>()->text,
+              "Test balances: 10,000,000 gold and 10,000 diamonds");
 }
 
 // Every scene button goes through the loading screen, which thaws a frozen game first.

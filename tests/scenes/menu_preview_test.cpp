@@ -1,10 +1,10 @@
 // Song previews with their speaker icons, and the hit-sound list the song game draws from.
-#include "support/menu_test_support.h"
 #include "progress/keys.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/scenes.h"
 #include "songmenu/select_beat_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "soundgen/content_sounds.h"
+#include "support/menu_test_support.h"
 #include "tiles/score_manager.h"
 
 namespace tf::test {

@@ -1,9 +1,9 @@
 // Pictures of every menu state. They land in a temporary folder, or in the folder named by
 // TILEFALL_SCREENSHOT_DIR: the pictures in docs/ are made with
 //   TILEFALL_SCREENSHOT_DIR=docs/screenshots build/tilefall_tests --gtest_filter='MenuScreenshots.*'
-#include "support/menu_test_support.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
+#include "support/menu_test_support.h"
 #include "support/screenshot_support.h"
 
 namespace tf::test {

@@ -1,17 +1,17 @@
 // The song menu through its buttons: unlock slots, purchases in gold and diamonds, refusals,
 // the music buttons and their bonuses, the fast start and the way back.
-#include "support/menu_test_support.h"
 #include "progress/balance.h"
 #include "progress/keys.h"
 #include "progress/scene_controller.h"
 #include "progress/sound_manager.h"
 #include "progress/warning_panel_controller.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "soundgen/content_sounds.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {

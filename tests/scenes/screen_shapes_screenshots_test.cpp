@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/menu_test_support.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
+#include "support/menu_test_support.h"
 #include "support/screenshot_support.h"
 #include "support/songgame_test_support.h"
 

@@ -9,26 +9,26 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
+#include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/on_click_create_note.h"
-#include "melody/nota_olusturmali_menu_controller.h"
-#include "platform/ui/camera.h"
-#include "platform/ui/draw.h"
+#include "platform/core/services.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/screen.h"
-#include "platform/core/services.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text_cache.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "progress/tutorial_controls.h"
-#include "support/online_test_support.h"
 #include "scenes/shared/scenes.h"
-#include "support/songgame_test_support.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "support/online_test_support.h"
+#include "support/songgame_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -192,7 +192,8 @@ void expectControlsOnScreenAndApart(HeadlessRunner& runner, const std::string& w
     constexpr float kSlack = 0.5f;
     for (const Control& c : controls) {
         const bool inside = c.rect.x >= screen.x - kSlack && c.rect.y >= screen.y - kSlack &&
-                            c.rect.x + c.rect.w <= screen.w + kSlack && c.rect.y + c.rect.h <= screen.h + kSlack;
+                            c.rect.x + c.rect.w <= screen.w + kSlack &&
+                            c.rect.y + c.rect.h <= screen.h + kSlack;
         EXPECT_TRUE(inside) << where << ": " << describe(c) << " leaves the " << int(screen.w) << " x "
                             << int(screen.h) << " screen";
     }
@@ -324,7 +325,8 @@ TEST_P(ShapeSweep, AColumnKeyTouchesTheTileInItsColumn) {
     runner->step();
     runner->keyUp(key[index]);
     runner->step();
-    EXPECT_GT(runner->engine().prefs().getInt(keys::EnYuksekSkor), before) << column << ", key " << key[index];
+    EXPECT_GT(runner->engine().prefs().getInt(keys::EnYuksekSkor), before)
+        << column << ", key " << key[index];
     EXPECT_FALSE(tile->get<BoxCollider>()->enabled()) << "that very tile was hit";
 }
 

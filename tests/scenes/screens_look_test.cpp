@@ -111,8 +111,8 @@ TEST_F(ScreensLook, EverySongTitleHasOneSize) {
     }
     ASSERT_GE(sizes.size(), rows.size());
     const auto [least, most] = std::minmax_element(sizes.begin(), sizes.end());
-    EXPECT_GE(least->first, most->first - 0.5f)
-        << least->second << " at " << least->first << " px, " << most->second << " at " << most->first << " px";
+    EXPECT_GE(least->first, most->first - 0.5f) << least->second << " at " << least->first << " px, "
+                                                << most->second << " at " << most->first << " px";
 }
 
 // Prices are figures like the balances beside them: "1,500", not "1500", and the separator
@@ -123,7 +123,8 @@ TEST_F(ScreensLook, PricesAreGroupedByThousandsLikeTheBalances) {
     for (int n = 0; n < int(content::songs().size()); ++n) {
         const int price = content::songs()[std::size_t(n)].price;
         if (price == 0) continue;
-        const ui::Text& label = *object("Song Row " + std::to_string(n) + "/Lock Cover/Price").get<ui::Text>();
+        const ui::Text& label =
+            *object("Song Row " + std::to_string(n) + "/Lock Cover/Price").get<ui::Text>();
         EXPECT_EQ(label.text, balanceText(price));
         sizes.push_back(drawnSize(label));
     }

@@ -7,12 +7,12 @@
 
 #include "art/catalog.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "support/menu_test_support.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
 #include "songmenu/select_music_controller.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -75,7 +75,8 @@ TEST_F(Screens, EveryQuestionPutsTheWayBackOnTheLeft) {
         open(q.scene);
         GameObject& back = object(std::string(q.panel) + "/" + q.back);
         GameObject& yes = object(std::string(q.panel) + "/" + q.yes);
-        EXPECT_LT(back.get<ui::RectTransform>()->rect().center().x, yes.get<ui::RectTransform>()->rect().center().x);
+        EXPECT_LT(back.get<ui::RectTransform>()->rect().center().x,
+                  yes.get<ui::RectTransform>()->rect().center().x);
         EXPECT_EQ(back.get<ui::Image>()->sprite, grey);
         EXPECT_NE(yes.get<ui::Image>()->sprite, grey);
     }

@@ -33,30 +33,35 @@ const NameCase kNames[] = {
     {"e and a combining diaeresis", "Zoe\u0308", 200, "Zo\u00EB"},
     {"a name already composed", "\u00C7a\u011Fr\u0131", 200, "\u00C7a\u011Fr\u0131"},
     {"Hangul syllables", "\uAE40\uBBFC\uC900", 200, "\uAE40\uBBFC\uC900"},
-    {"Hangul jamo composed into syllables", "\u1100\u1161\u1102\u1161\u1103\u1161", 200, "\uAC00\uB098\uB2E4"},
-    {"a Persian name with a non-joiner", "\u0645\u06CC\u200C\u0631\u0627", 200, "\u0645\u06CC\u200C\u0631\u0627"},
-    {"an emoji family and a heart with its selector", "Ann \U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F",
-     200, "Ann \U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F"},
+    {"Hangul jamo composed into syllables", "\u1100\u1161\u1102\u1161\u1103\u1161", 200,
+     "\uAC00\uB098\uB2E4"},
+    {"a Persian name with a non-joiner", "\u0645\u06CC\u200C\u0631\u0627", 200,
+     "\u0645\u06CC\u200C\u0631\u0627"},
+    {"an emoji family and a heart with its selector",
+     "Ann \U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F", 200,
+     "Ann \U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F"},
 };
 
 TEST(DisplayNames, InvisibleAndTurningCharactersAreRefusedAndEveryNameIsKeptComposed) {
     ServerProcess server({"--rate-limit-address", "0", "--rate-limit-ticket", "0"});
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto c = server.client();
-    Reply in = toReply(c->Post("/v1/login", R"({"custom_id": "device-names-00000001", "create_account": true})",
-                               "application/json"));
+    Reply in =
+        toReply(c->Post("/v1/login", R"({"custom_id": "device-names-00000001", "create_account": true})",
+                        "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
-    const httplib::Headers auth = {{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
-    ASSERT_EQ(toReply(c->Post("/v1/statistics", auth, R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})",
-                              "application/json"))
+    const httplib::Headers auth = {
+        {"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
+    ASSERT_EQ(toReply(c->Post("/v1/statistics", auth,
+                              R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", "application/json"))
                   .status,
               200);
 
     std::string shown = "";  // the name the board shows, which a refusal leaves as it was
     for (const auto& k : kNames) {
         SCOPED_TRACE(k.what);
-        Reply r = toReply(c->Post("/v1/display-name", auth, json({{"display_name", k.sent}}).dump(),
-                                  "application/json"));
+        Reply r = toReply(
+            c->Post("/v1/display-name", auth, json({{"display_name", k.sent}}).dump(), "application/json"));
         ASSERT_EQ(r.status, k.status) << r.raw;
         if (k.status == 200) {
             EXPECT_EQ(r.body["display_name"], k.keptOrMessage);

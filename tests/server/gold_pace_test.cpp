@@ -3,11 +3,12 @@
 // it; play at the game's pace goes through, and a balance earned before the service heard of the
 // player goes through once the time it needs has passed. On both engines, with the service's clock
 // moved by the test.
+#include "gold_pace.h"
+
 #include <httplib.h>
 
 #include <sstream>
 
-#include "gold_pace.h"
 #include "server_process.h"
 #include "service_test_support.h"
 
@@ -31,7 +32,8 @@ protected:
             redis_->command("FLUSHALL");
             service_ = std::make_unique<Service>(openStorage(redis_->address()), config);
         } else {
-            service_ = std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
+            service_ =
+                std::make_unique<Service>(openStorage("sqlite:" + dir_.file("service.sqlite")), config);
         }
     }
 
@@ -46,7 +48,8 @@ protected:
                     json{{"statistics", {{{"name", kStat}, {"value", gold}}}}}.dump(), ticket);
     }
     std::int64_t onTheBoard(const std::string& ticket) {
-        Reply r = call(*service_, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}, {"max", "1"}});
+        Reply r = call(*service_, "GET", "/v1/leaderboard/around", "", ticket,
+                       {{"statistic", kStat}, {"max", "1"}});
         EXPECT_EQ(r.status, 200) << r.raw;
         return r.body["entries"].empty() ? -1 : r.body["entries"][0]["value"].get<std::int64_t>();
     }
@@ -129,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, GoldPace, ::testing::Values("sqlite", "redis")
 TEST(GoldPaceServer, TilefallServerRefusesAJumpByDefaultAndLogsIt) {
     TempDir dir;
     // Started as an operator would, with no word about the pace.
-    Child child({TILEFALL_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("s.sqlite")});
+    Child child(
+        {TILEFALL_SERVER_BINARY, "--listen", "127.0.0.1:0", "--store", "sqlite:" + dir.file("s.sqlite")});
     const std::string first = child.firstLine();
     const std::string prefix = "listening on 127.0.0.1:";
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
@@ -144,7 +148,8 @@ TEST(GoldPaceServer, TilefallServerRefusesAJumpByDefaultAndLogsIt) {
                                 "application/json"));
     EXPECT_EQ(jump.status, 422) << jump.raw;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (child.output().find("refused " + kStat) == std::string::npos && std::chrono::steady_clock::now() < until)
+    while (child.output().find("refused " + kStat) == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(child.output().find("refused " + kStat), std::string::npos) << child.output();
 }

@@ -53,10 +53,18 @@ public:
             for (int fd = 5; fd < 1024; ++fd) ::close(fd);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) ::dup2(null, 1), ::dup2(null, 2);
-            std::vector<std::string> argv{binary, "--headless", "--no-sandbox", "--disable-gpu",
-                                          "--disable-dev-shm-usage", "--no-first-run", "--no-default-browser-check",
-                                          "--disable-extensions", "--disable-background-networking",
-                                          "--remote-debugging-pipe", profile, "about:blank"};
+            std::vector<std::string> argv{binary,
+                                          "--headless",
+                                          "--no-sandbox",
+                                          "--disable-gpu",
+                                          "--disable-dev-shm-usage",
+                                          "--no-first-run",
+                                          "--no-default-browser-check",
+                                          "--disable-extensions",
+                                          "--disable-background-networking",
+                                          "--remote-debugging-pipe",
+                                          profile,
+                                          "about:blank"};
             std::vector<char*> args;
             for (auto& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
@@ -95,7 +103,8 @@ public:
         command("Page.navigate", {{"url", url}}, true);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!loaded_) {
-            if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the page never finished loading");
+            if (std::chrono::steady_clock::now() > until)
+                throw std::runtime_error("the page never finished loading");
             handle(next(until));
         }
     }
@@ -136,7 +145,8 @@ private:
                 handle(reply);
                 continue;
             }
-            if (reply.contains("error")) throw std::runtime_error(method + " failed: " + reply["error"].dump());
+            if (reply.contains("error"))
+                throw std::runtime_error(method + " failed: " + reply["error"].dump());
             return reply["result"];
         }
     }
@@ -147,8 +157,10 @@ private:
         if (method == "Page.javascriptDialogOpening") {
             dialogs_.push_back(event["params"].value("message", ""));
             // A dialog left open would block the page: dismiss it, and keep reading.
-            nlohmann::json dismiss{{"id", ++lastId_}, {"method", "Page.handleJavaScriptDialog"},
-                                   {"params", {{"accept", false}}}, {"sessionId", session_}};
+            nlohmann::json dismiss{{"id", ++lastId_},
+                                   {"method", "Page.handleJavaScriptDialog"},
+                                   {"params", {{"accept", false}}},
+                                   {"sessionId", session_}};
             std::string text = dismiss.dump() + '\0';
             if (::write(out_, text.data(), text.size()) < 0) throw std::runtime_error("the browser is gone");
         }
@@ -162,7 +174,8 @@ private:
                 if (!j.is_discarded()) return j;
                 continue;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) throw std::runtime_error("the browser stopped answering");
             pollfd p{in_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;

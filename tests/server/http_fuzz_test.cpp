@@ -182,7 +182,8 @@ TEST(HttpFuzz, MutatedRequestsAlwaysGetWellFormedAnswersAndMemoryStaysBounded) {
         if (r->status == 204) continue;
         // The public page answers in HTML, always under its script-forbidding policy.
         if (r->get_header_value("Content-Type").rfind("text/html", 0) == 0) {
-            if (r->get_header_value("Content-Security-Policy").find("default-src 'none'") == std::string::npos) {
+            if (r->get_header_value("Content-Security-Policy").find("default-src 'none'") ==
+                std::string::npos) {
                 ++malformed;
                 ADD_FAILURE() << "a page without its policy for " << path;
             }

@@ -24,7 +24,8 @@ void expectRefusal(const RawAnswer& a, int status, const std::string& code) {
 
 std::string fields(int count, size_t valueBytes) {
     std::string out;
-    for (int i = 0; i < count; ++i) out += "X-F" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+    for (int i = 0; i < count; ++i)
+        out += "X-F" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
     return out;
 }
 
@@ -59,7 +60,7 @@ TEST(HttpLimits, HeadsOverTheirBoundsAreRefusedWith431AndCostNoMemory) {
     const Case cases[] = {
         {"one field past the byte bound", fields(1, kHeadBytes), 431},
         {"many fields past the byte bound", fields(40, 500), 431},
-        {"one field past the count bound", fields(kHeadFields, 2)  /* and Host */, 431},
+        {"one field past the count bound", fields(kHeadFields, 2) /* and Host */, 431},
         {"just within both bounds", fields(kHeadFields - 1, 100), 200},
     };
     for (const Case& k : cases) {
@@ -103,10 +104,11 @@ TEST(HttpLimits, BodiesAreRefusedFromTheirDeclaredLengthBeforeAnyIsRead) {
     };
     const Case cases[] = {
         {"64 MiB", "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Length: 67108864\r\n\r\n"},
-        {"one byte over", "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kMaxBodyBytes + 1) +
-                              "\r\n\r\n"},
-        {"asking to continue", "POST /v1/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
-                                   std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n"},
+        {"one byte over", "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                              std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n"},
+        {"asking to continue",
+         "POST /v1/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
+             std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n"},
     };
     for (const Case& k : cases) {
         RawConnection c(server.port());
@@ -129,8 +131,9 @@ TEST(HttpLimits, BodiesAreRefusedFromTheirDeclaredLengthBeforeAnyIsRead) {
 TEST(HttpLimits, PipelinedRequestsAreAllAnsweredInOrder) {
     ServerProcess server;
     RawConnection c(server.port());
-    c.send(rawRequest("GET", "/v1/health") + rawRequest("POST", "/v1/login", kLogin) + rawRequest("GET", "/nowhere") +
-           rawRequest("POST", "/v1/login", "{") + rawRequest("GET", "/v1/health", "", "Connection: close\r\n"));
+    c.send(rawRequest("GET", "/v1/health") + rawRequest("POST", "/v1/login", kLogin) +
+           rawRequest("GET", "/nowhere") + rawRequest("POST", "/v1/login", "{") +
+           rawRequest("GET", "/v1/health", "", "Connection: close\r\n"));
     const int expected[] = {200, 200, 404, 400, 200};
     for (int status : expected) {
         RawAnswer a = c.answer();
@@ -144,8 +147,8 @@ TEST(HttpLimits, PipelinedRequestsAreAllAnsweredInOrder) {
     std::getline(log, lines.emplace_back());  // "listening on ..."
     for (std::string l; std::getline(log, l);) lines.push_back(l.substr(0, l.rfind(' ')));
     lines.erase(lines.begin());
-    EXPECT_EQ(lines, (std::vector<std::string>{"GET /v1/health 200", "POST /v1/login 200",
-                                                "GET /nowhere 404", "POST /v1/login 400", "GET /v1/health 200"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /v1/health 200", "POST /v1/login 200", "GET /nowhere 404",
+                                               "POST /v1/login 400", "GET /v1/health 200"}));
 }
 
 TEST(HttpLimits, AClientThatHalfClosesAfterSendingGetsItsAnswers) {
@@ -180,10 +183,21 @@ TEST(HttpLimits, SlowAndIdleConnectionsAreClosedByTheirDeadlines) {
     const std::string head = "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Length: 16000\r\n\r\n";
     const Case cases[] = {
         {"idle, never a byte", {"--idle-timeout", "1", "--request-timeout", "600"}, "", false, ""},
-        {"idle after an answer", {"--idle-timeout", "1", "--request-timeout", "600"}, rawRequest("GET", "/v1/health"), true, ""},
-        {"a head trickling in", {"--idle-timeout", "600", "--request-timeout", "1"}, "GET /v1/health HTTP/1.1\r\n",
-         false, std::string(100000, 'x')},
-        {"a body trickling in", {"--idle-timeout", "600", "--request-timeout", "1"}, head, false, std::string(16000, ' ')},
+        {"idle after an answer",
+         {"--idle-timeout", "1", "--request-timeout", "600"},
+         rawRequest("GET", "/v1/health"),
+         true,
+         ""},
+        {"a head trickling in",
+         {"--idle-timeout", "600", "--request-timeout", "1"},
+         "GET /v1/health HTTP/1.1\r\n",
+         false,
+         std::string(100000, 'x')},
+        {"a body trickling in",
+         {"--idle-timeout", "600", "--request-timeout", "1"},
+         head,
+         false,
+         std::string(16000, ' ')},
     };
     for (const Case& k : cases) {
         ServerProcess server(k.flags);

@@ -145,8 +145,8 @@ TEST(HttpServer, BehindATrustedProxyTheForwardedClientHasTheBucket) {
         {"X-Forwarded-For: 203.0.113.20\r\n", 429},
         {"X-Forwarded-For: [2001:db8::1]:4711\r\n", 200},
         {"X-Forwarded-For: 2001:db8::1\r\n", 429},
-        {"", 200},                                          // the proxy's own request
-        {"X-Forwarded-For: not-an-address\r\n", 429},      // unreadable: the proxy stands in
+        {"", 200},                                     // the proxy's own request
+        {"X-Forwarded-For: not-an-address\r\n", 429},  // unreadable: the proxy stands in
     };
     const std::vector<Step> withoutFlag = {
         {"X-Forwarded-For: 203.0.113.7\r\n", 200},
@@ -163,7 +163,8 @@ TEST(HttpServer, BehindATrustedProxyTheForwardedClientHasTheBucket) {
         RawConnection c(server.port());
         for (const Step& step : *steps) {
             c.send(rawRequest("GET", "/v1/health", "", step.forwardedFor));
-            EXPECT_EQ(c.answer().status, step.status) << (flags.empty() ? "no proxy: " : "") << step.forwardedFor;
+            EXPECT_EQ(c.answer().status, step.status)
+                << (flags.empty() ? "no proxy: " : "") << step.forwardedFor;
         }
     }
 }

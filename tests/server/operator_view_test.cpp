@@ -78,9 +78,10 @@ TEST(OperatorView, MetricsCountTheLoadByRouteAndStatusOnTheirOwnAddressOnly) {
     auto c = server.client();
     std::string ticket;
     for (int i = 0; i < 4; ++i) {
-        auto r = c->Post("/v1/login",
-                         R"({"custom_id": "device-metrics-00000000)" + std::to_string(i) + R"(", "create_account": true})",
-                         "application/json");
+        auto r = c->Post(
+            "/v1/login",
+            R"({"custom_id": "device-metrics-00000000)" + std::to_string(i) + R"(", "create_account": true})",
+            "application/json");
         tally.add("/v1/login", r);
         ticket = json::parse(r->body)["session_ticket"];
     }
@@ -131,7 +132,8 @@ TEST(OperatorView, MetricsCountStoreErrorsAndReconnectsOfTheRedisEngine) {
     const std::string metrics = scrape(port);
     expectCounted(metrics, tally);
     EXPECT_EQ(sample(metrics, "tilefall_store_errors_total{engine=\"redis\"}"), tally.count(503));
-    EXPECT_GE(sample(metrics, "tilefall_store_connections_dropped_total{engine=\"redis\"}"), tally.count(503));
+    EXPECT_GE(sample(metrics, "tilefall_store_connections_dropped_total{engine=\"redis\"}"),
+              tally.count(503));
     EXPECT_GE(tally.count(503), 1);
     EXPECT_GE(tally.count(200), 2) << "a new connection answers after the dead one is dropped";
     EXPECT_GT(sample(metrics, "tilefall_store_connections_opened_total{engine=\"redis\"}"), opened);

@@ -41,32 +41,40 @@ protected:
         while (auto job = scores->take("browser-test", 60))
             scores->decide(*job, job->claim.mode == "classic" || job->claim.playerId != players[6].playerId,
                            "refused");
-        server_ = std::make_unique<ServerProcess>(std::vector<std::string>{}, "sqlite:" + dir_.file("board.sqlite"));
+        server_ = std::make_unique<ServerProcess>(std::vector<std::string>{},
+                                                  "sqlite:" + dir_.file("board.sqlite"));
         ASSERT_GT(server_->port(), 0) << server_->firstLine();
         browser_ = std::make_unique<HeadlessBrowser>(browserBinary_);
     }
 
-    std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(server_->port()) + path; }
+    std::string url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(server_->port()) + path;
+    }
 
     // Each row as the browser shows it: position, name and value, as text.
     json rows(const std::string& list) {
-        return browser_->evaluate("Array.from(document.querySelectorAll('" + list +
-                                  " li')).map(li => [li.querySelector('.pos').textContent, "
-                                  "li.querySelector('.name').textContent, li.querySelector('.value').textContent, "
-                                  "li.className])");
+        return browser_->evaluate(
+            "Array.from(document.querySelectorAll('" + list +
+            " li')).map(li => [li.querySelector('.pos').textContent, "
+            "li.querySelector('.name').textContent, li.querySelector('.value').textContent, "
+            "li.className])");
     }
 
     // How far the page reaches to the right, against the viewport's width.
     void expectFits(int width, const std::string& where) {
         json widest = browser_->evaluate(
-            "Math.max(document.documentElement.scrollWidth, ...Array.from(document.querySelectorAll('*')).map(e => "
+            "Math.max(document.documentElement.scrollWidth, "
+            "...Array.from(document.querySelectorAll('*')).map(e => "
             "Math.ceil(e.getBoundingClientRect().right)))");
         EXPECT_LE(widest.get<int>(), width) << where;
         // Every row's name, figure and coin are on screen, on one line.
         json rowsOff = browser_->evaluate(
             "Array.from(document.querySelectorAll('ol.board li')).filter(li => { const r = "
-            "li.querySelector('.value').getBoundingClientRect(); const n = li.querySelector('.name').getBoundingClientRect();"
-            " return r.right > " + std::to_string(width) + " || r.width < 20 || n.width < 40 || li.getBoundingClientRect().height > 60; }).length");
+            "li.querySelector('.value').getBoundingClientRect(); const n = "
+            "li.querySelector('.name').getBoundingClientRect();"
+            " return r.right > " +
+            std::to_string(width) +
+            " || r.width < 20 || n.width < 40 || li.getBoundingClientRect().height > 60; }).length");
         EXPECT_EQ(rowsOff.get<int>(), 0) << where;
     }
 
@@ -107,11 +115,13 @@ TEST_F(PublicPageInBrowser, TheRowsAreTheBoardAndEveryNameIsTextOnAPhoneAndADesk
             EXPECT_EQ(shown[i][2], value) << where;
         }
         // The hostile names are there as the players' text, and nothing of them became markup.
-        EXPECT_EQ(browser_->evaluate("Array.from(document.querySelectorAll('.name')).filter(n => n.textContent === " +
-                                     json(kImageName).dump() + ").length"),
+        EXPECT_EQ(browser_->evaluate(
+                      "Array.from(document.querySelectorAll('.name')).filter(n => n.textContent === " +
+                      json(kImageName).dump() + ").length"),
                   1)
             << where;
-        EXPECT_EQ(browser_->evaluate("document.querySelectorAll('script, img[src=\"x\"], .name *').length"), 0)
+        EXPECT_EQ(browser_->evaluate("document.querySelectorAll('script, img[src=\"x\"], .name *').length"),
+                  0)
             << where;
         EXPECT_EQ(browser_->evaluate("document.title"), "Tilefall leaderboard") << where;
         expectFits(width, where);
@@ -186,12 +196,14 @@ TEST_F(PublicPageInBrowser, ASearchByNameShowsThatPlayersWindowWithTheirRowMarke
             EXPECT_EQ(row[0], "8");  // 14 players, the seventh lowest value
         }
     EXPECT_EQ(marked, 1);
-    EXPECT_EQ(browser_->evaluate("document.querySelector('input[name=name]').value"), "zoë the quick brown fox");
+    EXPECT_EQ(browser_->evaluate("document.querySelector('input[name=name]').value"),
+              "zoë the quick brown fox");
     expectFits(390, "search");
     keepScreenshot("web_board_search");
 
     browser_->open(url("/?name=" + std::string("%3Cimg%20src%3Dx%20onerror%3Dalert(3)%3E")), 390, 844, true);
-    EXPECT_EQ(browser_->evaluate("document.querySelector('section.found p').textContent"), "No player has that name.");
+    EXPECT_EQ(browser_->evaluate("document.querySelector('section.found p').textContent"),
+              "No player has that name.");
     EXPECT_EQ(browser_->evaluate("document.querySelectorAll('img[src=\"x\"]').length"), 0);
     EXPECT_TRUE(browser_->dialogs().empty()) << browser_->dialogs().front();
 }

@@ -57,7 +57,8 @@ public:
                 if (pending_.size() >= end + 4 + length) {
                     a.body = pending_.substr(end + 4, length);
                     pending_.erase(0, end + 4 + length);
-                    if (a.head.rfind("HTTP/1.", 0) == 0 && a.head.size() >= 12) a.status = std::atoi(a.head.c_str() + 9);
+                    if (a.head.rfind("HTTP/1.", 0) == 0 && a.head.size() >= 12)
+                        a.status = std::atoi(a.head.c_str() + 9);
                     return a;
                 }
             }
@@ -78,7 +79,8 @@ public:
 private:
     static std::chrono::steady_clock::time_point deadline(double seconds) {
         return std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(seconds));
     }
     static size_t contentLength(const std::string& head) {
         std::string lower = head;
@@ -91,7 +93,8 @@ private:
     bool receive(std::chrono::steady_clock::time_point until) {
         if (ended_) return false;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
@@ -112,10 +115,11 @@ private:
     std::string pending_;
 };
 
-inline std::string rawRequest(const std::string& method, const std::string& target, const std::string& body = "",
-                              const std::string& extraFields = "") {
+inline std::string rawRequest(const std::string& method, const std::string& target,
+                              const std::string& body = "", const std::string& extraFields = "") {
     std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraFields;
-    if (!body.empty() || method == "POST") r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    if (!body.empty() || method == "POST")
+        r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return r + "\r\n" + body;
 }
 

@@ -49,9 +49,10 @@ TEST_P(RedisRefusingWrites, NoAnswerEverBelongsToAnotherRequest) {
             p.value = 100 + i;
             httplib::Headers auth{{"Authorization", "Bearer " + p.ticket}};
             json stat{{"statistics", {{{"name", kStat}, {"value", p.value}}}}};
-            ASSERT_EQ(toReply(http->Post("/v1/statistics", auth, stat.dump(), "application/json")).status, 200);
-            ASSERT_EQ(toReply(http->Post("/v1/display-name", auth, R"({"display_name": "Player )" +
-                                                                          std::to_string(i) + R"("})",
+            ASSERT_EQ(toReply(http->Post("/v1/statistics", auth, stat.dump(), "application/json")).status,
+                      200);
+            ASSERT_EQ(toReply(http->Post("/v1/display-name", auth,
+                                         R"({"display_name": "Player )" + std::to_string(i) + R"("})",
                                          "application/json"))
                           .status,
                       200);
@@ -82,13 +83,14 @@ TEST_P(RedisRefusingWrites, NoAnswerEverBelongsToAnotherRequest) {
                 if (fresh.status != 503) fault("new account: " + fresh.raw);
                 Reply health = toReply(http->Get("/v1/health"));
                 if (health.status != GetParam().health) fault("health: " + health.raw);
-                Reply name = toReply(
-                    http->Post("/v1/display-name", auth, R"({"display_name": "Someone Else"})", "application/json"));
+                Reply name = toReply(http->Post("/v1/display-name", auth,
+                                                R"({"display_name": "Someone Else"})", "application/json"));
                 if (name.status != 503) fault("name of " + p.customId + ": " + name.raw);
                 json higher{{"statistics", {{{"name", kStat}, {"value", p.value + 1000}}}}};
                 Reply stat = toReply(http->Post("/v1/statistics", auth, higher.dump(), "application/json"));
                 if (stat.status != 503) fault("statistic of " + p.customId + ": " + stat.raw);
-                Reply board = toReply(http->Get("/v1/leaderboard/around?statistic=" + kStat + "&max=1", auth));
+                Reply board =
+                    toReply(http->Get("/v1/leaderboard/around?statistic=" + kStat + "&max=1", auth));
                 if (board.status != 200 || board.body["entries"].size() != 1 ||
                     board.body["entries"][0]["player_id"] != p.playerId)
                     fault("board of " + p.customId + ": " + board.raw);
@@ -111,11 +113,10 @@ TEST_P(RedisRefusingWrites, NoAnswerEverBelongsToAnotherRequest) {
                                             httplib::Headers{{"Authorization", "Bearer " + ticket}}));
             ASSERT_EQ(board.status, 200) << board.raw;
             ASSERT_EQ(board.body["entries"].size(), 1u) << board.raw;
-            EXPECT_EQ(board.body["entries"][0],
-                      json({{"position", kPlayers - 1 - i},
-                            {"display_name", "Player " + std::to_string(i)},
-                            {"player_id", p.playerId},
-                            {"value", p.value}}));
+            EXPECT_EQ(board.body["entries"][0], json({{"position", kPlayers - 1 - i},
+                                                      {"display_name", "Player " + std::to_string(i)},
+                                                      {"player_id", p.playerId},
+                                                      {"value", p.value}}));
         }
     }
 }

@@ -16,16 +16,17 @@ long scriptCalls(RedisServer& r) {
     long calls = 0;
     std::string stats = r.info("commandstats");
     for (const std::string name : {"cmdstat_evalsha:calls=", "cmdstat_eval:calls="})
-        if (auto at = stats.find(name); at != std::string::npos) calls += std::stol(stats.substr(at + name.size()));
+        if (auto at = stats.find(name); at != std::string::npos)
+            calls += std::stol(stats.substr(at + name.size()));
     return calls;
 }
 
 struct ReplicaState {
     const char* name;
-    bool linkedAtStart;                     // else it follows a primary that is not there
+    bool linkedAtStart;                      // else it follows a primary that is not there
     std::function<void(RedisServer&)> then;  // what happens to it once the service runs
     bool answersReads;
-    bool primaryAtOnce;  // the very next read comes from the primary
+    bool primaryAtOnce;       // the very next read comes from the primary
     bool linkStalls = false;  // linked through a relay that stops forwarding once the service runs
 };
 
@@ -48,8 +49,9 @@ TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
                          primary.address());
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto http = server.client();
-    Reply in = toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-repl", "create_account": true})",
-                                  "application/json"));
+    Reply in =
+        toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-repl", "create_account": true})",
+                           "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     httplib::Headers auth{{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
     auto send = [&](int value) {
@@ -59,13 +61,15 @@ TEST_P(AroundReadsWithAReplica, TheBoardShowsWhatThePrimaryHolds) {
     auto shown = [&]() -> int {
         Reply board = toReply(http->Get("/v1/leaderboard/around?statistic=" + kStat, auth));
         EXPECT_EQ(board.status, 200) << board.raw;
-        return board.body.is_object() && board.body["entries"].size() == 1 ? board.body["entries"][0]["value"].get<int>()
-                                                                         : -1;
+        return board.body.is_object() && board.body["entries"].size() == 1
+                   ? board.body["entries"][0]["value"].get<int>()
+                   : -1;
     };
     // A replica catches up within moments, and the service looks at it twice a second: wait for
     // the value written last, then see which node answered.
     auto waitShown = [&](int value) {
-        for (int i = 0; i < 500 && shown() != value; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 500 && shown() != value; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return shown();
     };
 

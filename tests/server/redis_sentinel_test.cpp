@@ -52,7 +52,8 @@ public:
         redisContext* c = redisConnect("127.0.0.1", port_);
         if (c && !c->err) {
             auto* r = static_cast<redisReply*>(redisCommand(c, cmd.c_str()));
-            if (r && (r->type == REDIS_REPLY_STATUS || r->type == REDIS_REPLY_ERROR)) out.assign(r->str, r->len);
+            if (r && (r->type == REDIS_REPLY_STATUS || r->type == REDIS_REPLY_ERROR))
+                out.assign(r->str, r->len);
             if (r) freeReplyObject(r);
         }
         if (c) redisFree(c);
@@ -77,18 +78,21 @@ bool within(double seconds, Condition done) {
 
 TEST(RedisSentinelStore, AnUpdateIsAcknowledgedOnlyOnceAReplicaHoldsItAndFollowsTheNewPrimary) {
     RedisServer primary({"--repl-diskless-sync-delay", "0"});
-    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port()), "--repl-diskless-sync-delay", "0"});
+    RedisServer replica(
+        {"--replicaof", "127.0.0.1", std::to_string(primary.port()), "--repl-diskless-sync-delay", "0"});
     ASSERT_TRUE(replica.waitReplicaLinked());
     Sentinel sentinel(primary.port());
-    ASSERT_TRUE(within(20, [&] { return sentinel.primaryPort() == primary.port() && sentinel.knowsReplicas(1); }));
+    ASSERT_TRUE(
+        within(20, [&] { return sentinel.primaryPort() == primary.port() && sentinel.knowsReplicas(1); }));
 
     ServerProcess server({"--rate-limit-address", "0", "--rate-limit-ticket", "0"},
                          "redis-sentinel://127.0.0.1:" + std::to_string(freeLoopbackPort()) + ",127.0.0.1:" +
                              std::to_string(sentinel.port()) + "/tilefall");  // the first one is not there
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto http = server.client();
-    Reply in = toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-sent", "create_account": true})",
-                                  "application/json"));
+    Reply in =
+        toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-sent", "create_account": true})",
+                           "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     const std::string player = in.body["player_id"];
     httplib::Headers auth{{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
@@ -135,17 +139,20 @@ TEST(RedisSentinelStore, AnUpdateIsAcknowledgedOnlyOnceAReplicaHoldsItAndFollows
 // sentinel moves it, the board whole.
 TEST(RedisSentinelStore, SongScoresAreKeptByAReplicaAndFollowTheNewPrimary) {
     RedisServer primary({"--repl-diskless-sync-delay", "0"});
-    RedisServer replica({"--replicaof", "127.0.0.1", std::to_string(primary.port()), "--repl-diskless-sync-delay", "0"});
+    RedisServer replica(
+        {"--replicaof", "127.0.0.1", std::to_string(primary.port()), "--repl-diskless-sync-delay", "0"});
     ASSERT_TRUE(replica.waitReplicaLinked());
     Sentinel sentinel(primary.port());
-    ASSERT_TRUE(within(20, [&] { return sentinel.primaryPort() == primary.port() && sentinel.knowsReplicas(1); }));
+    ASSERT_TRUE(
+        within(20, [&] { return sentinel.primaryPort() == primary.port() && sentinel.knowsReplicas(1); }));
     const std::string where = "redis-sentinel://127.0.0.1:" + std::to_string(sentinel.port()) + "/tilefall";
 
     ServerProcess server({"--rate-limit-address", "0", "--rate-limit-ticket", "0"}, where);
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto http = server.client();
-    Reply in = toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-song", "create_account": true})",
-                                  "application/json"));
+    Reply in =
+        toReply(http->Post("/v1/login", R"({"custom_id": "device-0000000000-song", "create_account": true})",
+                           "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     httplib::Headers auth{{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
     auto send = [&](int score) {
@@ -157,7 +164,8 @@ TEST(RedisSentinelStore, SongScoresAreKeptByAReplicaAndFollowTheNewPrimary) {
     };
     auto best = [&]() -> int {
         Reply r = toReply(http->Get("/v1/leaderboard/song?song=2&mode=classic&top=5", auth));
-        return r.status == 200 && r.body["entries"].size() == 1 ? r.body["entries"][0]["score"].get<int>() : -1;
+        return r.status == 200 && r.body["entries"].size() == 1 ? r.body["entries"][0]["score"].get<int>()
+                                                                : -1;
     };
     auto verifier = openScoreStore(where);
     // One verifier's round: true once it has decided a score (a store moving under it may refuse
@@ -174,7 +182,8 @@ TEST(RedisSentinelStore, SongScoresAreKeptByAReplicaAndFollowTheNewPrimary) {
     Reply sent = send(300);
     ASSERT_EQ(sent.status, 202) << sent.raw;
     const std::string first = sent.body["id"];
-    EXPECT_EQ(replica.reply("HGET {scores}:score:" + first + " score"), "300") << "held by the replica already";
+    EXPECT_EQ(replica.reply("HGET {scores}:score:" + first + " score"), "300")
+        << "held by the replica already";
     ASSERT_TRUE(within(10, decideOne));
     EXPECT_EQ(state(first), "accepted");
     EXPECT_EQ(best(), 300);

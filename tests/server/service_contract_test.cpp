@@ -257,9 +257,9 @@ TEST_P(ServiceContract, ThePublicPageFindsPlayersByNameAndShowsEveryNameAsText) 
 
     struct Search {
         std::string name;
-        size_t rows;            // rows shown above the top-of-board panel
+        size_t rows;              // rows shown above the top-of-board panel
         std::string highlighted;  // the row marked as the player's, "" for none
-        const char* says;       // a line the page must show, or nullptr
+        const char* says;         // a line the page must show, or nullptr
     };
     for (const Search& s : std::vector<Search>{
              {"early bird", 3, "Early Bird", nullptr},
@@ -480,10 +480,10 @@ TEST_P(ServiceContract, RequestsOfTheWrongShapeAreToldWhichFieldIsWrong) {
         }
     }
     // A refused update leaves the board as it was, even when an earlier one in the list was fine.
-    expectError(call(*service_, "POST", "/v1/statistics",
-                     R"({"statistics": [{"name": "Velvet-Lark", "value": 7}, {"name": "Velvet-Lark"}]})",
-                     p.ticket),
-                400, "invalid_value");
+    expectError(
+        call(*service_, "POST", "/v1/statistics",
+             R"({"statistics": [{"name": "Velvet-Lark", "value": 7}, {"name": "Velvet-Lark"}]})", p.ticket),
+        400, "invalid_value");
     EXPECT_EQ(around(p).body["entries"].size(), 0u);
 }
 
@@ -562,9 +562,11 @@ TEST(RedisEngine, ABoardOfTheEarlierMemberLayoutStillReads) {
     c.addressRequestsPerSecond = 0;
     c.ticketRequestsPerSecond = 0;
     Service service(openStorage(redis.address()), c);
-    Reply in = call(service, "POST", "/v1/login", R"({"custom_id": "device-0000000000-older", "create_account": true})");
+    Reply in = call(service, "POST", "/v1/login",
+                    R"({"custom_id": "device-0000000000-older", "create_account": true})");
     std::string id = in.body["player_id"], ticket = in.body["session_ticket"];
-    ASSERT_EQ(call(service, "POST", "/v1/display-name", R"({"display_name": "Old Timer"})", ticket).status, 200);
+    ASSERT_EQ(call(service, "POST", "/v1/display-name", R"({"display_name": "Old Timer"})", ticket).status,
+              200);
     redis.command("ZADD lb:{Velvet-Lark} 50 999999999999990:" + id);
     redis.command("HSET lbm:{Velvet-Lark} " + id + " 999999999999990:" + id);
     auto entry = [&] {
@@ -573,12 +575,14 @@ TEST(RedisEngine, ABoardOfTheEarlierMemberLayoutStillReads) {
         EXPECT_EQ(r.body["entries"].size(), 1u) << r.raw;
         return r.body["entries"].empty() ? json() : r.body["entries"][0];
     };
-    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 50}}));
-    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 60}]})",
-                   ticket)
+    EXPECT_EQ(entry(),
+              json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 50}}));
+    ASSERT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 60}]})", ticket)
                   .status,
               200);
-    EXPECT_EQ(entry(), json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 60}}));
+    EXPECT_EQ(entry(),
+              json({{"position", 0}, {"display_name", "Old Timer"}, {"player_id", id}, {"value", 60}}));
 }
 
 // On a Cluster every script may only touch keys of one hash slot (a one-node cluster refuses
@@ -594,7 +598,8 @@ TEST(RedisEngine, OnAClusterEveryPathKeepsToOneHashSlot) {
     c.clock = [&] { return clock.load(); };
     auto service = std::make_unique<Service>(openStorage(cluster->address()), c);
     auto logIn = [&](const std::string& id) {
-        Reply in = call(*service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
+        Reply in =
+            call(*service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
         EXPECT_EQ(in.status, 200) << in.raw;
         return std::pair{in.body.value("player_id", ""), in.body.value("session_ticket", "")};
     };
@@ -645,9 +650,11 @@ TEST(RedisEngine, AReplicaBehindThePrimaryRefusesNoGoodTicketAndAdmitsNoBadOne) 
     c.addressRequestsPerSecond = 0;
     c.ticketRequestsPerSecond = 0;
     c.clock = [&] { return clock.load(); };
-    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())), c);
+    Service service(openStorage(primary.address() + "?replica=127.0.0.1:" + std::to_string(replica.port())),
+                    c);
     auto logIn = [&](const std::string& id) {
-        Reply in = call(service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
+        Reply in =
+            call(service, "POST", "/v1/login", R"({"custom_id": ")" + id + R"(", "create_account": true})");
         EXPECT_EQ(in.status, 200) << in.raw;
         return in.body.value("session_ticket", "");
     };
@@ -655,8 +662,8 @@ TEST(RedisEngine, AReplicaBehindThePrimaryRefusesNoGoodTicketAndAdmitsNoBadOne) 
         return call(service, "GET", "/v1/leaderboard/around", "", ticket, {{"statistic", kStat}});
     };
     std::string early = logIn("device-0000000000-early");
-    ASSERT_EQ(call(service, "POST", "/v1/statistics", R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})",
-                   early)
+    ASSERT_EQ(call(service, "POST", "/v1/statistics",
+                   R"({"statistics": [{"name": "Velvet-Lark", "value": 7}]})", early)
                   .status,
               200);
     for (int i = 0; i < 200 && board(early).body["entries"].size() != 1; ++i)

@@ -208,7 +208,8 @@ public:
         r->command("CLUSTER ADDSLOTSRANGE 0 16383");
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (r->reply("CLUSTER INFO").find("cluster_state:ok") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the cluster did not come up");
+            if (std::chrono::steady_clock::now() > until)
+                throw std::runtime_error("the cluster did not come up");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return r;
@@ -219,7 +220,8 @@ public:
         redisContext* c = redisConnect("127.0.0.1", port_);
         if (c && !c->err) {
             auto* r = static_cast<redisReply*>(redisCommand(c, cmd.c_str()));
-            if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS)) out.assign(r->str, r->len);
+            if (r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS))
+                out.assign(r->str, r->len);
             if (r) freeReplyObject(r);
         }
         if (c) redisFree(c);
@@ -262,7 +264,8 @@ private:
             if (c && !c->err) {
                 auto* r = static_cast<redisReply*>(redisCommand(c, "INFO server"));
                 ok = r && r->type == REDIS_REPLY_STRING &&
-                     std::string(r->str, r->len).find("process_id:" + std::to_string(child_->pid()) + "\r\n") !=
+                     std::string(r->str, r->len)
+                             .find("process_id:" + std::to_string(child_->pid()) + "\r\n") !=
                          std::string::npos;
                 if (r) freeReplyObject(r);
             }

@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "score_routes.h"
-#include "server_process.h"
 #include "score_store.h"
+#include "server_process.h"
 #include "service_test_support.h"
 
 namespace tf::server::testing {
@@ -40,10 +40,12 @@ protected:
     }
 
     std::string ticketOf(int n, const std::string& name = "") {
-        Reply r = call(*service_, "POST", "/v1/login", json{{"custom_id", customId(n)}, {"create_account", true}}.dump());
+        Reply r = call(*service_, "POST", "/v1/login",
+                       json{{"custom_id", customId(n)}, {"create_account", true}}.dump());
         EXPECT_EQ(r.status, 200) << r.raw;
         const std::string t = r.body.value("session_ticket", "");
-        if (!name.empty()) call(*service_, "POST", "/v1/display-name", json{{"display_name", name}}.dump(), t);
+        if (!name.empty())
+            call(*service_, "POST", "/v1/display-name", json{{"display_name", name}}.dump(), t);
         return t;
     }
     Reply send(const std::string& ticket, json body) {
@@ -121,14 +123,15 @@ TEST_P(SongScores, TheBoardHoldsEachPlayersBestTiesToWhoReachedItFirst) {
         sendScore(t[size_t(who)], score);
         verifyAll([](const ScoreClaim&) { return true; });
     }
-    sendScore(t[2], 900, "3");             // another song
-    sendScore(t[2], 800, "2", "song");     // another mode
+    sendScore(t[2], 900, "3");          // another song
+    sendScore(t[2], 800, "2", "song");  // another mode
     verifyAll([](const ScoreClaim&) { return true; });
-    sendScore(t[4], 1000);                 // pending: not on the board
+    sendScore(t[4], 1000);  // pending: not on the board
     using Rows = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(rows(board(t[0], {{"song", "2"}, {"mode", "classic"}, {"top", "10"}})),
               (Rows{{"Ann", 500}, {"Bob", 300}, {"Dee", 300}, {"Cem", 100}, {"Eve", 50}}));
-    EXPECT_EQ(rows(board(t[0], {{"song", "2"}, {"mode", "classic"}, {"top", "2"}})), (Rows{{"Ann", 500}, {"Bob", 300}}));
+    EXPECT_EQ(rows(board(t[0], {{"song", "2"}, {"mode", "classic"}, {"top", "2"}})),
+              (Rows{{"Ann", 500}, {"Bob", 300}}));
     EXPECT_EQ(rows(board(t[2], {{"song", "2"}, {"mode", "classic"}, {"max", "3"}})),
               (Rows{{"Dee", 300}, {"Cem", 100}, {"Eve", 50}}))
         << "around the caller, leaning up at the bottom";
@@ -158,7 +161,9 @@ TEST_P(SongScores, RequestsOutsideTheRulesAreRefused) {
     EXPECT_EQ(call(*service_, "POST", "/v1/scores", std::string(kMaxScoreBodyBytes + 1, ' '), t).status, 413);
     EXPECT_EQ(call(*service_, "GET", "/v1/scores", "", t).status, 405);
     for (auto q : std::vector<std::multimap<std::string, std::string>>{
-             {{"mode", "classic"}}, {{"song", "2"}}, {{"song", "2"}, {"mode", "classic"}, {"top", "0"}},
+             {{"mode", "classic"}},
+             {{"song", "2"}},
+             {{"song", "2"}, {"mode", "classic"}, {"top", "0"}},
              {{"song", "2"}, {"mode", "classic"}, {"max", "101"}},
              {{"song", "2"}, {"mode", "classic"}, {"top", "3"}, {"max", "3"}}})
         EXPECT_EQ(board(t, q).status, 400);
@@ -294,19 +299,22 @@ TEST(SongScoresServer, AScoreWithALongReplayIsTakenAndOtherRoutesKeepTheirBound)
     ServerProcess server;
     ASSERT_GT(server.port(), 0) << server.firstLine();
     auto c = server.client();
-    Reply in = toReply(c->Post("/v1/login", json{{"custom_id", customId(40)}, {"create_account", true}}.dump(),
-                               "application/json"));
+    Reply in = toReply(c->Post(
+        "/v1/login", json{{"custom_id", customId(40)}, {"create_account", true}}.dump(), "application/json"));
     ASSERT_EQ(in.status, 200) << in.raw;
     const httplib::Headers auth{{"Authorization", "Bearer " + in.body["session_ticket"].get<std::string>()}};
     const std::string longReplay(40 * 1024, 'A');
-    Reply sent = toReply(c->Post("/v1/scores", auth,
-                                 json{{"song", "1"}, {"mode", "song"}, {"score", 321}, {"replay", longReplay}}.dump(),
-                                 "application/json"));
+    Reply sent =
+        toReply(c->Post("/v1/scores", auth,
+                        json{{"song", "1"}, {"mode", "song"}, {"score", 321}, {"replay", longReplay}}.dump(),
+                        "application/json"));
     ASSERT_EQ(sent.status, 202) << sent.raw;
     Reply state = toReply(c->Get(("/v1/scores/" + sent.body["id"].get<std::string>()).c_str(), auth));
     EXPECT_EQ(state.status, 200) << state.raw;
     EXPECT_EQ(state.body["state"], "pending");
-    EXPECT_EQ(toReply(c->Post("/v1/display-name", auth, std::string(20 * 1024, ' '), "application/json")).status, 413);
+    EXPECT_EQ(
+        toReply(c->Post("/v1/display-name", auth, std::string(20 * 1024, ' '), "application/json")).status,
+        413);
 }
 
 // A Service on `where` with its song scores, and players to send them.
@@ -319,15 +327,18 @@ struct SongService {
     }
     // {player id, ticket}
     std::pair<std::string, std::string> player(int n, const std::string& name) {
-        Reply r = call(*service, "POST", "/v1/login", json{{"custom_id", customId(n)}, {"create_account", true}}.dump());
+        Reply r = call(*service, "POST", "/v1/login",
+                       json{{"custom_id", customId(n)}, {"create_account", true}}.dump());
         EXPECT_EQ(r.status, 200) << r.raw;
         const std::string t = r.body.value("session_ticket", "");
-        EXPECT_EQ(call(*service, "POST", "/v1/display-name", json{{"display_name", name}}.dump(), t).status, 200);
+        EXPECT_EQ(call(*service, "POST", "/v1/display-name", json{{"display_name", name}}.dump(), t).status,
+                  200);
         return {r.body.value("player_id", ""), t};
     }
     std::string send(const std::string& ticket, int score, const std::string& song = "2") {
-        Reply r = call(*service, "POST", "/v1/scores",
-                       json{{"song", song}, {"mode", "classic"}, {"score", score}, {"replay", kReplay}}.dump(), ticket);
+        Reply r = call(
+            *service, "POST", "/v1/scores",
+            json{{"song", song}, {"mode", "classic"}, {"score", score}, {"replay", kReplay}}.dump(), ticket);
         EXPECT_EQ(r.status, 202) << r.raw;
         return r.body.value("id", "");
     }
@@ -336,7 +347,8 @@ struct SongService {
         return r.status == 200 ? r.body.value("state", "") : std::to_string(r.status);
     }
     // "name score" per row, in board order.
-    std::vector<std::string> board(const std::string& ticket, const std::string& window, const std::string& song = "2") {
+    std::vector<std::string> board(const std::string& ticket, const std::string& window,
+                                   const std::string& song = "2") {
         Reply r = call(*service, "GET", "/v1/leaderboard/song", "", ticket,
                        {{"song", song}, {"mode", "classic"}, {window, "10"}});
         EXPECT_EQ(r.status, 200) << r.raw;
@@ -369,7 +381,8 @@ TEST(SongScoresOnRedis, OnAClusterEveryPathKeepsToOneHashSlot) {
     EXPECT_TRUE(s.scores->decide(*again, true, ""));
     EXPECT_FALSE(s.scores->decide(*held, true, "")) << "the late verdict changes nothing";
     for (auto job = s.scores->take("verifier-b", 30); job; job = s.scores->take("verifier-b", 30))
-        EXPECT_TRUE(s.scores->decide(*job, job->claim.score != 999, "the replay ends with score 400, not 999"));
+        EXPECT_TRUE(
+            s.scores->decide(*job, job->claim.score != 999, "the replay ends with score 400, not 999"));
     EXPECT_EQ(s.state(tAnn, first), "accepted");
     EXPECT_EQ(s.state(tBob, forged), "refused");
     EXPECT_EQ(s.state(tBob, second), "accepted");
@@ -398,7 +411,8 @@ TEST(SongScoresOnRedis, ScoresOfTheEarlierKeyLayoutCarryOverWhenTheStoreOpens) {
             std::tie(cem, tCem) = before.player(62, "Cem");
         }
         if (newLayoutBeside)
-            redis.command("ZADD {scores}:board:classic:2 " + boardScore(250, 0) + " " + bob);  // lower than his 300
+            redis.command("ZADD {scores}:board:classic:2 " + boardScore(250, 0) + " " +
+                          bob);  // lower than his 300
         else
             redis.command("DEL {scores}:queue");
         // The earlier layout as its service left it: Ann's 300 and Bob's 300, Ann's first; Ann's
@@ -414,8 +428,8 @@ TEST(SongScoresOnRedis, ScoresOfTheEarlierKeyLayoutCarryOverWhenTheStoreOpens) {
         hset(3, ann, "2", 900, 2);
         hset(4, cem, "5", 700, 1);
         hset(5, bob, "2", 500, 0);
-        redis.command("ZADD songboard:classic:2 " + boardScore(300, 1) + " " + ann + " " + boardScore(300, 2) + " " +
-                      bob);
+        redis.command("ZADD songboard:classic:2 " + boardScore(300, 1) + " " + ann + " " +
+                      boardScore(300, 2) + " " + bob);
         redis.command("ZADD songboard:classic:5 " + boardScore(700, 3) + " " + cem);
         redis.command("SET scores:seq 5");
         redis.command("SET songboard:seq 3");

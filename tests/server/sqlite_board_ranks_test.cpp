@@ -33,9 +33,10 @@ Player logIn(httplib::Client& c, int who) {
 }
 
 int submit(httplib::Client& c, const Player& p, long value) {
-    return toReply(c.Post("/v1/statistics", {{"Authorization", "Bearer " + p.ticket}},
-                          R"({"statistics": [{"name": "Velvet-Lark", "value": )" + std::to_string(value) + "}]}",
-                          "application/json"))
+    return toReply(
+               c.Post("/v1/statistics", {{"Authorization", "Bearer " + p.ticket}},
+                      R"({"statistics": [{"name": "Velvet-Lark", "value": )" + std::to_string(value) + "}]}",
+                      "application/json"))
         .status;
 }
 
@@ -74,8 +75,8 @@ TEST(SqliteBoardRanks, ARestartedServerRanksEveryPlayerAsBefore) {
         ASSERT_EQ(submit(*c, players[3], 5), 200);
         before = wholeBoard(*c, players[0]);
         ASSERT_EQ(before.size(), 12u);
-        const std::vector<std::string> top = {players[3].id, players[8].id, players[4].id, players[1].id,
-                                              players[5].id, players[2].id};
+        const std::vector<std::string> top = {players[3].id, players[8].id, players[4].id,
+                                              players[1].id, players[5].id, players[2].id};
         EXPECT_TRUE(std::equal(top.begin(), top.end(), before.begin()));
         c.reset();
         ASSERT_EQ(server.child().stop(SIGTERM), 0);

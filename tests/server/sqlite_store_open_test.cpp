@@ -48,8 +48,9 @@ const UnusableFile kUnusableFiles[] = {
     // A sound database whose accounts table lacks a column the engine reads.
     {"a database of another layout",
      [](const std::string& p) {
-         runSql(p, "CREATE TABLE accounts (player_id TEXT PRIMARY KEY, custom_id TEXT); "
-                   "INSERT INTO accounts VALUES ('p', 'c')");
+         runSql(p,
+                "CREATE TABLE accounts (player_id TEXT PRIMARY KEY, custom_id TEXT); "
+                "INSERT INTO accounts VALUES ('p', 'c')");
      }},
 };
 
@@ -70,13 +71,12 @@ TEST_P(SqliteStoreOpen, ARefusedOpenKeepsNoDescriptorOpen) {
     EXPECT_EQ(openDescriptors(), before) << "each refused open left its file open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SqliteStoreOpen, ::testing::ValuesIn(kUnusableFiles),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, SqliteStoreOpen, ::testing::ValuesIn(kUnusableFiles), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 }  // namespace
 }  // namespace tf::server::testing

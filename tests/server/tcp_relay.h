@@ -48,7 +48,8 @@ private:
         while (!stop_) {
             const bool frozen = frozen_;
             seenFrozen_ = frozen;
-            pollfd fds[3] = {{listener_, POLLIN, 0}, {client_, short(frozen ? 0 : POLLIN), 0},
+            pollfd fds[3] = {{listener_, POLLIN, 0},
+                             {client_, short(frozen ? 0 : POLLIN), 0},
                              {server_, short(frozen ? 0 : POLLIN), 0}};
             if (::poll(fds, 3, 20) <= 0) continue;
             if (fds[0].revents & POLLIN) accept();

@@ -25,7 +25,9 @@ TEST_F(SongGameBackdrop, BackgroundShadeColumnLinesAndMissLineAreTheBackdrop) {
     SongGame game;
     game.playFor(3);
     const DrawList list = listOf(game);
-    auto imageOf = [&](const char* name) { return game.object(name).get<SpriteRenderer>()->sprite->image.get(); };
+    auto imageOf = [&](const char* name) {
+        return game.object(name).get<SpriteRenderer>()->sprite->image.get();
+    };
     ASSERT_EQ(list.backdrop.size(), 6u);  // background, vignette, three column lines, miss line
     EXPECT_EQ(list.backdrop[0].image, imageOf("Background"));
     EXPECT_EQ(list.backdrop[1].image, imageOf("Vignette"));

@@ -1,11 +1,10 @@
 // The song game's tutorial and pause panels: both freeze the game and hold the song while shown.
 #include <gtest/gtest.h>
 
-#include "support/desktop_test_support.h"
-
 #include "platform/audio/audio.h"
-#include "soundgen/content_sounds.h"
 #include "songgame/song_manager.h"
+#include "soundgen/content_sounds.h"
+#include "support/desktop_test_support.h"
 #include "support/songgame_test_support.h"
 
 namespace tf::test {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/physics.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/image.h"
-#include "platform/physics/physics.h"
 #include "platform/ui/sprite.h"
 #include "songmenu/music_button_table.h"
-#include "support/songgame_test_support.h"
 #include "songmenu/music_menu_controller.h"
+#include "support/songgame_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -30,7 +30,8 @@ double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min
 std::vector<double> luminances(const std::vector<std::uint32_t>& px, int width, const Rect& r) {
     std::vector<double> out;
     for (int y = int(r.y); y < int(r.y + r.h); ++y)
-        for (int x = int(r.x); x < int(r.x + r.w); ++x) out.push_back(luminance(px[std::size_t(y) * width + x]));
+        for (int x = int(r.x); x < int(r.x + r.w); ++x)
+            out.push_back(luminance(px[std::size_t(y) * width + x]));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -66,7 +67,8 @@ TEST_F(TileContrast, EveryLookKeepsTilesAtLeastThreeToOneAgainstTheField) {
     const auto& buttons = content::musicButtons();
     for (int look = 0; look < int(buttons.size()); ++look) {
         for (const bool longOnes : {false, true}) {
-            SCOPED_TRACE("music button " + std::to_string(look) + (longOnes ? ", long tile" : ", short tile"));
+            SCOPED_TRACE("music button " + std::to_string(look) +
+                         (longOnes ? ", long tile" : ", short tile"));
             SongGame::chooseLikeTheSongMenu();
             MusicMenuController::selectedMusicValue = look;
             SongGame game;
@@ -83,13 +85,15 @@ TEST_F(TileContrast, EveryLookKeepsTilesAtLeastThreeToOneAgainstTheField) {
             const std::vector<std::uint32_t> with(frame->pixels(), frame->pixels() + width * frame->height());
             tile->setActive(false);
             frame = game.runner().paint();
-            const std::vector<std::uint32_t> behind(frame->pixels(), frame->pixels() + width * frame->height());
+            const std::vector<std::uint32_t> behind(frame->pixels(),
+                                                    frame->pixels() + width * frame->height());
 
             const auto tileL = luminances(with, width, body);
             const auto fieldL = luminances(behind, width, body);
             // The tile's darker parts against the brighter parts of the field behind it.
             const double worst = contrast(percentile(tileL, 0.1), percentile(fieldL, 0.9));
-            EXPECT_GE(worst, 3.0) << "tile " << percentile(tileL, 0.1) << ", field " << percentile(fieldL, 0.9);
+            EXPECT_GE(worst, 3.0) << "tile " << percentile(tileL, 0.1) << ", field "
+                                  << percentile(fieldL, 0.9);
         }
     }
 }

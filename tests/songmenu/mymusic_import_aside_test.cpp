@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,10 +122,10 @@ TEST_F(ImportAside, ARefusedFileSaysWhyInThePanelAndTheBarGoes) {
         std::string bytes;  // none: the file is not there
         const char* problem;
     };
-    const fs::path silent =
-        csvToMidi("0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 96, End_track\n"
-                  "0, 0, End_of_file\n",
-                  folders.file("silent.mid"));
+    const fs::path silent = csvToMidi(
+        "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 96, End_track\n"
+        "0, 0, End_of_file\n",
+        folders.file("silent.mid"));
     const std::vector<Case> cases = {
         {"letter.mid", "Dear friend, this is no music at all.", "this is not a MIDI file"},
         {"gone.mid", "", "there is no such file"},

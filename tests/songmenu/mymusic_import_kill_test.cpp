@@ -13,9 +13,9 @@
 #include <set>
 #include <thread>
 
-#include "support/my_music_test_support.h"
 #include "platform/store/prefs.h"
 #include "songmenu/my_songs.h"
+#include "support/my_music_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -54,7 +54,8 @@ std::set<std::string> namedSongFiles(const fs::path& data) {
 
 // A launch into the song menu, as a player's next one.
 void nextLaunch(const Folders& f) {
-    const auto r = runCommand(std::string(TILEFALL_BINARY) + " --headless --scene 1 --seconds 0.5 --no-audio" + args(f));
+    const auto r =
+        runCommand(std::string(TILEFALL_BINARY) + " --headless --scene 1 --seconds 0.5 --no-audio" + args(f));
     ASSERT_EQ(r.status, 0) << r.out;
 }
 
@@ -70,7 +71,8 @@ protected:
     Folders withOneSong(const std::string& name) {
         const Folders f{folders_.file(name + "/data"), folders_.file(name + "/cache")};
         fs::create_directories(f.data);
-        const auto r = runCommand(std::string(TILEFALL_BINARY) + " --import '" + walk_.string() + "'" + args(f));
+        const auto r =
+            runCommand(std::string(TILEFALL_BINARY) + " --import '" + walk_.string() + "'" + args(f));
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(namedSongFiles(f.data).size(), 1u);
         fs::remove_all(f.cache);
@@ -102,7 +104,8 @@ pid_t startTracedImport(const fs::path& song, const Folders& f, const std::strin
 
 // The game under strace: strace's one child.
 pid_t tracedGame(pid_t strace) {
-    std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children");
+    std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) +
+                           "/children");
     pid_t game = 0;
     children >> game;
     return game;

@@ -10,12 +10,12 @@
 #include "melody/melody_share_controller.h"
 #include "melody/nota_olusturmali_menu_controller.h"
 #include "melody/stored_melodies.h"
-#include "support/melody_test_support.h"
 #include "midi/melody_code.h"
 #include "midi/melody_midi.h"
-#include "support/my_music_test_support.h"
 #include "platform/store/prefs.h"
 #include "progress/wrapped_text.h"
+#include "support/melody_test_support.h"
+#include "support/my_music_test_support.h"
 #include "support/screenshot_support.h"
 
 namespace tf::test {
@@ -188,11 +188,11 @@ TEST_F(MelodyInAndOut, TheCommandLineImportsACodeOrAMidiFileIntoASlotOfAFreshSto
     };
     const fs::path notMidi = folders.file("notes.mid");
     writeFile(notMidi, "not a MIDI file");
-    for (const Refused& r : {Refused{"--import-melody 2 TF1-ABCD", 1, "tilefall: cannot import the code: "},
-                             Refused{"--import-melody 2 '" + notMidi.string() + "'", 1,
-                                     "tilefall: cannot import notes.mid: "},
-                             Refused{"--import-melody 2 /nonexistent/tune.mid", 1, "tilefall: cannot import tune.mid"},
-                             Refused{"--import-melody 4 " + code, 2, "tilefall: --import-melody takes a melody slot, 1 to 3"}}) {
+    for (const Refused& r :
+         {Refused{"--import-melody 2 TF1-ABCD", 1, "tilefall: cannot import the code: "},
+          Refused{"--import-melody 2 '" + notMidi.string() + "'", 1, "tilefall: cannot import notes.mid: "},
+          Refused{"--import-melody 2 /nonexistent/tune.mid", 1, "tilefall: cannot import tune.mid"},
+          Refused{"--import-melody 4 " + code, 2, "tilefall: --import-melody takes a melody slot, 1 to 3"}}) {
         const auto got = tilefall(r.args, folders.data());
         EXPECT_EQ(got.status, r.status) << r.args << ": " << got.out;
         EXPECT_EQ(got.out.rfind(r.says, 0), 0u) << r.args << ": " << got.out;

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "content/tables.h"
-#include "support/my_songs_test_support.h"
 #include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
 #include "scenes/shared/scenes.h"
-#include "support/screenshot_support.h"
 #include "songgame/song_manager.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/select_music_controller.h"
+#include "support/my_songs_test_support.h"
+#include "support/screenshot_support.h"
 
 namespace tf::test {
 namespace {
@@ -164,14 +164,15 @@ TEST_F(MySongs, ASongIsCalledByItsSequenceNameOrElseByItsFileNeverByAGenericTrac
             if (!c.trackNames[t].empty()) csv += k + ", 0, Title_t, \"" + c.trackNames[t] + "\"\n";
             // Each file its own notes, so that none is taken for another already imported.
             const std::string key = std::to_string(48 + 3 * int(n) + int(t));
-            csv += k + ", 0, Note_on_c, " + std::to_string(t) + ", " + key + ", 90\n" + k + ", 96, Note_off_c, " +
-                   std::to_string(t) + ", " + key + ", 0\n" + k + ", 96, End_track\n";
+            csv += k + ", 0, Note_on_c, " + std::to_string(t) + ", " + key + ", 90\n" + k +
+                   ", 96, Note_off_c, " + std::to_string(t) + ", " + key + ", 0\n" + k + ", 96, End_track\n";
         }
         csv += "0, 0, End_of_file\n";
         importThroughThePanel(csvToMidi(csv, folders.file(c.file)));
         ASSERT_TRUE(shown("Import Notice")) << c.file;
         EXPECT_EQ(notice(), "\"" + c.title + "\" is now in your songs") << c.file;
-        EXPECT_EQ(object("My Song Row " + std::to_string(n) + "/Title").get<ui::Text>()->text, c.title) << c.file;
+        EXPECT_EQ(object("My Song Row " + std::to_string(n) + "/Title").get<ui::Text>()->text, c.title)
+            << c.file;
         tap("Import Notice/Box/OK");
     }
 }

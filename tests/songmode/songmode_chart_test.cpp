@@ -11,12 +11,12 @@
 
 #include "content/tables.h"
 #include "midi/midi_file.h"
-#include "support/my_music_test_support.h"
+#include "platform/audio/audio_clip.h"
 #include "songmode/chart.h"
 #include "songmode/song_chart.h"
 #include "soundgen/render.h"
 #include "soundgen/score.h"
-#include "platform/audio/audio_clip.h"
+#include "support/my_music_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -31,7 +31,8 @@ bool sameChart(const Chart& a, const Chart& b) {
     if (a.tiles.size() != b.tiles.size() || a.program != b.program) return false;
     for (std::size_t i = 0; i < a.tiles.size(); ++i) {
         const ChartTile &x = a.tiles[i], &y = b.tiles[i];
-        if (x.seconds != y.seconds || x.holdSeconds != y.holdSeconds || x.column != y.column || x.key != y.key)
+        if (x.seconds != y.seconds || x.holdSeconds != y.holdSeconds || x.column != y.column ||
+            x.key != y.key)
             return false;
     }
     return true;
@@ -50,7 +51,8 @@ void expectPlayable(const Chart& chart, Difficulty difficulty) {
         ASSERT_GE(t.column, 0);
         ASSERT_LT(t.column, songmode::kChartColumns);
         if (t.seconds != lastOnset) {
-            EXPECT_GE(t.seconds - lastOnset, 1 / rules.tapsPerSecond - 1e-6) << "tile " << i << " at " << t.seconds;
+            EXPECT_GE(t.seconds - lastOnset, 1 / rules.tapsPerSecond - 1e-6)
+                << "tile " << i << " at " << t.seconds;
             lastOnset = t.seconds;
             together = 0;
         }
@@ -86,7 +88,8 @@ double contourAgreement(const Chart& chart) {
         ++pairs;
         const int keyWay = b.key > a.key ? 1 : -1;
         const int columnWay = (b.column > a.column) - (b.column < a.column);
-        const bool atTheEdge = (a.column == 0 && keyWay < 0) || (a.column == songmode::kChartColumns - 1 && keyWay > 0);
+        const bool atTheEdge =
+            (a.column == 0 && keyWay < 0) || (a.column == songmode::kChartColumns - 1 && keyWay > 0);
         if (columnWay == keyWay || atTheEdge) ++agree;
     }
     return pairs ? double(agree) / pairs : 1;
@@ -104,7 +107,8 @@ void expectOnTheNotes(const Chart& chart, const std::vector<Note>& tune) {
         const auto on = std::find_if(tune.begin(), tune.end(), [&](const Note& n) {
             return std::abs(n.seconds - t.seconds) < 1e-4 && n.key == t.key;
         });
-        ASSERT_NE(on, tune.end()) << "a tile at " << t.seconds << " s, key " << t.key << ", on no note of the tune";
+        ASSERT_NE(on, tune.end()) << "a tile at " << t.seconds << " s, key " << t.key
+                                  << ", on no note of the tune";
         if (t.isLong()) {
             EXPECT_GE(on->beats, 1 - 1e-6) << "long tile at " << t.seconds;
             EXPECT_LE(t.endSeconds(), on->endSeconds + 1e-4);
@@ -145,8 +149,7 @@ TEST_P(BuiltInSongCharts, TileOnTheRightHandsNotesAtEveryDifficulty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySong, BuiltInSongCharts,
-                         ::testing::Range(0, int(content::songs().size())));
+INSTANTIATE_TEST_SUITE_P(EverySong, BuiltInSongCharts, ::testing::Range(0, int(content::songs().size())));
 
 TEST(SongCharts, NotesHeldABeatOrMoreOfTheBuiltInSongsBecomeLongTiles) {
     int longTiles = 0, heldNotes = 0;
@@ -185,8 +188,8 @@ struct CsvNote {
 };
 // Other events of a track, at their pulse ("Tempo, 500000").
 using CsvEvents = std::vector<std::pair<int, std::string>>;
-std::string csvTrack(int track, const std::string& name, int channel, int program, const std::vector<CsvNote>& notes,
-                     const CsvEvents& extra = {}) {
+std::string csvTrack(int track, const std::string& name, int channel, int program,
+                     const std::vector<CsvNote>& notes, const CsvEvents& extra = {}) {
     struct Event {
         int at;
         int order;
@@ -199,12 +202,14 @@ std::string csvTrack(int track, const std::string& name, int channel, int progra
         events.push_back({n.start, 1, "Note_on_c, " + c + ", " + k + ", 90"});
         events.push_back({n.start + n.length, 0, "Note_off_c, " + c + ", " + k + ", 0"});
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
     const std::string t = std::to_string(track);
     std::string out = t + ", 0, Start_track\n";
     if (!name.empty()) out += t + ", 0, Title_t, \"" + name + "\"\n";
-    if (program >= 0) out += t + ", 0, Program_c, " + std::to_string(channel) + ", " + std::to_string(program) + "\n";
+    if (program >= 0)
+        out += t + ", 0, Program_c, " + std::to_string(channel) + ", " + std::to_string(program) + "\n";
     int end = 0;
     for (const Event& e : events) {
         out += t + ", " + std::to_string(e.at) + ", " + e.text + "\n";
@@ -221,7 +226,8 @@ std::string csvFile(const std::vector<std::string>& tracks) {
 
 std::vector<CsvNote> steps(int count, int every, int length, int firstKey, int keyStep, int from = 0) {
     std::vector<CsvNote> notes;
-    for (int i = 0; i < count; ++i) notes.push_back({from + i * every, length, firstKey + (i * keyStep) % 12});
+    for (int i = 0; i < count; ++i)
+        notes.push_back({from + i * every, length, firstKey + (i * keyStep) % 12});
     return notes;
 }
 
@@ -229,10 +235,10 @@ struct MidiCase {
     const char* name;
     std::string csv;
     Difficulty difficulty;
-    std::set<int> tuneKeys;        // the keys the tune plays; every tile sounds one of them
+    std::set<int> tuneKeys;            // the keys the tune plays; every tile sounds one of them
     std::vector<double> firstSeconds;  // where the first tiles must be
     int leastTiles;
-    double lastTileAfter;          // seconds
+    double lastTileAfter;  // seconds
 };
 
 std::vector<MidiCase> midiCases() {
@@ -243,7 +249,11 @@ std::vector<MidiCase> midiCases() {
         MidiCase c{"TempoChange",
                    csvFile({csvTrack(1, "", 0, 0, steps(6, 480, 240, 60, 2),
                                      {{0, "Tempo, 500000"}, {960, "Tempo, 1000000"}})}),
-                   Difficulty::Normal, {}, {0, 0.5, 1.0, 2.0, 3.0, 4.0}, 6, 3.9};
+                   Difficulty::Normal,
+                   {},
+                   {0, 0.5, 1.0, 2.0, 3.0, 4.0},
+                   6,
+                   3.9};
         for (int i = 0; i < 6; ++i) c.tuneKeys.insert(60 + (2 * i) % 12);
         cases.push_back(c);
     }
@@ -253,7 +263,11 @@ std::vector<MidiCase> midiCases() {
         MidiCase c{"NamedMelodyTrack",
                    csvFile({csvTrack(1, "Strings", 1, 48, steps(32, 240, 240, 84, 1), tempo120),
                             csvTrack(2, "Melody", 2, 73, tune)}),
-                   Difficulty::Normal, {}, {0, 0.5, 1.0}, 16, 7.4};
+                   Difficulty::Normal,
+                   {},
+                   {0, 0.5, 1.0},
+                   16,
+                   7.4};
         for (const auto& n : tune) c.tuneKeys.insert(n.key);
         cases.push_back(c);
     }
@@ -266,7 +280,11 @@ std::vector<MidiCase> midiCases() {
                             csvTrack(2, "Track 2", 1, 33, steps(12, 960, 900, 36, 7)),
                             csvTrack(3, "Track 3", 9, -1, steps(48, 240, 120, 42, 0)),
                             csvTrack(4, "Track 4", 3, 9, steps(3, 3840, 200, 100, 1))}),
-                   Difficulty::Normal, {}, {0, 0.5, 1.0}, 24, 11.4};
+                   Difficulty::Normal,
+                   {},
+                   {0, 0.5, 1.0},
+                   24,
+                   11.4};
         for (const auto& n : tune) c.tuneKeys.insert(n.key);
         cases.push_back(c);
     }
@@ -274,7 +292,11 @@ std::vector<MidiCase> midiCases() {
         // One key five times a second on Hard: the taps alternate columns, never three in one.
         MidiCase c{"RepeatedKeyFast",
                    csvFile({csvTrack(1, "", 0, 0, steps(40, 192, 96, 67, 0), tempo120)}),
-                   Difficulty::Hard, {67}, {0, 0.2, 0.4}, 40, 7.7};
+                   Difficulty::Hard,
+                   {67},
+                   {0, 0.2, 0.4},
+                   40,
+                   7.7};
         cases.push_back(c);
     }
     {
@@ -286,12 +308,17 @@ std::vector<MidiCase> midiCases() {
             if (i % 4 == 0) chords.push_back({i * 240, 200, 64 + (i * 7) % 12});
         }
         for (const auto& n : chords) tune.push_back(n);
-        std::stable_sort(tune.begin(), tune.end(), [](const CsvNote& a, const CsvNote& b) { return a.start < b.start; });
+        std::stable_sort(tune.begin(), tune.end(),
+                         [](const CsvNote& a, const CsvNote& b) { return a.start < b.start; });
         MidiCase c{"LongFileWithChordsBassAndDrums",
                    csvFile({csvTrack(1, "Lead", 0, 80, tune, {{0, "Tempo, 400000"}}),
                             csvTrack(2, "Bass", 1, 33, steps(525, 480, 400, 36, 5)),
                             csvTrack(3, "Drums", 9, -1, steps(1050, 240, 60, 36, 2))}),
-                   Difficulty::Hard, {}, {0}, 600, 205};
+                   Difficulty::Hard,
+                   {},
+                   {0},
+                   600,
+                   205};
         for (const auto& n : tune) c.tuneKeys.insert(n.key);
         cases.push_back(c);
     }
@@ -309,7 +336,8 @@ TEST_P(MidiCharts, TilesLandOnTheTuneAndAHandCanPlayThem) {
     const std::string bytes = readFile(csvToMidi(c.csv, folders.file("song.mid")));
     const Chart chart = songmode::chartOfMidiBytes(bytes, c.difficulty);
     ASSERT_GE(int(chart.tiles.size()), c.leastTiles);
-    for (const ChartTile& t : chart.tiles) EXPECT_TRUE(c.tuneKeys.count(t.key)) << "key " << t.key << " at " << t.seconds;
+    for (const ChartTile& t : chart.tiles)
+        EXPECT_TRUE(c.tuneKeys.count(t.key)) << "key " << t.key << " at " << t.seconds;
     for (std::size_t i = 0; i < c.firstSeconds.size(); ++i)
         EXPECT_NEAR(chart.tiles[i].seconds, c.firstSeconds[i], 1e-3) << "tile " << i;
     EXPECT_GT(chart.tiles.back().seconds, c.lastTileAfter);

@@ -1,12 +1,12 @@
 // The song menu's side of SONG mode: the choice between CLASSIC and SONG, kept in the store and
 // lit on the menu, and the stars of each song's best SONG mode run on its row.
 #include "art/catalog.h"
-#include "support/menu_test_support.h"
 #include "progress/keys.h"
 #include "results/best_results.h"
 #include "scenes/shared/scenes.h"
-#include "support/screenshot_support.h"
 #include "songmode/play_mode.h"
+#include "support/menu_test_support.h"
+#include "support/screenshot_support.h"
 
 namespace tf::test {
 namespace {
@@ -29,7 +29,9 @@ protected:
     int litStars(int song) {
         int n = 0;
         for (int i = 1; i <= 3; ++i)
-            n += object("Song Row " + std::to_string(song) + "/Star " + std::to_string(i)).get<ui::Image>()->color.b < 0.5f;
+            n += object("Song Row " + std::to_string(song) + "/Star " + std::to_string(i))
+                     .get<ui::Image>()
+                     ->color.b < 0.5f;
         return n;
     }
 };

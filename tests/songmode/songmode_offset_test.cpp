@@ -1,12 +1,12 @@
 // SONG mode's audio offset in the settings panel: 10 ms steps, and the tap-along that finds it
 // from the player's taps on a click track, through pointer events and keys.
-#include "support/menu_test_support.h"
 #include "platform/audio/audio.h"
 #include "progress/keys.h"
 #include "progress/settings.h"
 #include "progress/settings_panel.h"
 #include "scenes/shared/scenes.h"
 #include "songmode/offset_calibration.h"
+#include "support/menu_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -63,7 +63,8 @@ TEST_F(AudioOffset, TheTapAlongFindsHowLateThePlayerTaps) {
         const double first = songmode::OffsetCalibration::kFirstClickSeconds;
         tapAt(first + c.late + songmode::kCalibrationBeatSeconds);
         EXPECT_EQ(label("Audio Offset Progress"), "TAP WITH THE CLICKS");
-        for (int beat = songmode::kCalibrationCountIn; beat < songmode::kCalibrationCountIn + songmode::kCalibrationTaps; ++beat) {
+        for (int beat = songmode::kCalibrationCountIn;
+             beat < songmode::kCalibrationCountIn + songmode::kCalibrationTaps; ++beat) {
             const double stray = beat == 4 ? 0.2 : 0;  // one tap well off the beat
             tapAt(first + beat * songmode::kCalibrationBeatSeconds + c.late + stray);
         }

@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "support/advert_test_support.h"
 #include "app/autoplay.h"
 #include "backends/headless/headless_runner.h"
 #include "content/tables.h"
@@ -16,15 +15,16 @@
 #include "platform/core/services.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
+#include "results/best_results.h"
 #include "scenes/shared/scenes.h"
 #include "songgame/ready_music_game_controller.h"
-#include "support/songgame_test_support.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
 #include "songmode/song_mode_player.h"
 #include "songmode/song_sounds.h"
-#include "results/best_results.h"
+#include "support/advert_test_support.h"
+#include "support/songgame_test_support.h"
 #include "tiles/score_manager.h"
 
 namespace tf::test {
@@ -130,7 +130,8 @@ TEST_P(EveryBuiltInSong, TheBotAtFullAccuracyPlaysEveryTilePerfectly) {
     EXPECT_EQ(ScoreManager::comboScore, 3) << "no life lost";
     const auto judgments = player.judgments();
     for (std::size_t i = 0; i < judgments.size(); ++i)
-        EXPECT_EQ(judgments[i], Judgment::Perfect) << "tile " << i << " at " << player.chart.tiles[i].seconds << " s";
+        EXPECT_EQ(judgments[i], Judgment::Perfect)
+            << "tile " << i << " at " << player.chart.tiles[i].seconds << " s";
     for (double e : player.touchErrors()) EXPECT_LE(std::abs(e), kBotError);
     EXPECT_EQ(player.tally().count(Judgment::Perfect), int(player.chart.tiles.size()));
     EXPECT_EQ(player.tally().longestCombo, int(player.chart.tiles.size()));
@@ -146,7 +147,8 @@ std::vector<BotCase> botCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, EveryBuiltInSong, ::testing::ValuesIn(botCases()), [](const auto& info) {
-    return "Song" + std::to_string(info.param.song) + (info.param.input == app::BotInput::Keys ? "Keys" : "Pointer");
+    return "Song" + std::to_string(info.param.song) +
+           (info.param.input == app::BotInput::Keys ? "Keys" : "Pointer");
 });
 
 // A touch as far from its note as each case says is judged by the windows: 40 ms, 90 ms.
@@ -187,7 +189,8 @@ TEST(SongModeJudgments, ATouchIsJudgedByHowFarFromItsNoteItCame) {
 // With an audio offset the tiles and the judgments both follow the music as the player hears it:
 // a touch as the note is mixed comes the offset early; one the offset later is on time.
 TEST(SongModeJudgments, TheAudioOffsetMovesTilesAndJudgmentsTogether) {
-    for (const auto [afterMixed, judged] : {std::pair{0.0, Judgment::Early}, std::pair{0.12, Judgment::Perfect}}) {
+    for (const auto [afterMixed, judged] :
+         {std::pair{0.0, Judgment::Early}, std::pair{0.12, Judgment::Perfect}}) {
         SongModeGame game({2, nullptr, true, 120});
         SongModePlayer& player = game.player();
         ASSERT_EQ(player.audioOffsetMs, 120);
@@ -223,7 +226,8 @@ TEST(SongModeRuns, PauseFocusLossAndAnAdvertContinueKeepTheTilesOnTheNotes) {
             game.play(&bot, seconds);
             EXPECT_EQ(player.chartSeconds(), at) << "the clock ran while the game stood";
             ASSERT_EQ(player.tilesInPlay().size(), tiles.size());
-            for (std::size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(player.tilesInPlay()[i].rect.y, tiles[i].rect.y);
+            for (std::size_t i = 0; i < tiles.size(); ++i)
+                EXPECT_EQ(player.tilesInPlay()[i].rect.y, tiles[i].rect.y);
         };
 
         // Paused: nothing moves, through the pause and the 3-2-1 after RESUME.
@@ -283,7 +287,8 @@ TEST(SongModeResults, TheEndOfTheChartShowsTheRunKeepsTheBestAndGoesOn) {
     auto text = [&](std::string_view name) { return game.object(name).get<ui::Text>()->text; };
     auto litStars = [&] {
         int lit = 0;
-        for (int i = 1; i <= 3; ++i) lit += game.object("Star " + std::to_string(i)).get<ui::Image>()->color.b < 0.5f;
+        for (int i = 1; i <= 3; ++i)
+            lit += game.object("Star " + std::to_string(i)).get<ui::Image>()->color.b < 0.5f;
         return lit;
     };
     // Plays the chart to its end, letting the tiles in `spare` go by.
@@ -294,7 +299,8 @@ TEST(SongModeResults, TheEndOfTheChartShowsTheRunKeepsTheBestAndGoesOn) {
         for (int f = 0; f < most && !player.ended(); ++f) {
             const auto inPlay = player.tilesInPlay();
             const bool letGo = std::any_of(inPlay.begin(), inPlay.end(), [&](const auto& t) {
-                return spare.count(t.tile) && player.chartSeconds() > player.chart.tiles[std::size_t(t.tile)].seconds - 0.3;
+                return spare.count(t.tile) &&
+                       player.chartSeconds() > player.chart.tiles[std::size_t(t.tile)].seconds - 0.3;
             });
             if (!letGo) bot.beforeFrame(game.runner());
             game.runner().step();
@@ -313,7 +319,8 @@ TEST(SongModeResults, TheEndOfTheChartShowsTheRunKeepsTheBestAndGoesOn) {
     EXPECT_EQ(text("Results Score"), std::to_string(firstScore));
     EXPECT_EQ(text("Results Best"), "NEW BEST");
     EXPECT_EQ(text("PERFECT Count"), std::to_string(tiles));
-    for (const char* none : {"GOOD Count", "EARLY Count", "LATE Count", "MISS Count"}) EXPECT_EQ(text(none), "0");
+    for (const char* none : {"GOOD Count", "EARLY Count", "LATE Count", "MISS Count"})
+        EXPECT_EQ(text(none), "0");
     EXPECT_EQ(text("Accuracy"), "100%");
     EXPECT_EQ(text("Longest Combo"), std::to_string(tiles));
     EXPECT_EQ(tally.stars(), 3);
@@ -333,13 +340,16 @@ TEST(SongModeResults, TheEndOfTheChartShowsTheRunKeepsTheBestAndGoesOn) {
     EXPECT_LT(store.getInt(keys::Skor), firstScore);
     EXPECT_EQ(text("Results Best"), "BEST " + std::to_string(firstScore));
     EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Song)), firstScore);
-    EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Classic)), 0) << "each mode its own best";
+    EXPECT_EQ(store.getInt(results::bestScoreKey(song, songmode::PlayMode::Classic)), 0)
+        << "each mode its own best";
 
     game.tap("Results Next Song");
     game.runner().step(5);
     EXPECT_EQ(SelectMusicController::musicListValue, next);
     EXPECT_FLOAT_EQ(SelectMusicController::rpm, content::songs()[next].rpm);
-    EXPECT_EQ(game.player().chart.tiles.size(), songmode::chartOfSong(next, songmode::difficultyForSpeed(content::songs()[next].rpm)).tiles.size());
+    EXPECT_EQ(
+        game.player().chart.tiles.size(),
+        songmode::chartOfSong(next, songmode::difficultyForSpeed(content::songs()[next].rpm)).tiles.size());
     game.runner().step(60);
     EXPECT_FALSE(game.object("Results Panel").activeInHierarchy());
 }

@@ -10,13 +10,13 @@
 #include "platform/core/services.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
-#include "support/screenshot_support.h"
 #include "songgame/ready_music_game_controller.h"
-#include "support/songgame_test_support.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
 #include "songmode/song_mode_player.h"
+#include "support/screenshot_support.h"
+#include "support/songgame_test_support.h"
 
 namespace tf::test {
 namespace {
@@ -47,7 +47,8 @@ TEST(SongModeScreenshots, PlayWithAJudgmentAndTheResults) {
         runner.step();
         held = false;
         for (const auto& t : player->tilesInPlay()) held = held || t.held;
-        held = held && player->tilesInPlay().size() >= 4 && findObject(runner.engine().scene(), "Judgment")->activeSelf();
+        held = held && player->tilesInPlay().size() >= 4 &&
+               findObject(runner.engine().scene(), "Judgment")->activeSelf();
     }
     ASSERT_TRUE(held);
     const auto dir = screenshotDir("songmode");

@@ -11,10 +11,10 @@
 
 #include "backends/headless/headless_runner.h"
 #include "content/ads_tables.h"
-#include "platform/net/ads.h"
-#include "platform/net/backend_client.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/net/ads.h"
+#include "platform/net/backend_client.h"
 #include "platform/ui/ui.h"
 
 namespace tf::test {

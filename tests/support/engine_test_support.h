@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/camera.h"
 
 namespace tf::test {
 

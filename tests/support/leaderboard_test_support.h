@@ -10,14 +10,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "support/menu_test_support.h"
 #include "online/playfab_manager.h"
-#include "support/online_test_support.h"
-#include "platform/net/backend_connection.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/net/backend_connection.h"
 #include "progress/keys.h"
 #include "scenes/shared/scenes.h"
+#include "support/menu_test_support.h"
+#include "support/online_test_support.h"
 
 namespace tf::test {
 

@@ -12,12 +12,12 @@
 
 #include "melody/nota_secim.h"
 #include "melody/notes_menu_spawn_controls.h"
-#include "support/menu_test_support.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
 #include "scenes/shared/melody_parts.h"
 #include "scenes/shared/scenes.h"
+#include "support/menu_test_support.h"
 #include "tiles/object_pooler.h"
 
 namespace tf::test {

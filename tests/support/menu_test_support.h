@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene.h"
 #include "platform/core/services.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
-#include "support/online_test_support.h"
 #include "scenes/shared/scenes.h"
+#include "support/online_test_support.h"
 
 namespace tf::test {
 
@@ -84,7 +84,7 @@ protected:
     // Lets a scene change started by the last tap finish.
     void settle(int frames = 6) { runner_->step(frames); }
 
-    bool withText_ = false;    // labels are only drawn for screenshots
+    bool withText_ = false;                                          // labels are only drawn for screenshots
     int screenWidth_ = kDesignWidth, screenHeight_ = kDesignHeight;  // the screen in pixels
     bool namedPlayer_ = true;  // the device's account has a name, so the name panel stays shut
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "content/tables.h"
 #include "platform/ui/ui.h"
@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(shown("Import Panel"));
         tap("Import Panel/Path");
         // What an earlier refused import left in the field goes, a key at a time.
-        for (auto* field = object("Import Panel/Path").get<ui::InputField>(); field && !field->text().empty();) {
+        for (auto* field = object("Import Panel/Path").get<ui::InputField>();
+             field && !field->text().empty();) {
             runner().backspace();
             runner().step();
         }
@@ -70,16 +71,19 @@ protected:
     }
     // Four minutes of chords over a bass at 120 beats a minute: its render takes seconds.
     fs::path longSong() {
-        std::string csv = "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n1, 0, Title_t, \"Long Road\"\n"
-                          "1, 0, Tempo, 500000\n1, 0, Program_c, 0, 0\n1, 0, Program_c, 1, 33\n";
+        std::string csv =
+            "0, 0, Header, 1, 1, 96\n1, 0, Start_track\n1, 0, Title_t, \"Long Road\"\n"
+            "1, 0, Tempo, 500000\n1, 0, Program_c, 0, 0\n1, 0, Program_c, 1, 33\n";
         for (int beat = 0; beat < 480; ++beat) {
             const std::string on = std::to_string(beat * 96), off = std::to_string(beat * 96 + 90);
             const std::vector<std::pair<int, int>> notes = {
                 {0, 60 + beat % 12}, {0, 64 + beat % 7}, {0, 67 + beat % 5}, {1, 36 + beat % 5}};
             for (const auto& [channel, key] : notes)
-                csv += "1, " + on + ", Note_on_c, " + std::to_string(channel) + ", " + std::to_string(key) + ", 90\n";
+                csv += "1, " + on + ", Note_on_c, " + std::to_string(channel) + ", " + std::to_string(key) +
+                       ", 90\n";
             for (const auto& [channel, key] : notes)
-                csv += "1, " + off + ", Note_off_c, " + std::to_string(channel) + ", " + std::to_string(key) + ", 0\n";
+                csv += "1, " + off + ", Note_off_c, " + std::to_string(channel) + ", " + std::to_string(key) +
+                       ", 0\n";
         }
         csv += "1, 46080, End_track\n0, 0, End_of_file\n";
         return csvToMidi(csv, folders.file("long_road.mid"));

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
+#include "platform/core/services.h"
 #include "platform/net/backend_client.h"
 #include "platform/net/game_backend.h"
-#include "platform/core/services.h"
 
 namespace tf::test {
 
@@ -149,7 +149,7 @@ public:
             if (null >= 0) ::dup2(null, 2);
             // The game's tests set balances as they need them; the gold pace has tests of its own.
             std::vector<std::string> args{"tilefall-server", "--listen", "127.0.0.1:0", "--store", store,
-                                          "--gold-pace", "off"};
+                                          "--gold-pace",     "off"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());

@@ -115,9 +115,9 @@ inline void saveScreenshot(HeadlessRunner& runner, const std::filesystem::path& 
     ASSERT_TRUE(d.comparable) << name << ": the fresh picture and " << committed << " differ in size";
     const bool alike = double(d.changed) <= kChangedShare * double(d.total);
     if (!alike) temporaryShotFolders().keep = true;
-    EXPECT_TRUE(alike) << name << ": " << d.changed << " of " << d.total << " pixels differ from " << committed
-        << " by more than " << kChannelTolerance << " (worst " << d.worstChannel << "); the fresh one is "
-        << file;
+    EXPECT_TRUE(alike) << name << ": " << d.changed << " of " << d.total << " pixels differ from "
+                       << committed << " by more than " << kChannelTolerance << " (worst " << d.worstChannel
+                       << "); the fresh one is " << file;
 }
 
 }  // namespace tf::test

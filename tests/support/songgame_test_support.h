@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "backends/headless/headless_runner.h"
-#include "platform/net/ads.h"
-#include "platform/ui/camera.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/core/services.h"
+#include "platform/input/input.h"
+#include "platform/net/ads.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"

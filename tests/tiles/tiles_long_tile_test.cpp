@@ -120,7 +120,8 @@ TEST_F(LongTileTest, TheFillClimbsWhileHeldAndTheBonusLabelCountsUp) {
     EXPECT_TRUE(label.activeSelf());
     EXPECT_EQ(controller.bonusValueText->text, "+2");
     const float climbed = tile->child(0)->transform.localPosition.y;
-    EXPECT_NEAR(climbed, 12 * 1.5f * controller.speed * 0.02f, 0.01f) << "half again as fast as the tile falls";
+    EXPECT_NEAR(climbed, 12 * 1.5f * controller.speed * 0.02f, 0.01f)
+        << "half again as fast as the tile falls";
     EXPECT_TRUE(tile->activeSelf()) << "the finger keeps the falling tile";
 
     game->runner().pointerUp();

@@ -2,13 +2,12 @@
 // bar and the cool picture, the hit-sound swell, vibration and the hit sounds.
 #include <gtest/gtest.h>
 
-#include "support/desktop_test_support.h"
-
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio.h"
 #include "soundgen/content_sounds.h"
+#include "support/desktop_test_support.h"
 #include "support/songgame_test_support.h"
 
 namespace tf::test {

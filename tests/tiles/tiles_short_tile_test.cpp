@@ -56,7 +56,8 @@ TEST_F(ShortTileTest, ATouchOnATileFadingAfterItsHitIsNoMiss) {
         const char* what;
         int framesBetween;
     };
-    for (const Case c : {Case{"second finger in the same frame", 0}, Case{"second tap five frames later", 5}}) {
+    for (const Case c :
+         {Case{"second finger in the same frame", 0}, Case{"second tap five frames later", 5}}) {
         SCOPED_TRACE(c.what);
         SongGame::chooseLikeTheSongMenu();
         SongGame game;

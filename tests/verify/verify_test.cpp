@@ -44,7 +44,8 @@ std::string cacheArgs() {
 // A run of the song game as a player's game records it: its kept replay file's bytes.
 std::string recordedRun(const TempDir& dir, int seed, double seconds) {
     const fs::path data = dir.file("run-" + std::to_string(seed));
-    const std::string cmd = std::string(TILEFALL_BINARY) + " --headless --autoplay --accuracy 0.8 --no-render --seed " +
+    const std::string cmd = std::string(TILEFALL_BINARY) +
+                            " --headless --autoplay --accuracy 0.8 --no-render --seed " +
                             std::to_string(seed) + " --seconds " + std::to_string(seconds) + " --data-dir " +
                             data.string() + cacheArgs() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -112,7 +113,8 @@ TEST(Verifier, AcceptsTheGenuineScoreAndRefusesEachForgeryWithItsReason) {
         const bool accepted = std::string(cases[i].says).empty();
         EXPECT_EQ(found->state, accepted ? server::ScoreState::Accepted : server::ScoreState::Refused)
             << cases[i].what << ": " << found->reason;
-        EXPECT_NE(found->reason.find(cases[i].says), std::string::npos) << cases[i].what << ": " << found->reason;
+        EXPECT_NE(found->reason.find(cases[i].says), std::string::npos)
+            << cases[i].what << ": " << found->reason;
     }
     const auto board = scores->top("0", "classic", 10);
     ASSERT_EQ(board.size(), 1u) << "only the genuine score is shown";
@@ -141,7 +143,8 @@ TEST_P(TwoVerifiers, OneKilledMidScoreLeavesEveryScoreDecidedExactlyOnce) {
     std::string heldByA;
     for (int i = 0; i < 2000 && heldByA.empty(); ++i) {
         const std::string out = a.output();
-        if (auto at = out.find("verifying "); at != std::string::npos && out.find('\n', at) != std::string::npos)
+        if (auto at = out.find("verifying ");
+            at != std::string::npos && out.find('\n', at) != std::string::npos)
             heldByA = out.substr(at + 10, out.find('\n', at) - at - 10);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -24,10 +24,10 @@
 #include "melody/on_click_create_note.h"
 #include "melody/spawn_note.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/camera.h"
+#include "platform/core/services.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/services.h"
+#include "platform/ui/camera.h"
 #include "progress/gold_controller.h"
 #include "progress/keys.h"
 #include "scenes/shared/game_field.h"
@@ -144,10 +144,11 @@ int fps(const Options& o, bool melody) {
         }
         const double wall = now() - t0;
         rate[withLists] = double(frames) / wall;
-        std::printf("bench %s: draw lists %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f "
-                    "frames/s (audio %s)\n",
-                    name, withLists ? "on" : "off", frames, o.seconds, frozen[withLists], wall, rate[withLists],
-                    o.mixAudio ? "mixed" : "off");
+        std::printf(
+            "bench %s: draw lists %s: %lld frames (%.0f s simulated, %lld frozen) in %.3f s wall = %.0f "
+            "frames/s (audio %s)\n",
+            name, withLists ? "on" : "off", frames, o.seconds, frozen[withLists], wall, rate[withLists],
+            o.mixAudio ? "mixed" : "off");
     }
     // A frozen frame is one where the game stood still: it costs less than play and says nothing.
     BenchLine(name)
@@ -168,7 +169,8 @@ int busyColumns(Engine& e) {
         if (o.tag != "ShortTile" && o.tag != "PianoTile") continue;
         const Rect r = c->worldRect();
         if (r.y > Camera::orthographicSize || r.y + r.h < -Camera::orthographicSize) continue;
-        const int column = int(std::floor((r.center().x + game_field::kFieldWidth / 2) / game_field::kColumnWidth));
+        const int column =
+            int(std::floor((r.center().x + game_field::kFieldWidth / 2) / game_field::kColumnWidth));
         if (column >= 0 && column < game_field::kColumns) busy[std::size_t(column)] = true;
     }
     return int(std::count(busy.begin(), busy.end(), true));
@@ -222,14 +224,15 @@ int cpu(const Options& o) {
         }
     }
     const double mean = counted ? (simulate + paint) / double(counted) : 0;
-    std::printf("bench cpu: frames by columns holding tiles: 0: %lld, 1: %lld, 2: %lld, 3: %lld, 4: %lld\n", byBusy[0],
-                byBusy[1], byBusy[2], byBusy[3], byBusy[4]);
-    std::printf("bench cpu: %lld of %lld frames in play counted (%lld with time standing still are failures); "
-                "mean %.3f ms per frame (simulate %.3f ms + draw list and software paint %.3f ms), worst %.3f ms "
-                "(frame %lld, simulate %.3f ms); with tiles in all four columns (%lld frames) mean %.3f ms\n",
-                counted, frames, stood, 1e3 * mean, counted ? 1e3 * simulate / double(counted) : 0,
-                counted ? 1e3 * paint / double(counted) : 0, 1e3 * worst, worstFrame, 1e3 * worstSimulate,
-                fourColumns, fourColumns ? 1e3 * fourColumnsTime / double(fourColumns) : 0);
+    std::printf("bench cpu: frames by columns holding tiles: 0: %lld, 1: %lld, 2: %lld, 3: %lld, 4: %lld\n",
+                byBusy[0], byBusy[1], byBusy[2], byBusy[3], byBusy[4]);
+    std::printf(
+        "bench cpu: %lld of %lld frames in play counted (%lld with time standing still are failures); "
+        "mean %.3f ms per frame (simulate %.3f ms + draw list and software paint %.3f ms), worst %.3f ms "
+        "(frame %lld, simulate %.3f ms); with tiles in all four columns (%lld frames) mean %.3f ms\n",
+        counted, frames, stood, 1e3 * mean, counted ? 1e3 * simulate / double(counted) : 0,
+        counted ? 1e3 * paint / double(counted) : 0, 1e3 * worst, worstFrame, 1e3 * worstSimulate,
+        fourColumns, fourColumns ? 1e3 * fourColumnsTime / double(fourColumns) : 0);
     if (fourColumns == 0) std::printf("bench cpu: no counted frame had tiles in all four columns\n");
     BenchLine("cpu")
         .add("mean_ms", 1e3 * mean)
@@ -292,7 +295,8 @@ int latency(const Options& o, bool melody) {
         const long long start = r.audioFramesMixed();
         bool otherSounding = false;
         for (std::size_t i = nextStart; i-- > 0 && !otherSounding;) otherSounding = oneShots[i].end > start;
-        for (long long t = before; t < bot.touches(); ++t) waiting.push_back({start, musicSounding, otherSounding});
+        for (long long t = before; t < bot.touches(); ++t)
+            waiting.push_back({start, musicSounding, otherSounding});
         r.step();
         // Each touch takes the next sound that began after it.
         while (!waiting.empty()) {
@@ -316,11 +320,12 @@ int latency(const Options& o, bool melody) {
             waiting.pop_front();
         }
     }
-    std::printf("bench %s: %lld touches (%lld while music played, %lld while another sound played), %lld heard, "
-                "%lld never heard; touch to first audible sample mean %.2f ms, worst %.2f ms; %lld began in the "
-                "first %d-frame block mixed after the touch frame\n",
-                name, touches, duringMusic, duringOther, heard, failures, heard ? sum / double(heard) : 0.0, worst,
-                inFirstBlock, Mixer::kBlockFrames);
+    std::printf(
+        "bench %s: %lld touches (%lld while music played, %lld while another sound played), %lld heard, "
+        "%lld never heard; touch to first audible sample mean %.2f ms, worst %.2f ms; %lld began in the "
+        "first %d-frame block mixed after the touch frame\n",
+        name, touches, duringMusic, duringOther, heard, failures, heard ? sum / double(heard) : 0.0, worst,
+        inFirstBlock, Mixer::kBlockFrames);
     BenchLine(name)
         .add("touches", touches)
         .add("mean_ms", heard ? sum / double(heard) : 0.0)
@@ -560,10 +565,11 @@ int runBenchmark(const Options& o) {
     if (o.bench == "chart-sync") return chartSyncBench(o);
     if (o.bench == "import") return importBench(o);
     if (o.bench == "midi-read") return midiReadBench(o);
-    std::fprintf(stderr,
-                 "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
-                 "melody-fps, melody-latency, melody-soak, chart, chart-sync, import FILE, midi-read)\n",
-                 o.bench.c_str());
+    std::fprintf(
+        stderr,
+        "unknown benchmark %s (fps, cpu, latency, device-latency, window, scenes, startup, quit, store, "
+        "melody-fps, melody-latency, melody-soak, chart, chart-sync, import FILE, midi-read)\n",
+        o.bench.c_str());
     return 2;
 }
 

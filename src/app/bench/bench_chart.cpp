@@ -18,10 +18,13 @@ namespace {
 // A Standard MIDI File written by hand, so the benchmark needs no other tool.
 class SmfTrack {
 public:
-    void event(int pulse, std::initializer_list<std::uint8_t> bytes) { events_.push_back({pulse, order_++, bytes}); }
+    void event(int pulse, std::initializer_list<std::uint8_t> bytes) {
+        events_.push_back({pulse, order_++, bytes});
+    }
     std::string bytes() {
-        std::stable_sort(events_.begin(), events_.end(),
-                         [](const Event& a, const Event& b) { return a.pulse != b.pulse ? a.pulse < b.pulse : a.order < b.order; });
+        std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+            return a.pulse != b.pulse ? a.pulse < b.pulse : a.order < b.order;
+        });
         std::string body;
         int last = 0;
         for (const Event& e : events_) {
@@ -66,10 +69,10 @@ void note(SmfTrack& t, int channel, int pulse, int length, int key) {
 std::string threeMinuteBand() {
     constexpr int kPpqn = 480;
     SmfTrack tempo, tune, bass, drums;
-    tempo.event(0, {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80});  // 400,000 us a beat
-    const int change = 300 * kPpqn;                       // two minutes at 150
+    tempo.event(0, {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80});       // 400,000 us a beat
+    const int change = 300 * kPpqn;                             // two minutes at 150
     tempo.event(change, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});  // 500,000 us a beat
-    const int beats = 300 + 120;                                  // and one more at 120
+    const int beats = 300 + 120;                                // and one more at 120
     tune.event(0, {0xC0, 73});
     bass.event(0, {0xC1, 33});
     for (int e = 0; e < beats * 2; ++e) {
@@ -89,7 +92,8 @@ bool sameChart(const songmode::Chart& a, const songmode::Chart& b) {
     if (a.tiles.size() != b.tiles.size()) return false;
     for (std::size_t i = 0; i < a.tiles.size(); ++i) {
         const auto &x = a.tiles[i], &y = b.tiles[i];
-        if (x.seconds != y.seconds || x.holdSeconds != y.holdSeconds || x.column != y.column || x.key != y.key)
+        if (x.seconds != y.seconds || x.holdSeconds != y.holdSeconds || x.column != y.column ||
+            x.key != y.key)
             return false;
     }
     return true;
@@ -128,7 +132,8 @@ int chartBench(const Options& o) {
     }
     double builtInWorst = 0;
     for (const auto& song : content::songs()) {
-        for (auto d : {songmode::Difficulty::Easy, songmode::Difficulty::Normal, songmode::Difficulty::Hard}) {
+        for (auto d :
+             {songmode::Difficulty::Easy, songmode::Difficulty::Normal, songmode::Difficulty::Hard}) {
             const double t0 = now();
             try {
                 const songmode::Chart chart = songmode::chartOfNotesFile(song.file, d);

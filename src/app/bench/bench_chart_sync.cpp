@@ -49,7 +49,9 @@ int chartSyncBench(const Options& o) {
         long long frame;
     };
     std::vector<Start> starts;
-    r.engine().mixer().setVoiceStartListener([&](const Mixer::VoiceStart& v) { starts.push_back({v.clip, v.frame}); });
+    r.engine().mixer().setVoiceStartListener([&](const Mixer::VoiceStart& v) {
+        starts.push_back({v.clip, v.frame});
+    });
     songGameLikeTheMenu(r.engine());
     SelectMusicController::musicListValue = song;
     SelectMusicController::rpm = content::songs()[std::size_t(song)].rpm;
@@ -91,10 +93,12 @@ int chartSyncBench(const Options& o) {
                 double arrived;
                 if (bottom >= player->hitLineY - 1e-4f && before.size() > 1) {
                     const Seen first = before.front();
-                    const double fallPerFrame = double(first.bottom - last.bottom) / (last.devicePosition - first.devicePosition);
+                    const double fallPerFrame =
+                        double(first.bottom - last.bottom) / (last.devicePosition - first.devicePosition);
                     arrived = last.devicePosition + double(last.bottom - player->hitLineY) / fallPerFrame;
                 } else {
-                    const double share = double(last.bottom - player->hitLineY) / double(last.bottom - bottom);
+                    const double share =
+                        double(last.bottom - player->hitLineY) / double(last.bottom - bottom);
                     arrived = last.devicePosition + share * (device - last.devicePosition);
                 }
                 const double note = (tiles[std::size_t(t)].seconds + player->leadInSeconds) * kAudioRate;
@@ -121,7 +125,10 @@ int chartSyncBench(const Options& o) {
     for (double m : measured) mean += m;
     mean = measured.empty() ? 0 : mean / double(measured.size());
     std::sort(sizes.begin(), sizes.end());
-    const double p99 = sizes.empty() ? 0 : sizes[std::min(sizes.size() - 1, std::size_t(std::ceil(0.99 * double(sizes.size()))) - 1)];
+    const double p99 =
+        sizes.empty()
+            ? 0
+            : sizes[std::min(sizes.size() - 1, std::size_t(std::ceil(0.99 * double(sizes.size()))) - 1)];
     for (double s : sizes) failures += s > block;
     if (!player->ended()) ++failures;
     BenchLine("chart-sync")

@@ -30,9 +30,9 @@
 #include "progress/keys.h"
 #include "progress/wrapped_text.h"
 #include "scenes/shared/scenes.h"
-#include "soundgen/soundgen.h"
 #include "songmenu/my_songs.h"
 #include "songmenu/my_songs_menu.h"
+#include "soundgen/soundgen.h"
 
 namespace tf::app {
 
@@ -115,8 +115,8 @@ Outcome watchImport(const std::function<void(double dt, const std::string& drop)
     }
     out.seconds = now() - start;
     out.kept = songmenu::mySongs(prefs).size() == 1;
-    if (MySongsMenu* mine = findMySongs(scene()); mine && !out.kept && mine->noticePanel &&
-                                                   mine->noticePanel->activeSelf() && mine->noticeText)
+    if (MySongsMenu* mine = findMySongs(scene());
+        mine && !out.kept && mine->noticePanel && mine->noticePanel->activeSelf() && mine->noticeText)
         out.said = mine->noticeText->text();
     return out;
 }
@@ -162,7 +162,8 @@ bool inWindow(const Options& o, const std::string& file, Outcome& out) {
         backend->present(engine->drawList());
     };
     for (int i = 0; i < 10; ++i) frame(kFrameSeconds, "");
-    out = watchImport(frame, [&]() -> Scene& { return engine->scene(); }, engine->prefs(), file);
+    out = watchImport(
+        frame, [&]() -> Scene& { return engine->scene(); }, engine->prefs(), file);
     backend->stopAudio();
     engine.reset();
     art::setTextRasterizer(nullptr);
@@ -182,7 +183,8 @@ int importBench(const Options& o) {
     // The game's own sounds are in a player's cache after their first launch; the song is not.
     const double t0 = now();
     const soundgen::ContentRendered sounds = soundgen::renderAllContent(content::dir());
-    std::printf("import: the game's %d sounds rendered into a fresh cache in %.1f s\n", sounds.clips, now() - t0);
+    std::printf("import: the game's %d sounds rendered into a fresh cache in %.1f s\n", sounds.clips,
+                now() - t0);
     Outcome out;
     const bool window = !o.headless && sdl::displayNamed() && inWindow(o, file.string(), out);
     if (!window) out = inHeadless(o, file.string());

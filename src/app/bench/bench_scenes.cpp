@@ -70,7 +70,8 @@ int sceneVisits(const Options& o) {
     art::drawAheadInBackground();
     stay(r, 1.0);
     // Then every other scene as the menus lead to them, and every scene again.
-    for (int scene : {kSongMenuScene, kSongGameScene, kMelodyMenuScene, kScoredMelodyScene, kFreeMelodyScene}) {
+    for (int scene :
+         {kSongMenuScene, kSongGameScene, kMelodyMenuScene, kScoredMelodyScene, kFreeMelodyScene}) {
         first[std::size_t(scene)] = visit(r, scene);
         stay(r, 0.25);
     }
@@ -89,7 +90,7 @@ int sceneVisits(const Options& o) {
 }
 
 int scenesBench(const Options& o) {
-    static const char* const kNames[kScenes] = {"main menu", "song menu", "melody menu",
+    static const char* const kNames[kScenes] = {"main menu",          "song menu",        "melody menu",
                                                 "scored melody game", "free melody game", "song game"};
     std::string command = ownExecutable() + " --bench scene-visits --seed " + std::to_string(o.seed);
     if (!o.cacheDir.empty()) command += " --cache-dir '" + o.cacheDir + "'";
@@ -107,7 +108,8 @@ int scenesBench(const Options& o) {
                 std::istringstream fields(buffer + 7);
                 std::string field;
                 while (fields >> field)
-                    if (auto eq = field.find('='); eq != std::string::npos && field.compare(0, eq, "name") != 0)
+                    if (auto eq = field.find('=');
+                        eq != std::string::npos && field.compare(0, eq, "name") != 0)
                         values[field.substr(0, eq)] = std::stod(field.substr(eq + 1));
             }
             if (pclose(child) != 0) values.clear();
@@ -125,9 +127,10 @@ int scenesBench(const Options& o) {
         }
     }
     for (int s = 0; s < kScenes; ++s)
-        std::printf("bench scenes: %-18s first visit worst %7.1f ms, later visit worst %6.1f ms (of %d fresh "
-                    "processes)\n",
-                    kNames[s], worstFirst[std::size_t(s)], worstLater[std::size_t(s)], o.runs - failures);
+        std::printf(
+            "bench scenes: %-18s first visit worst %7.1f ms, later visit worst %6.1f ms (of %d fresh "
+            "processes)\n",
+            kNames[s], worstFirst[std::size_t(s)], worstLater[std::size_t(s)], o.runs - failures);
     BenchLine("scenes")
         .add("worst_first_visit_ms", *std::max_element(worstFirst.begin(), worstFirst.end()), 1)
         .add("worst_later_visit_ms", *std::max_element(worstLater.begin(), worstLater.end()), 1)

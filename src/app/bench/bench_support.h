@@ -67,10 +67,11 @@ int startupProbe(const Options& o);  // one fresh process's start, for startupBe
 // either may come first); a device still missing after 10 s is a failure.
 void reportStartup(sdl::Window& window, const char* name);
 int quitBench(const Options& o);
-int quitProbe(const Options& o);     // one fresh process closed after a while, for quitBench
+int quitProbe(const Options& o);      // one fresh process closed after a while, for quitBench
 int midiReadBench(const Options& o);  // reading players' MIDI files of millions of events
-int chartBench(const Options& o);    // SONG mode charts: their making time and sameness
+int chartBench(const Options& o);     // SONG mode charts: their making time and sameness
 int chartSyncBench(const Options& o);
-int importBench(const Options& o);     // a MIDI file dropped on the song menu: its import and the worst frame  // SONG mode: tiles at the hit line against their notes' samples
+int importBench(const Options& o);  // a MIDI file dropped on the song menu: its import and the worst frame //
+                                    // SONG mode: tiles at the hit line against their notes' samples
 
 }  // namespace tf::app

@@ -1,6 +1,8 @@
 // Benchmarks in a real window: CPU per frame against an empty window's floor, touch to sound
 // through the SDL event queue and the audio device, and the time from process start to the first
 // frame on screen.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,17 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/autoplay.h"
 #include "app/bench/bench_support.h"
 #include "app/run.h"
 #include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/camera.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene_loader.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/camera.h"
 #include "scenes/shared/scenes.h"
 
 namespace tf::app {
@@ -38,7 +38,8 @@ namespace {
 // SDL event queue like a touch screen's.
 class WindowHands final : public BotHands {
 public:
-    WindowHands(Engine& e, Backend& b, bool throughEvents) : engine_(e), backend_(b), throughEvents_(throughEvents) {}
+    WindowHands(Engine& e, Backend& b, bool throughEvents)
+        : engine_(e), backend_(b), throughEvents_(throughEvents) {}
     Engine& engine() override { return engine_; }
     void pointerDown(Vec2 world, int id) override {
         const Vec2 at = Camera::worldToCanvas(world);
@@ -201,10 +202,11 @@ int windowBench(const Options& o) {
     closeWindow(w);
     const double ratio = game.perFrame(game.process) / std::max(1e-9, floor.perFrame(floor.process));
     const double threadRatio = game.perFrame(game.thread) / std::max(1e-9, floor.perFrame(floor.thread));
-    std::printf("bench window: song game %lld frames, process CPU %.3f ms a frame, game thread %.3f ms a frame; "
-                "empty window %lld frames, process %.3f ms, thread %.3f ms; %d rounds of %.1f s each\n",
-                game.frames, game.perFrame(game.process), game.perFrame(game.thread), floor.frames,
-                floor.perFrame(floor.process), floor.perFrame(floor.thread), o.runs, round);
+    std::printf(
+        "bench window: song game %lld frames, process CPU %.3f ms a frame, game thread %.3f ms a frame; "
+        "empty window %lld frames, process %.3f ms, thread %.3f ms; %d rounds of %.1f s each\n",
+        game.frames, game.perFrame(game.process), game.perFrame(game.thread), floor.frames,
+        floor.perFrame(floor.process), floor.perFrame(floor.thread), o.runs, round);
     std::vector<std::pair<double, std::string>> busiest;
     for (const auto& [name, seconds] : game.byThread) busiest.push_back({seconds, name});
     std::sort(busiest.rbegin(), busiest.rend());
@@ -270,7 +272,8 @@ int deviceLatencyBench(const Options& o) {
             while (!heard.empty() && heard.front().at < touched) heard.pop_front();
             if (!heard.empty() && heard.front().at < touched + 0.2) {
                 // The sound's first audible sample is `attack` frames into the device's stream.
-                const double ms = 1e3 * (heard.front().at - touched + double(heard.front().attack) / kAudioRate);
+                const double ms =
+                    1e3 * (heard.front().at - touched + double(heard.front().attack) / kAudioRate);
                 heard.pop_front();
                 ++counted;
                 sum += ms;
@@ -294,9 +297,10 @@ int deviceLatencyBench(const Options& o) {
     settle(now(), true);
     w.engine->mixer().setVoiceStartListener(nullptr);
     closeWindow(w);
-    std::printf("bench device-latency: %lld touches heard, %lld never heard; SDL touch event to the device's "
-                "block with the first audible sample: mean %.2f ms, worst %.2f ms (buffer %d frames)\n",
-                counted, failures, counted ? sum / double(counted) : 0.0, worst, o.audioBufferFrames);
+    std::printf(
+        "bench device-latency: %lld touches heard, %lld never heard; SDL touch event to the device's "
+        "block with the first audible sample: mean %.2f ms, worst %.2f ms (buffer %d frames)\n",
+        counted, failures, counted ? sum / double(counted) : 0.0, worst, o.audioBufferFrames);
     BenchLine("device-latency")
         .add("touches", counted + failures)
         .add("mean_ms", counted ? sum / double(counted) : 0.0)
@@ -337,7 +341,9 @@ int startupProbe(const Options& o) {
         return 1;
     }
     struct Silence final : AudioSink {
-        void mix(float* out, int frames) override { std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames)); }
+        void mix(float* out, int frames) override {
+            std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
+        }
     } silence;
     backend->startAudio(silence);
     DrawList empty;
@@ -355,17 +361,20 @@ int startupProbe(const Options& o) {
 // fresh process; medians of each. Both open the window and the audio device the same way, the
 // device on a thread of its own; when the device is open, and when both are, is reported beside.
 int startupBench(const Options& o) {
-    std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
+    std::string common =
+        " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
     if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
     // The game keeps a store; a benchmark must not write into a player's.
-    const std::string data = o.dataDir.empty() ? "/tmp/tilefall-startup-" + std::to_string(getpid()) : o.dataDir;
+    const std::string data =
+        o.dataDir.empty() ? "/tmp/tilefall-startup-" + std::to_string(getpid()) : o.dataDir;
     common += " --data-dir '" + data + "'";
     struct Start {
         double frame = -1, sound = -1;
         double ready() const { return std::max(frame, sound); }
     };
     auto probe = [&](const char* which) -> Start {
-        const std::string command = ownExecutable() + " --bench " + std::string(which) + common + " 2>/dev/null";
+        const std::string command =
+            ownExecutable() + " --bench " + std::string(which) + common + " 2>/dev/null";
         FILE* child = popen(command.c_str(), "r");
         if (!child) return {};
         Start s;
@@ -373,8 +382,8 @@ int startupBench(const Options& o) {
         int failed = 1;
         while (std::fgets(buffer, sizeof buffer, child)) {
             Start seen;
-            if (std::sscanf(buffer, "bench: name=%31s frame_ms=%lf sound_ms=%lf sound_device=%*s failures=%d", name,
-                            &seen.frame, &seen.sound, &failed) == 4 &&
+            if (std::sscanf(buffer, "bench: name=%31s frame_ms=%lf sound_ms=%lf sound_device=%*s failures=%d",
+                            name, &seen.frame, &seen.sound, &failed) == 4 &&
                 std::strcmp(name, which) == 0 && failed == 0)
                 s = seen;
         }
@@ -409,11 +418,12 @@ int startupBench(const Options& o) {
     // it, is reported too, and when both are there.
     const double g = median(game, frame), f = median(floor, frame);
     const double gReady = median(game, ready), fReady = median(floor, ready);
-    std::printf("bench startup: process start to the first frame shown, median of %zu: game %.1f ms, window and "
-                "audio device alone %.1f ms; the sound device open at %.1f and %.1f ms, both ready at %.1f and %.1f "
-                "ms; process start times are in %ld ms steps\n",
-                game.size(), g, f, median(game, sound), median(floor, sound), gReady, fReady,
-                1000 / sysconf(_SC_CLK_TCK));
+    std::printf(
+        "bench startup: process start to the first frame shown, median of %zu: game %.1f ms, window and "
+        "audio device alone %.1f ms; the sound device open at %.1f and %.1f ms, both ready at %.1f and %.1f "
+        "ms; process start times are in %ld ms steps\n",
+        game.size(), g, f, median(game, sound), median(floor, sound), gReady, fReady,
+        1000 / sysconf(_SC_CLK_TCK));
     BenchLine("startup")
         .add("ratio", f > 0 ? g / f : 0.0, 2)
         .add("game_ms", g, 1)
@@ -441,7 +451,8 @@ double wallNow() {
 }  // namespace
 
 int quitBench(const Options& o) {
-    std::string common = " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
+    std::string common =
+        " --seed " + std::to_string(o.seed) + " --audio-buffer " + std::to_string(o.audioBufferFrames);
     if (!o.cacheDir.empty()) common += " --cache-dir '" + o.cacheDir + "'";
     const std::string data = o.dataDir.empty() ? "/tmp/tilefall-quit-" + std::to_string(getpid()) : o.dataDir;
     common += " --data-dir '" + data + "'";
@@ -476,11 +487,13 @@ int quitBench(const Options& o) {
     }
     if (o.dataDir.empty()) std::system(("rm -rf '" + data + "'").c_str());
     std::sort(ms.begin(), ms.end());
-    const double median = ms.empty() ? 0 : ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    const double median = ms.empty()      ? 0
+                          : ms.size() % 2 ? ms[ms.size() / 2]
+                                          : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
     const double worst = ms.empty() ? 0 : ms.back();
     const long long over = std::count_if(ms.begin(), ms.end(), [](double v) { return v >= 300; });
-    std::printf("bench quit: close to process end over %zu runs: median %.1f ms, worst %.1f ms\n", ms.size(), median,
-                worst);
+    std::printf("bench quit: close to process end over %zu runs: median %.1f ms, worst %.1f ms\n", ms.size(),
+                median, worst);
     BenchLine("quit")
         .add("median_ms", median, 1)
         .add("worst_ms", worst, 1)

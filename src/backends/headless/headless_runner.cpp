@@ -8,13 +8,13 @@
 #include "backends/sdl/sdl_backend.h"
 #include "backends/software/png_writer.h"
 #include "backends/software/software_renderer.h"
-#include "platform/net/ads.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/camera.h"
-#include "platform/ui/draw.h"
+#include "platform/core/scene_loader.h"
+#include "platform/net/ads.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene_loader.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/text_cache.h"
 #include "platform/ui/ui.h"
 
@@ -58,7 +58,8 @@ void HeadlessRunner::runFrame(double seconds) {
     mixUpTo(seconds);
 }
 
-void HeadlessRunner::stepWith(double seconds, const std::vector<PointerInput>& pointers, const KeyInput& keys) {
+void HeadlessRunner::stepWith(double seconds, const std::vector<PointerInput>& pointers,
+                              const KeyInput& keys) {
     engine_->frame(seconds, pointers, keys);
     mixUpTo(seconds);
 }
@@ -71,7 +72,8 @@ void HeadlessRunner::mixUpTo(double frameSeconds) {
         otherSeconds_ += frameSeconds;
     if (!options_.mixAudio) return;
     // Keep the mixer level with the frame clock, one device block at a time.
-    const long long target = std::llround((double(fixedFrames_) * kFrameSeconds + otherSeconds_) * kAudioRate);
+    const long long target =
+        std::llround((double(fixedFrames_) * kFrameSeconds + otherSeconds_) * kAudioRate);
     Mixer& m = engine_->mixer();
     while (m.framesMixed() < target) {
         m.mix(block_.data(), Mixer::kBlockFrames);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/net/backend_connection.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/net/backend_connection.h"
 #include "platform/ui/screen.h"
 
 namespace tf {
@@ -68,7 +68,9 @@ public:
     void typeText(const std::string& utf8, bool enter = false);
     void backspace() { keys_.backspace = true; }
     // Keys and window events, as the window would report them: seen in the next frame.
-    void keyDown(const std::string& name, bool repeat = false) { keys_.keyEvents.push_back({name, true, repeat}); }
+    void keyDown(const std::string& name, bool repeat = false) {
+        keys_.keyEvents.push_back({name, true, repeat});
+    }
     void keyUp(const std::string& name) { keys_.keyEvents.push_back({name, false, false}); }
     void loseFocus() { keys_.focusLost = true; }
     void gainFocus() { keys_.focusGained = true; }

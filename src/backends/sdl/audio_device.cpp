@@ -5,10 +5,10 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,7 +57,8 @@ void alsaToTheLog(const char* file, int line, const char* function, int err, con
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     Log::debug(std::string("alsa: ") + (file ? file : "?") + ":" + std::to_string(line) + " (" +
-               (function ? function : "?") + ") " + text + (err ? std::string(": ") + snd_strerror(err) : ""));
+               (function ? function : "?") + ") " + text +
+               (err ? std::string(": ") + snd_strerror(err) : ""));
 }
 
 void sayNoSoundDevice(const std::string& why) {
@@ -132,7 +133,8 @@ AudioDevice::AudioDevice(int rate, int bufferFrames) : state_(std::make_shared<S
             // A driver switch without stopping the subsystem, which is counted on the window's
             // thread; SDL_AudioInit stops the driver that failed first.
             const char* current = SDL_GetCurrentAudioDriver();
-            if (devicesAlive == 1 && !(current && std::strcmp(current, "dummy") == 0) && SDL_AudioInit("dummy") == 0)
+            if (devicesAlive == 1 && !(current && std::strcmp(current, "dummy") == 0) &&
+                SDL_AudioInit("dummy") == 0)
                 device = openDevice(*state, rate, bufferFrames);
         }
         driver.unlock();
@@ -182,7 +184,8 @@ bool AudioDevice::closeWithin(double seconds) {
         state->changed.notify_all();
     }).detach();
     std::unique_lock lock(state_->mutex);
-    if (!state_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return state_->closed; }))
+    if (!state_->changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [&] { return state_->closed; }))
         return false;
     lock.unlock();
     std::lock_guard driver(driverLock);

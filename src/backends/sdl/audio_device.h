@@ -40,8 +40,8 @@ private:
 
     std::shared_ptr<State> state_;  // shared with the opening and closing threads
     std::thread opener_;
-    bool started_ = false;          // SDL's audio subsystem, started here
-    bool closing_ = false;          // closeWithin took over
+    bool started_ = false;  // SDL's audio subsystem, started here
+    bool closing_ = false;  // closeWithin took over
 };
 
 }  // namespace tf::sdl

@@ -11,8 +11,8 @@ struct ScreenLayout;
 namespace tf::sdl {
 
 struct Letterbox {
-    float x = 0, y = 0;  // window position of the canvas' top-left corner
-    float scale = 1;     // window pixels per canvas pixel
+    float x = 0, y = 0;               // window position of the canvas' top-left corner
+    float scale = 1;                  // window pixels per canvas pixel
     float width = 540, height = 960;  // the canvas, canvas pixels
 
     // The canvas of a window this size, and where it goes (platform/screen.h).

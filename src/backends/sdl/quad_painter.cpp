@@ -117,7 +117,8 @@ struct QuadPainter::State {
     }
 
     // Quads as the window shows them; `clipArea` keeps them out of the letterbox bars.
-    void addAll(const std::vector<DrawQuad>& quads, const Letterbox& box, const SDL_Rect& clipArea, double now) {
+    void addAll(const std::vector<DrawQuad>& quads, const Letterbox& box, const SDL_Rect& clipArea,
+                double now) {
         for (const DrawQuad& q : quads) {
             SDL_Texture* texture = white;
             if (q.image) {
@@ -165,7 +166,8 @@ struct QuadPainter::State {
         const Color& bg = list.clearColor;
         SDL_SetRenderDrawColor(renderer, channel(bg.r), channel(bg.g), channel(bg.b), 255);
         SDL_RenderClear(renderer);
-        const Letterbox inside{box.x - float(area.x), box.y - float(area.y), box.scale, box.width, box.height};
+        const Letterbox inside{box.x - float(area.x), box.y - float(area.y), box.scale, box.width,
+                               box.height};
         addAll(list.backdrop, inside, SDL_Rect{0, 0, area.w, area.h}, now);
         SDL_SetRenderTarget(renderer, nullptr);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);

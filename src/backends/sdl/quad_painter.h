@@ -22,8 +22,7 @@ public:
     void paint(const DrawList& list, int outputWidth, int outputHeight, double now);
 
 private:
-    void paintBars(const DrawList& list, const Letterbox& box, int outputWidth, int outputHeight,
-                   double now);
+    void paintBars(const DrawList& list, const Letterbox& box, int outputWidth, int outputHeight, double now);
     struct State;
     std::unique_ptr<State> state_;
 };

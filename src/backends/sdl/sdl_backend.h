@@ -22,8 +22,8 @@ enum class WindowPainting {
 struct SdlOptions {
     // Window size in screen coordinates; 0 x 0 fits the largest 9:16 window on the display.
     int width = 540, height = 960;
-    bool hidden = false;            // opened hidden, to be placed before show()
-    int audioBufferFrames = 256;    // small buffers keep hit sounds close to the touch
+    bool hidden = false;          // opened hidden, to be placed before show()
+    int audioBufferFrames = 256;  // small buffers keep hit sounds close to the touch
     int audioRate = 48000;
     bool vsync = true;
     WindowPainting painting = WindowPainting::Automatic;

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ui/pixel.h"
 #include "backends/software/software_renderer.h"
 #include "platform/core/log.h"
+#include "platform/ui/pixel.h"
 #include "platform/ui/screen.h"
 
 namespace tf::sdl {
@@ -92,7 +92,7 @@ struct SurfacePresenter::State {
         int width = 0, height = 0, pitch = 0;
         std::uint32_t clear = 0;
         QuadMark fill;  // the same picture, tint and place mean the same bars
-    } bars;  // what the surface's bars hold now
+    } bars;             // what the surface's bars hold now
     bool barsPainted = false;
 
     void paintLoop() {
@@ -133,11 +133,13 @@ struct SurfacePresenter::State {
         const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth),
                         float(layout.viewHeight)};
         const BarFill fill = barFill(frame, view, to.width, to.height, layout.scale());
-        const bool same = barsPainted && !to.fresh && bars.pixels == to.pixels && bars.width == to.width && bars.height == to.height &&
-                          bars.pitch == to.pitch && bars.clear == Image::pack(frame.clearColor) &&
+        const bool same = barsPainted && !to.fresh && bars.pixels == to.pixels && bars.width == to.width &&
+                          bars.height == to.height && bars.pitch == to.pitch &&
+                          bars.clear == Image::pack(frame.clearColor) &&
                           bars.fill.sameLook(QuadMark::of(fill.quad));
         if (same) return;
-        bars = {to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), QuadMark::of(fill.quad)};
+        bars = {
+            to.pixels, to.width, to.height, to.pitch, Image::pack(frame.clearColor), QuadMark::of(fill.quad)};
         barsPainted = true;
         if (!barPainter) barPainter = std::make_unique<SoftwareRenderer>();
         barPainter->setTarget(to.width, to.height, 1);  // the bar's quad is in output pixels
@@ -162,8 +164,8 @@ struct SurfacePresenter::State {
         }
         std::unique_lock lock(mutex);
         list = &frame;
-        target = {surface->pixels, surface->pitch, surface->w, surface->h, surface->format->format,
-                  windowChanged || surface != lastSurface};
+        target = {surface->pixels, surface->pitch,          surface->w,
+                  surface->h,      surface->format->format, windowChanged || surface != lastSurface};
         windowChanged = false;
         lastSurface = surface;
         busy = true;

@@ -96,14 +96,15 @@ private:
         std::string id = "SDL_ttf " + std::to_string(ttf->major) + "." + std::to_string(ttf->minor) + "." +
                          std::to_string(ttf->patch) + " FreeType " + std::to_string(ftMajor) + "." +
                          std::to_string(ftMinor) + "." + std::to_string(ftPatch) + " HarfBuzz " +
-                         std::to_string(hbMajor) + "." + std::to_string(hbMinor) + "." + std::to_string(hbPatch);
+                         std::to_string(hbMajor) + "." + std::to_string(hbMinor) + "." +
+                         std::to_string(hbPatch);
         // A font replaced in place (a package update) has another size or time.
         for (const char* file : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
             const std::string path = fontDir() + file;
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0) return {};
-            id += "\n" + path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                  std::to_string(st.st_mtim.tv_nsec);
+            id += "\n" + path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                  "." + std::to_string(st.st_mtim.tv_nsec);
         }
         return id;
     }

@@ -86,7 +86,8 @@ public:
         if (on == fullscreen()) return;
         if (on) notePlace();
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-            Log::error(std::string("window: fullscreen could not be ") + (on ? "entered: " : "left: ") + SDL_GetError());
+            Log::error(std::string("window: fullscreen could not be ") + (on ? "entered: " : "left: ") +
+                       SDL_GetError());
         if (surface_) surface_->windowChanged();
         updateLetterbox();
     }
@@ -182,9 +183,9 @@ private:
     // manager framed the window after SDL looked), the move allows for `frame` itself.
     void placeInside(int x, int y, const WindowFrame& frame) {
         WindowFrame known;
-        const bool sdlKnows = SDL_GetWindowBordersSize(window_, &known.top, &known.left, &known.bottom,
-                                                       &known.right) == 0 &&
-                              known.top + known.left + known.bottom + known.right > 0;
+        const bool sdlKnows =
+            SDL_GetWindowBordersSize(window_, &known.top, &known.left, &known.bottom, &known.right) == 0 &&
+            known.top + known.left + known.bottom + known.right > 0;
         if (sdlKnows)
             SDL_SetWindowPosition(window_, x, y);
         else
@@ -206,7 +207,8 @@ private:
         std::optional<WindowPlace> target;
         if (framed && fitted_ && index < int(areas.size())) {
             const WindowPlace& a = areas[std::size_t(index)];
-            target = firstWindowPlace({a.x + f.left, a.y + f.top, a.w - f.left - f.right, a.h - f.top - f.bottom});
+            target =
+                firstWindowPlace({a.x + f.left, a.y + f.top, a.w - f.left - f.right, a.h - f.top - f.bottom});
         } else if (framed && asked_) {
             target = keepOnDisplays(*asked_, areas, f);
         }
@@ -220,9 +222,9 @@ private:
         } else {
             notePlace();
         }
-        Log::info("window: placed at " + formatWindowPlace(place_) + " in a frame of " + std::to_string(f.top) +
-                  " " + std::to_string(f.left) + " " + std::to_string(f.bottom) + " " + std::to_string(f.right) +
-                  " (top left bottom right)");
+        Log::info("window: placed at " + formatWindowPlace(place_) + " in a frame of " +
+                  std::to_string(f.top) + " " + std::to_string(f.left) + " " + std::to_string(f.bottom) +
+                  " " + std::to_string(f.right) + " (top left bottom right)");
     }
 
     void paint(const DrawList& list) {
@@ -356,8 +358,8 @@ private:
                 const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
                 const float lines = flip * (e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y));
                 if (lines == 0) break;  // a sideways scroll: no list scrolls sideways
-                const Vec2 at = windowToCanvas(windowLetterbox(),
-                                               {float(e.wheel.mouseX), float(e.wheel.mouseY)});
+                const Vec2 at =
+                    windowToCanvas(windowLetterbox(), {float(e.wheel.mouseX), float(e.wheel.mouseY)});
                 keys.wheel.push_back({at, lines});
                 break;
             }
@@ -400,7 +402,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     std::vector<std::string> heldKeys_;
     mutable WindowPlace place_;
-    bool fitted_ = false;  // opened at the size that fits the display, frame not counted yet
+    bool fitted_ = false;               // opened at the size that fits the display, frame not counted yet
     std::optional<WindowPlace> asked_;  // the place asked for before the window was framed
     bool settling_ = false;
     double settleUntil_ = 0;
@@ -490,9 +492,9 @@ std::unique_ptr<Window> createWindowBackend(const SdlOptions& options, std::stri
         const std::vector<WindowPlace> areas = usableAreas();
         at = firstWindowPlace(areas.empty() ? WindowPlace{0, 0, 540, 960} : areas.front());
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.w, at.h,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                              (options.hidden ? SDL_WINDOW_HIDDEN : 0));
+    SDL_Window* window = SDL_CreateWindow(
+        options.title.c_str(), at.x, at.y, at.w, at.h,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : 0));
     if (!window) {
         auto result = fail("no window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -555,7 +557,8 @@ std::shared_ptr<FrameAhead> paintAhead(const DrawList& list, int width, int heig
     // Painted in software only where the window surely paints in software too; anywhere else the
     // GPU paints the frame and this would be work thrown away.
     const WindowPainting painting = paintingAskedFor(WindowPainting::Automatic);
-    const bool software = painting == WindowPainting::Software || (painting == WindowPainting::Automatic && noGpuDevice());
+    const bool software =
+        painting == WindowPainting::Software || (painting == WindowPainting::Automatic && noGpuDevice());
     if (!software || width <= 0 || height <= 0) return nullptr;
     return paintFrameAhead(list, width, height);
 }

@@ -30,7 +30,8 @@ WindowPlace keepOnDisplays(WindowPlace place, const std::vector<WindowPlace>& us
         if (overlap(place, area) > overlap(place, *best)) best = &area;
     // The window's inside must leave room for its frame on the display.
     const WindowPlace d{best->x + frame.left, best->y + frame.top,
-                        std::max(1, best->w - frame.left - frame.right), std::max(1, best->h - frame.top - frame.bottom)};
+                        std::max(1, best->w - frame.left - frame.right),
+                        std::max(1, best->h - frame.top - frame.bottom)};
     place.w = std::clamp(place.w, std::min(kSmallestWidth, d.w), d.w);
     place.h = std::clamp(place.h, std::min(kSmallestHeight, d.h), d.h);
     place.x = std::clamp(place.x, d.x, d.x + d.w - place.w);
@@ -47,7 +48,8 @@ std::optional<WindowPlace> parseWindowPlace(std::string_view text) {
 }
 
 std::string formatWindowPlace(const WindowPlace& p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.w) + " " + std::to_string(p.h);
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.w) + " " +
+           std::to_string(p.h);
 }
 
 }  // namespace tf::sdl

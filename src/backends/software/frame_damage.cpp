@@ -21,13 +21,14 @@ PixelRect PixelRect::intersect(const PixelRect& o) const {
 bool QuadMark::sameLook(const QuadMark& o) const {
     const DrawQuad &a = quad, &b = o.quad;
     return image == o.image && version == o.version && a.sx == b.sx && a.sy == b.sy && a.sw == b.sw &&
-           a.sh == b.sh && a.dx == b.dx && a.dy == b.dy && a.dw == b.dw && a.dh == b.dh && a.tint.r == b.tint.r &&
-           a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a && a.rotation == b.rotation &&
-           a.additive == b.additive && a.clip.x == b.clip.x && a.clip.y == b.clip.y && a.clip.w == b.clip.w &&
-           a.clip.h == b.clip.h;
+           a.sh == b.sh && a.dx == b.dx && a.dy == b.dy && a.dw == b.dw && a.dh == b.dh &&
+           a.tint.r == b.tint.r && a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a &&
+           a.rotation == b.rotation && a.additive == b.additive && a.clip.x == b.clip.x &&
+           a.clip.y == b.clip.y && a.clip.w == b.clip.w && a.clip.h == b.clip.h;
 }
 
-bool FrameDamage::changed(const std::vector<QuadMark>& marks, int width, int height, std::vector<PixelRect>& rects) {
+bool FrameDamage::changed(const std::vector<QuadMark>& marks, int width, int height,
+                          std::vector<PixelRect>& rects) {
     rects.clear();
     const bool known = known_ && width == width_ && height == height_;
     std::swap(last_, before_);
@@ -77,7 +78,8 @@ bool FrameDamage::changed(const std::vector<QuadMark>& marks, int width, int hei
             const int start = cx;
             while (cx < columns && cells_[std::size_t(cy) * columns + cx]) ++cx;
             const int x0 = start * kCell, x1 = std::min(width, cx * kCell);
-            auto same = std::find_if(open.begin(), open.end(), [&](const PixelRect& r) { return r.x0 == x0 && r.x1 == x1; });
+            auto same = std::find_if(open.begin(), open.end(),
+                                     [&](const PixelRect& r) { return r.x0 == x0 && r.x1 == x1; });
             if (same != open.end()) {
                 same->y1 = y1;
                 carried.push_back(*same);

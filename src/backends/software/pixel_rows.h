@@ -139,7 +139,8 @@ TF_AVX2_INLINE __m256i low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_se
 TF_AVX2_INLINE __m256i high(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
 TF_AVX2_INLINE __m256i narrow(__m256i lo, __m256i hi) { return _mm256_packus_epi16(lo, hi); }
 TF_AVX2_INLINE __m256i alphas(__m256i wide) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _MM_SHUFFLE(3, 3, 3, 3));
 }
 TF_AVX2_INLINE __m256i div255(__m256i x) {
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
@@ -168,12 +169,17 @@ TF_AVX2_INLINE __m256i tinted(__m256i s, __m256i lanes) {
 TF_AVX2_INLINE __m256i lerpWide(__m256i p, __m256i q, __m256i f, __m256i nf) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, nf), _mm256_mullo_epi16(q, f)), 8);
 }
-TF_AVX2_INLINE __m256i load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-TF_AVX2_INLINE void store(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+TF_AVX2_INLINE __m256i load(const std::uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+TF_AVX2_INLINE void store(std::uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 // Eight at a time from `i` on, as far as whole groups of eight go; `i` says how far.
 [[gnu::target("avx2")]] inline void lerpRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict p,
-                                            const std::uint32_t* __restrict q, int n, std::uint32_t f, int& i) {
+                                            const std::uint32_t* __restrict q, int n, std::uint32_t f,
+                                            int& i) {
     const __m256i fw = _mm256_set1_epi16(short(f)), nfw = _mm256_set1_epi16(short(256 - f));
     for (; i + 8 <= n; i += 8) {
         const __m256i a = load(p + i), b = load(q + i);
@@ -182,8 +188,9 @@ TF_AVX2_INLINE void store(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(rei
 }
 
 template <class Blend>
-[[gnu::target("avx2")]] inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict src, int n,
-                                             const Tint& tint, int& i) {
+[[gnu::target("avx2")]] inline void blendRow(std::uint32_t* __restrict row,
+                                             const std::uint32_t* __restrict src, int n, const Tint& tint,
+                                             int& i) {
     if (tint.identity) {
         for (; i + 8 <= n; i += 8) store(row + i, Blend::apply8(load(row + i), load(src + i)));
     } else {
@@ -193,31 +200,36 @@ template <class Blend>
 }
 
 [[gnu::target("avx2")]] inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restrict c,
-                                             const std::int32_t* __restrict left, const std::int32_t* __restrict right,
+                                             const std::int32_t* __restrict left,
+                                             const std::int32_t* __restrict right,
                                              const std::uint64_t* __restrict weights, int n, int& i) {
     const __m256i full = _mm256_set1_epi16(256);
     for (; i + 8 <= n; i += 8) {
-        const __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
-                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), 4);
-        const __m256i b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
-                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)), 4);
+        const __m256i a =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), 4);
+        const __m256i b =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(c),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)), 4);
         // Widening takes pixels 0, 1, 4, 5 and 2, 3, 6, 7: their weights likewise.
         const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
         const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4));
-        const __m256i fLow = _mm256_permute2x128_si256(w0, w1, 0x20), fHigh = _mm256_permute2x128_si256(w0, w1, 0x31);
+        const __m256i fLow = _mm256_permute2x128_si256(w0, w1, 0x20),
+                      fHigh = _mm256_permute2x128_si256(w0, w1, 0x31);
         store(out + i, narrow(lerpWide(low(a), low(b), fLow, _mm256_sub_epi16(full, fLow)),
                               lerpWide(high(a), high(b), fHigh, _mm256_sub_epi16(full, fHigh))));
     }
 }
 
-[[gnu::target("avx2")]] inline void premultiplyRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict in,
-                                                   int n, int& i) {
+[[gnu::target("avx2")]] inline void premultiplyRow(std::uint32_t* __restrict out,
+                                                   const std::uint32_t* __restrict in, int n, int& i) {
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
         const __m256i p = load(in + i);
         const __m256i lo = div255(_mm256_mullo_epi16(low(p), alphas(low(p))));
         const __m256i hi = div255(_mm256_mullo_epi16(high(p), alphas(high(p))));
-        store(out + i, _mm256_or_si256(_mm256_andnot_si256(alpha, narrow(lo, hi)), _mm256_and_si256(p, alpha)));
+        store(out + i,
+              _mm256_or_si256(_mm256_andnot_si256(alpha, narrow(lo, hi)), _mm256_and_si256(p, alpha)));
     }
 }
 
@@ -236,7 +248,8 @@ inline void premultiplyRow(std::uint32_t* __restrict out, const std::uint32_t* _
         const __m128i p = simd::load(in + i);
         const __m128i lo = simd::div255(_mm_mullo_epi16(simd::low(p), simd::alphas(simd::low(p))));
         const __m128i hi = simd::div255(_mm_mullo_epi16(simd::high(p), simd::alphas(simd::high(p))));
-        simd::store(out + i, _mm_or_si128(_mm_andnot_si128(alpha, simd::narrow(lo, hi)), _mm_and_si128(p, alpha)));
+        simd::store(out + i,
+                    _mm_or_si128(_mm_andnot_si128(alpha, simd::narrow(lo, hi)), _mm_and_si128(p, alpha)));
     }
 #endif
     for (; i < n; ++i) out[i] = pixel::premultiply(in[i]);
@@ -276,14 +289,15 @@ inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restr
 #if TF_PIXEL_ROWS_SSE2
     const __m128i full = _mm_set1_epi16(256);
     for (; i + 4 <= n; i += 4) {
-        const __m128i a = _mm_setr_epi32(int(c[left[i]]), int(c[left[i + 1]]), int(c[left[i + 2]]),
-                                         int(c[left[i + 3]]));
+        const __m128i a =
+            _mm_setr_epi32(int(c[left[i]]), int(c[left[i + 1]]), int(c[left[i + 2]]), int(c[left[i + 3]]));
         const __m128i b = _mm_setr_epi32(int(c[right[i]]), int(c[right[i + 1]]), int(c[right[i + 2]]),
                                          int(c[right[i + 3]]));
         const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
         const __m128i f1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i + 2));
-        simd::store(out + i, simd::narrow(simd::lerpWide(simd::low(a), simd::low(b), f0, _mm_sub_epi16(full, f0)),
-                                          simd::lerpWide(simd::high(a), simd::high(b), f1, _mm_sub_epi16(full, f1))));
+        simd::store(out + i,
+                    simd::narrow(simd::lerpWide(simd::low(a), simd::low(b), f0, _mm_sub_epi16(full, f0)),
+                                 simd::lerpWide(simd::high(a), simd::high(b), f1, _mm_sub_epi16(full, f1))));
     }
 #endif
     for (; i < n; ++i) out[i] = lerpPixel(c[left[i]], c[right[i]], std::uint32_t(weights[i] & 0xFFFFu));
@@ -293,7 +307,8 @@ inline void lerpEach(std::uint32_t* __restrict out, const std::uint32_t* __restr
 // gives the one-pixel formula (`apply`) and, where it has them, the four- and eight-pixel ones
 // (`apply4`, `apply8`).
 template <class Blend>
-inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict src, int n, const Tint& tint) {
+inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict src, int n,
+                     const Tint& tint) {
     int i = 0;
 #if TF_PIXEL_ROWS_AVX2
     if constexpr (Blend::kFourAtOnce) {
@@ -303,7 +318,8 @@ inline void blendRow(std::uint32_t* __restrict row, const std::uint32_t* __restr
 #if TF_PIXEL_ROWS_SSE2
     if constexpr (Blend::kFourAtOnce) {
         if (tint.identity) {
-            for (; i + 4 <= n; i += 4) simd::store(row + i, Blend::apply4(simd::load(row + i), simd::load(src + i)));
+            for (; i + 4 <= n; i += 4)
+                simd::store(row + i, Blend::apply4(simd::load(row + i), simd::load(src + i)));
         } else {
             const __m128i lanes = simd::tintLanes(tint);
             for (; i + 4 <= n; i += 4)

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "platform/ui/pixel.h"
 #include "backends/software/pixel_rows.h"
 #include "backends/software/texel_taps.h"
+#include "platform/ui/pixel.h"
 
 namespace tf {
 namespace {
@@ -83,7 +83,9 @@ struct OverOpaque {
         return rows::overOpaque(d, s);
     }
 #if TF_PIXEL_ROWS_SSE2
-    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) { return rows::simd::overOpaque(d, s); }
+    [[gnu::always_inline]] static __m128i apply4(__m128i d, __m128i s) {
+        return rows::simd::overOpaque(d, s);
+    }
 #endif
 #if TF_PIXEL_ROWS_AVX2
     TF_AVX2_INLINE static __m256i apply8(__m256i d, __m256i s) { return rows::avx2::overOpaque(d, s); }
@@ -206,8 +208,10 @@ void blitScaled(Image& target, const PixelRect& box, const Texels& tex, double u
             const std::uint32_t* r0 = tex.px + std::size_t(t.row0) * tex.stride;
             const std::uint32_t* r1 = tex.px + std::size_t(t.row1) * tex.stride;
             if (byColumn) {
-                rows::lerpRow(columns.data(), r0 + taps.first, r1 + taps.first, taps.last - taps.first + 1, t.weight);
-                rows::lerpEach(samples.data(), columns.data(), taps.left.data(), taps.right.data(), spread.data(), n);
+                rows::lerpRow(columns.data(), r0 + taps.first, r1 + taps.first, taps.last - taps.first + 1,
+                              t.weight);
+                rows::lerpEach(samples.data(), columns.data(), taps.left.data(), taps.right.data(),
+                               spread.data(), n);
             } else {
                 for (int i = 0; i < n; ++i) {
                     const int x0 = taps.left[std::size_t(i)], x1 = taps.right[std::size_t(i)];
@@ -243,9 +247,10 @@ void blitWidened(Image& target, const PixelRect& box, const WidenedPictures::Wid
     samples.resize(std::size_t(n));
     for (int y = box.y0; y < box.y1; ++y) {
         const RowTap t = rowTap(tex, v0, dv, y);
-        rows::lerpRow(samples.data(), wide.row(t.row0) + (box.x0 - wide.left), wide.row(t.row1) + (box.x0 - wide.left), n,
-                      t.weight);
-        rows::blendRow<Blend>(target.pixels() + std::size_t(y) * target.width() + box.x0, samples.data(), n, tint);
+        rows::lerpRow(samples.data(), wide.row(t.row0) + (box.x0 - wide.left),
+                      wide.row(t.row1) + (box.x0 - wide.left), n, t.weight);
+        rows::blendRow<Blend>(target.pixels() + std::size_t(y) * target.width() + box.x0, samples.data(), n,
+                              tint);
     }
 }
 
@@ -264,9 +269,9 @@ void drawRotated(Image& target, const PixelRect& clip, const DrawQuad& q, float 
     const float ex = std::abs(hw * cs) + std::abs(hh * sn), ey = std::abs(hw * sn) + std::abs(hh * cs);
     auto within = [](float v, int lo, int hi) { return std::clamp(v, float(lo), float(hi)); };
     const PixelRect box{int(std::floor(within(cx - ex, clip.x0, clip.x1))),
-                       int(std::floor(within(cy - ey, clip.y0, clip.y1))),
-                       int(std::ceil(within(cx + ex + 1, clip.x0, clip.x1))),
-                       int(std::ceil(within(cy + ey + 1, clip.y0, clip.y1)))};
+                        int(std::floor(within(cy - ey, clip.y0, clip.y1))),
+                        int(std::ceil(within(cx + ex + 1, clip.x0, clip.x1))),
+                        int(std::ceil(within(cy + ey + 1, clip.y0, clip.y1)))};
     if (box.empty() || hw <= 0 || hh <= 0) return;
     const float su = tex ? q.sw / (2 * hw) : 0, sv = tex ? q.sh / (2 * hh) : 0;
     for (int y = box.y0; y < box.y1; ++y) {
@@ -365,7 +370,8 @@ void SoftwareRenderer::render(const DrawList& list) {
 PixelRect SoftwareRenderer::footprint(const DrawQuad& q) const {
     const float x0 = q.dx * scale_, x1 = (q.dx + q.dw) * scale_;
     const float y0 = q.dy * scale_, y1 = (q.dy + q.dh) * scale_;
-    float left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+    float left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1),
+          bottom = std::max(y0, y1);
     if (isTurned(q.rotation)) {
         const float cx = (left + right) / 2, cy = (top + bottom) / 2;
         const float hw = (right - left) / 2, hh = (bottom - top) / 2;
@@ -390,19 +396,22 @@ ImagePtr SoftwareRenderer::letterboxed(const DrawList& list, const ScreenLayout&
     auto full = std::make_shared<Image>(layout.drawableWidth, layout.drawableHeight);
     std::uint32_t* px = full->pixels();
     std::fill(px, px + std::size_t(full->width()) * full->height(), Image::pack(list.clearColor));
-    const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth), float(layout.viewHeight)};
+    const Rect view{float(layout.viewX), float(layout.viewY), float(layout.viewWidth),
+                    float(layout.viewHeight)};
     const BarFill fill = barFill(list, view, layout.drawableWidth, layout.drawableHeight, layout.scale());
     if (fill.quad.image) {
         // Drawn in output pixels.
         const float scale = scale_;
         scale_ = 1;
-        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u, {0, 0, full->width(), full->height()});
+        drawQuad(fill.quad, *full, a(Image::pack(list.clearColor)) == 255u,
+                 {0, 0, full->width(), full->height()});
         scale_ = scale;
     }
     const Image& frame = *target_;
     const int w = std::min(frame.width(), full->width() - layout.viewX);
     for (int y = 0; y < frame.height() && y + layout.viewY < full->height(); ++y)
-        std::copy(frame.pixels() + std::size_t(y) * frame.width(), frame.pixels() + std::size_t(y) * frame.width() + w,
+        std::copy(frame.pixels() + std::size_t(y) * frame.width(),
+                  frame.pixels() + std::size_t(y) * frame.width() + w,
                   px + std::size_t(y + layout.viewY) * full->width() + layout.viewX);
     full->touch();
     return full;
@@ -423,7 +432,8 @@ const Image& SoftwareRenderer::backdropPicture(const DrawList& list) {
     auto picture = std::make_shared<Image>(target_->width(), target_->height());
     std::fill(picture->pixels(), picture->pixels() + std::size_t(picture->width()) * picture->height(),
               Image::pack(list.clearColor));
-    for (const DrawQuad& quad : list.backdrop) drawQuad(quad, *picture, true, {0, 0, picture->width(), picture->height()});
+    for (const DrawQuad& quad : list.backdrop)
+        drawQuad(quad, *picture, true, {0, 0, picture->width(), picture->height()});
     backdrops_.push_back({list.backdropKey, frame_, std::move(picture)});
     return *backdrops_.back().picture;
 }
@@ -485,7 +495,8 @@ void SoftwareRenderer::forgetUnusedPictures() {
             ++i;
             continue;
         }
-        if (i->second.picture) resampledPixels_ -= std::size_t(i->second.picture->width()) * i->second.picture->height();
+        if (i->second.picture)
+            resampledPixels_ -= std::size_t(i->second.picture->width()) * i->second.picture->height();
         i = resampled_.erase(i);
     }
 }
@@ -506,7 +517,8 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
     const std::size_t pixels = std::size_t(w) * std::size_t(h);
     if (pixels < kResampledPixelsAtLeast || pixels > kResampledPixelsPerPicture) return nullptr;
     auto drop = [&](auto it) {
-        if (it->second.picture) resampledPixels_ -= std::size_t(it->second.picture->width()) * it->second.picture->height();
+        if (it->second.picture)
+            resampledPixels_ -= std::size_t(it->second.picture->width()) * it->second.picture->height();
         return resampled_.erase(it);
     };
     auto it = resampled_.find(key);
@@ -532,7 +544,8 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
     while (resampledPixels_ + size > kResampledPixelsKept) {
         auto oldest = resampled_.end();
         for (auto i = resampled_.begin(); i != resampled_.end(); ++i)
-            if (i->second.picture && i != it && (oldest == resampled_.end() || i->second.lastFrame < oldest->second.lastFrame))
+            if (i->second.picture && i != it &&
+                (oldest == resampled_.end() || i->second.lastFrame < oldest->second.lastFrame))
                 oldest = i;
         if (oldest == resampled_.end()) return nullptr;
         drop(oldest);
@@ -552,8 +565,8 @@ const SoftwareRenderer::Resampled* SoftwareRenderer::resampled(const ResampleKey
 void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTarget, const PixelRect& limit) {
     const int tw = target.width(), th = target.height();
     PixelRect clip{int(std::floor(q.clip.x * scale_ + 0.5f)), int(std::floor(q.clip.y * scale_ + 0.5f)),
-                  int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
-                  int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
+                   int(std::floor((q.clip.x + q.clip.w) * scale_ + 0.5f)),
+                   int(std::floor((q.clip.y + q.clip.h) * scale_ + 0.5f))};
     clip = clip.intersect({0, 0, tw, th});
     const PixelRect quadClip = clip;  // as if the quad were painted whole
     clip = clip.intersect(limit);
@@ -580,7 +593,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
     if (isTurned(q.rotation)) {
         const bool bilinear = sampling_ == Sampling::Bilinear;
         withBlend(q.additive, opaqueTarget, [&](auto blend) {
-            drawRotated<decltype(blend)>(target, clip, q, scale_, img ? &tex : nullptr, solid, tint, bilinear);
+            drawRotated<decltype(blend)>(target, clip, q, scale_, img ? &tex : nullptr, solid, tint,
+                                         bilinear);
         });
         return;
     }
@@ -612,7 +626,8 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
         const bool whole = std::min(q.sx, q.sx + q.sw) == 0 && std::abs(q.sw) == float(img->width()) &&
                            std::min(q.sy, q.sy + q.sh) == 0 && std::abs(q.sh) == float(img->height());
         int times = 0;
-        while (whole && times < 8 && std::min(std::abs(su), std::abs(sv)) >= 2 && std::max(std::abs(su), std::abs(sv)) > 2)
+        while (whole && times < 8 && std::min(std::abs(su), std::abs(sv)) >= 2 &&
+               std::max(std::abs(su), std::abs(sv)) > 2)
             su /= 2, sv /= 2, su0 /= 2, sv0 /= 2, ++times;
         if (times > 0) {
             int w = 0, h = 0;
@@ -628,20 +643,26 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target, bool opaqueTar
         } else if (sampling_ == Sampling::Bilinear) {
             const bool modest = std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) < 1e6f;
             const ResampleKey key{img->id(), img->version(), q.sx, q.sy, q.sw, q.sh, x0, y0, x1, y1, scale_};
-            const int left = int(std::ceil(std::min(x0, x1) - 0.5f)), right = int(std::ceil(std::max(x0, x1) - 0.5f));
-            const int top = int(std::ceil(std::min(y0, y1) - 0.5f)), bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
+            const int left = int(std::ceil(std::min(x0, x1) - 0.5f)),
+                      right = int(std::ceil(std::max(x0, x1) - 0.5f));
+            const int top = int(std::ceil(std::min(y0, y1) - 0.5f)),
+                      bottom = int(std::ceil(std::max(y0, y1) - 0.5f));
             // Part of a quad is drawn where the frame changed around a quad that did not: its resampled
             // picture serves if there is one, but making one for that would cost more than drawing
             // the part.
-            const bool whole = box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
+            const bool whole =
+                box.x0 == span.x0 && box.x1 == span.x1 && box.y0 == span.y0 && box.y1 == span.y1;
             if (const Resampled* cached =
-                    modest ? resampled(key, left, top, right, bottom, &tex, su0, su, sv0, sv, whole) : nullptr) {
+                    modest ? resampled(key, left, top, right, bottom, &tex, su0, su, sv0, sv, whole)
+                           : nullptr) {
                 const Image& pic = *cached->picture;
                 const Texels copy{pic.pixels(), pic.width(), 0, 0, pic.width() - 1, pic.height() - 1};
                 blitUnscaled<Blend>(target, box, copy, -cached->left, -cached->top, 1, 1, tint);
             } else if (const WidenedPictures::Widened* wide =
-                           modest && std::size_t(box.x1 - box.x0) * std::size_t(bottom - top) >= kWidenedPixelsAtLeast
-                               ? widened_.find({img->id(), img->version(), q.sx, q.sw, x0, x1, span.x0, span.x1, tex.minY, tex.maxY},
+                           modest && std::size_t(box.x1 - box.x0) * std::size_t(bottom - top) >=
+                                         kWidenedPixelsAtLeast
+                               ? widened_.find({img->id(), img->version(), q.sx, q.sw, x0, x1, span.x0,
+                                                span.x1, tex.minY, tex.maxY},
                                                tex, su0, su, frame_)
                                : nullptr) {
                 blitWidened<Blend>(target, box, *wide, tex, sv0, sv, tint);

@@ -80,7 +80,8 @@ struct RowTap {
 
 inline RowTap rowTap(const Texels& tex, double v0, double dv, int y) {
     const double v = v0 + dv * (y + 0.5);
-    const auto vf = std::clamp(std::int32_t(std::lround((v - 0.5) * kFixedOne)), tex.minY << 16, tex.maxY << 16);
+    const auto vf =
+        std::clamp(std::int32_t(std::lround((v - 0.5) * kFixedOne)), tex.minY << 16, tex.maxY << 16);
     const int row0 = vf >> 16;
     return {row0, row0 + (row0 < tex.maxY), (std::uint32_t(vf) >> 8) & 255u};
 }

@@ -41,11 +41,13 @@ const WidenedPictures::Widened* WidenedPictures::find(const Key& key, const Texe
     taps_.compute(tex, u0, du, key.left, width);
     if (!taps_.fewColumns(width)) return nullptr;
     spread_.resize(std::size_t(width));
-    for (int i = 0; i < width; ++i) spread_[std::size_t(i)] = rows::spreadWeight(taps_.weight[std::size_t(i)]);
+    for (int i = 0; i < width; ++i)
+        spread_[std::size_t(i)] = rows::spreadWeight(taps_.weight[std::size_t(i)]);
     wide.pixels.resize(size);
     for (int r = key.minY; r <= key.maxY; ++r)
-        rows::lerpEach(wide.pixels.data() + std::size_t(r - key.minY) * width, tex.px + std::size_t(r) * tex.stride,
-                       taps_.left.data(), taps_.right.data(), spread_.data(), width);
+        rows::lerpEach(wide.pixels.data() + std::size_t(r - key.minY) * width,
+                       tex.px + std::size_t(r) * tex.stride, taps_.left.data(), taps_.right.data(),
+                       spread_.data(), width);
     pixels_ += size;
     return &wide;
 }

@@ -21,8 +21,9 @@ public:
         bool operator==(const Key&) const = default;
     };
     struct Widened {
-        int left = 0, width = 0, firstRow = 0;  // target column of the first pixel, texel row of the first row
-        std::vector<std::uint32_t> pixels;      // empty: not made yet, or not worth it
+        int left = 0, width = 0,
+            firstRow = 0;                   // target column of the first pixel, texel row of the first row
+        std::vector<std::uint32_t> pixels;  // empty: not made yet, or not worth it
         std::uint64_t lastFrame = 0;
         bool made = false;  // tried once the quad came back in a later frame
         const std::uint32_t* row(int texelRow) const {

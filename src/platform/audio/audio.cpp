@@ -124,7 +124,8 @@ void Mixer::mix(float* out, int frames) {
             ++i;
         }
         v.pos = pos;
-        if (!v.started && onVoiceStart_) onVoiceStart_({v.params.get(), v.clip.get(), framesMixed_, v.oneShot, v.loop});
+        if (!v.started && onVoiceStart_)
+            onVoiceStart_({v.params.get(), v.clip.get(), framesMixed_, v.oneShot, v.loop});
         v.started = true;
         if (ended) v.clip = nullptr;
     }

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/image.h"
-#include "platform/core/math.h"
 
 namespace tf {
 
@@ -39,10 +39,10 @@ struct KeyInput {
     std::string text;  // UTF-8 typed since the last frame, for the focused text input
     bool backspace = false;
     bool enter = false;
-    bool focusLost = false;    // the window lost focus since the last frame (a quiet moment)
-    bool focusGained = false;  // it got focus back
-    bool minimised = false;    // the window was minimised
-    bool restored = false;     // it came back from being minimised
+    bool focusLost = false;           // the window lost focus since the last frame (a quiet moment)
+    bool focusGained = false;         // it got focus back
+    bool minimised = false;           // the window was minimised
+    bool restored = false;            // it came back from being minimised
     std::vector<KeyEvent> keyEvents;  // in the order they happened
     std::vector<WheelInput> wheel;
     std::vector<std::string> droppedFiles;  // paths of files dropped on the window

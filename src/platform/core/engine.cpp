@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/net/ads.h"
 #include "platform/audio/audio.h"
-#include "platform/ui/draw.h"
 #include "platform/core/frame_stand_in.h"
 #include "platform/core/frame_watcher.h"
+#include "platform/core/scene_loader.h"
 #include "platform/input/input.h"
+#include "platform/net/ads.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
-#include "platform/core/scene_loader.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_cache.h"
 
@@ -68,7 +68,9 @@ InProcessTransportFactory& inProcessTransport() {
 }
 }  // namespace
 
-void Engine::setInProcessTransport(InProcessTransportFactory factory) { inProcessTransport() = std::move(factory); }
+void Engine::setInProcessTransport(InProcessTransportFactory factory) {
+    inProcessTransport() = std::move(factory);
+}
 
 std::unique_ptr<BackendClient> Engine::connectBackend() const {
     return tf::connectBackend(backendConnection_, inProcessTransport());

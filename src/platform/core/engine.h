@@ -9,10 +9,10 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/frame_stand_in.h"
-#include "platform/net/backend_connection.h"
-#include "platform/ui/draw_list.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/net/backend_connection.h"
+#include "platform/ui/draw_list.h"
 
 namespace tf {
 

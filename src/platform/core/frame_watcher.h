@@ -14,8 +14,8 @@ class FrameWatcher {
 public:
     virtual ~FrameWatcher() = default;
     virtual void sceneBuilding(Engine& engine, int buildIndex) = 0;
-    virtual void frameInput(Engine& engine, double realDeltaSeconds, const std::vector<PointerInput>& pointers,
-                            const KeyInput& keys) = 0;
+    virtual void frameInput(Engine& engine, double realDeltaSeconds,
+                            const std::vector<PointerInput>& pointers, const KeyInput& keys) = 0;
 };
 
 }  // namespace tf

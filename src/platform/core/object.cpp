@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 
 namespace tf {
 

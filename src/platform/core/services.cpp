@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "platform/store/device_identity.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
+#include "platform/store/device_identity.h"
 
 namespace tf {
 
@@ -60,8 +60,10 @@ const DeviceIdentity& Device::identity(Prefs& store) {
     if (auto it = known.find(dir); it != known.end()) return it->second;
     DeviceIdentity made = keepDeviceIdentity(dir, store);
     if (made.id.empty())
-        Log::error("The leaderboard stays offline this launch, and nothing is sent to it: no device identifier "
-                   "can be kept (" + made.problem + ")");
+        Log::error(
+            "The leaderboard stays offline this launch, and nothing is sent to it: no device identifier "
+            "can be kept (" +
+            made.problem + ")");
     return known.emplace(dir, std::move(made)).first->second;
 }
 

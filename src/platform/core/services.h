@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/store/device_identity.h"
 #include "platform/core/engine.h"
-#include "platform/store/prefs.h"
 #include "platform/core/scene_loader.h"
+#include "platform/store/device_identity.h"
+#include "platform/store/prefs.h"
 
 namespace tf {
 

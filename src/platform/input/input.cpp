@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/ui/camera.h"
-#include "platform/ui/draw.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/ui.h"
 
 namespace tf {

@@ -18,7 +18,7 @@ struct PointerEvent {
     Vec2 canvasPos;  // canvas pixels, y down
     Vec2 uiPos;      // canvas pixels, y up (the UI's layout space)
     Vec2 worldPos;
-    Vec2 delta;  // canvas pixels moved since the last event, y up
+    Vec2 delta;             // canvas pixels moved since the last event, y up
     float scrollLines = 0;  // the mouse wheel's turn; > 0 scrolls up (towards the first rows)
 };
 

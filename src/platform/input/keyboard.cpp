@@ -2,11 +2,11 @@
 
 #include <cctype>
 
-#include "platform/net/ads.h"
-#include "platform/ui/camera.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/net/ads.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
 
 namespace tf {
 

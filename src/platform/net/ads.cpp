@@ -6,11 +6,11 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/backend.h"
-#include "platform/net/backend_client.h"
-#include "platform/ui/draw.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/net/backend_client.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/ui.h"
 #include "wire/backend_wire.h"
 
@@ -167,9 +167,10 @@ void AdService::requestLoad(BannerView& banner) {
     if (!client) return;  // no banner; the space stays empty
     ++fetches_;
     const std::uint64_t id = banner.id_, fetch = banner.fetch_;
-    client->get(std::string(wire::kAdvertPathPrefix) + banner.unitId_, [this, id, fetch](const BackendAnswer& a) {
-        answered(id, fetch, true, a.status, a.body, a.problem);
-    });
+    client->get(std::string(wire::kAdvertPathPrefix) + banner.unitId_,
+                [this, id, fetch](const BackendAnswer& a) {
+                    answered(id, fetch, true, a.status, a.body, a.problem);
+                });
 }
 
 void AdService::requestLoad(InterstitialAd& ad) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/ui/draw_list.h"
 #include "platform/core/event.h"
+#include "platform/ui/draw_list.h"
 
 namespace tf {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/net/backend_transports.h"
 #include "platform/core/paths.h"
+#include "platform/net/backend_transports.h"
 
 namespace tf {
 

@@ -1,7 +1,8 @@
 #include "platform/net/game_backend.h"
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
 #include "wire/backend_wire.h"
@@ -161,7 +162,8 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
-std::optional<std::string> stateOf(const wire::ScoreState& a, const std::function<void(const SongScoreState&)>& done) {
+std::optional<std::string> stateOf(const wire::ScoreState& a,
+                                   const std::function<void(const SongScoreState&)>& done) {
     if (a.state != "pending" && a.state != "accepted" && a.state != "refused")
         return "about a score has a state it does not know";
     if (done) done(SongScoreState{a.id, a.state, a.reason.value_or("")});
@@ -175,25 +177,26 @@ std::string scoreMisread(const wire::FieldError& e) {
 
 void GameBackend::SendSongScore(const std::string& song, const std::string& mode, long long score,
                                 const std::string& replayFile,
-                                std::function<void(const SongScoreState&)> onResult, BackendErrorHandler onError) {
+                                std::function<void(const SongScoreState&)> onResult,
+                                BackendErrorHandler onError) {
     call<wire::ScoreState>(
-        "POST", std::string(wire::kScoresPath), written(wire::ScoreRequest{song, mode, score, base64(replayFile)}),
-        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); }, scoreMisread,
-        std::move(onError));
+        "POST", std::string(wire::kScoresPath),
+        written(wire::ScoreRequest{song, mode, score, base64(replayFile)}),
+        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); },
+        scoreMisread, std::move(onError));
 }
 
 void GameBackend::GetSongScore(const std::string& id, std::function<void(const SongScoreState&)> onResult,
                                BackendErrorHandler onError) {
     call<wire::ScoreState>(
         "GET", wire::scoreTarget(id), "",
-        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); }, scoreMisread,
-        std::move(onError));
+        [onResult = std::move(onResult)](const wire::ScoreState& a) { return stateOf(a, onResult); },
+        scoreMisread, std::move(onError));
 }
 
-void GameBackend::GetSongLeaderboardAroundPlayer(const std::string& song, const std::string& mode,
-                                                 int maxResultsCount,
-                                                 std::function<void(const std::vector<SongBoardEntry>&)> onResult,
-                                                 BackendErrorHandler onError) {
+void GameBackend::GetSongLeaderboardAroundPlayer(
+    const std::string& song, const std::string& mode, int maxResultsCount,
+    std::function<void(const std::vector<SongBoardEntry>&)> onResult, BackendErrorHandler onError) {
     call<wire::SongBoardAnswer>(
         "GET", wire::songLeaderboardAroundTarget(song, mode, maxResultsCount), "",
         [onResult = std::move(onResult)](const wire::SongBoardAnswer& a) -> std::optional<std::string> {

@@ -75,13 +75,13 @@ struct GameBackend {
     // `mode` "classic" or "song"; `replayFile` the bytes of the replay file that earned the score.
     static void SendSongScore(const std::string& song, const std::string& mode, long long score,
                               const std::string& replayFile,
-                              std::function<void(const SongScoreState&)> onResult, BackendErrorHandler onError);
+                              std::function<void(const SongScoreState&)> onResult,
+                              BackendErrorHandler onError);
     static void GetSongScore(const std::string& id, std::function<void(const SongScoreState&)> onResult,
                              BackendErrorHandler onError);
-    static void GetSongLeaderboardAroundPlayer(const std::string& song, const std::string& mode,
-                                               int maxResultsCount,
-                                               std::function<void(const std::vector<SongBoardEntry>&)> onResult,
-                                               BackendErrorHandler onError);
+    static void GetSongLeaderboardAroundPlayer(
+        const std::string& song, const std::string& mode, int maxResultsCount,
+        std::function<void(const std::vector<SongBoardEntry>&)> onResult, BackendErrorHandler onError);
 };
 
 }  // namespace tf

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "platform/store/atomic_file.h"
 #include "platform/core/log.h"
+#include "platform/store/atomic_file.h"
 #include "platform/store/prefs.h"
 #include "platform/store/prefs_aside.h"
 
@@ -103,8 +103,10 @@ Found readIdentifierFile(const std::filesystem::path& file) {
     std::string id = bytes;
     if (!id.empty() && id.back() == '\n') id.pop_back();
     if (!usableIdentifier(id))
-        return {Kind::Damaged, {},
-                bytes.empty() ? "it is empty" : "it holds " + std::to_string(bytes.size()) + " bytes that are no identifier"};
+        return {Kind::Damaged,
+                {},
+                bytes.empty() ? "it is empty"
+                              : "it holds " + std::to_string(bytes.size()) + " bytes that are no identifier"};
     // Kept by an older build with the default mode. Through the descriptor, so the mode changed is
     // that of the file read; a file with other names elsewhere is not ours to change.
     if ((st.st_mode & 07777) != 0600 && st.st_nlink == 1) ::fchmod(fd.get(), 0600);
@@ -127,8 +129,7 @@ std::string writeIdentifierFile(const std::filesystem::path& folder, const std::
     const std::filesystem::path temp = temporaryNameFor(file);
     const std::string line = id + "\n";
     {
-        const Descriptor fd(
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0) {
             problem = std::string("cannot write in ") + folder.string() + ": " + std::strerror(errno);
             return {};
@@ -151,7 +152,8 @@ std::string writeIdentifierFile(const std::filesystem::path& folder, const std::
     // Whatever is under the name now is what the next launch will find.
     const Found now = readIdentifierFile(file);
     if (now.kind != Found::Kind::Good) {
-        problem = file.string() + " does not keep what was written" + (now.reason.empty() ? "" : " (" + now.reason + ")");
+        problem = file.string() + " does not keep what was written" +
+                  (now.reason.empty() ? "" : " (" + now.reason + ")");
         return {};
     }
     return now.id;
@@ -169,23 +171,25 @@ DeviceIdentity keepDeviceIdentity(const std::filesystem::path& folder, Prefs& st
 
     Found found = readIdentifierFile(file);
     switch (found.kind) {
-    case Found::Kind::Good:
-        if (!copy.empty() && copy != found.id)
-            Log::error(file.string() + " holds another identifier than the preference store's copy; the file's " +
-                       "is used, so the leaderboard may see another player");
-        if (copy != found.id) store.setString(kDeviceIdentifierCopyKey, found.id);
-        return {found.id, {}};
-    case Found::Kind::Unkeepable:
-        return offline(file.string() + ": " + found.reason);
-    case Found::Kind::Damaged:
-    case Found::Kind::Missing:
-        break;
+        case Found::Kind::Good:
+            if (!copy.empty() && copy != found.id)
+                Log::error(file.string() +
+                           " holds another identifier than the preference store's copy; the file's " +
+                           "is used, so the leaderboard may see another player");
+            if (copy != found.id) store.setString(kDeviceIdentifierCopyKey, found.id);
+            return {found.id, {}};
+        case Found::Kind::Unkeepable:
+            return offline(file.string() + ": " + found.reason);
+        case Found::Kind::Damaged:
+        case Found::Kind::Missing:
+            break;
     }
 
     std::string mended;  // what the log says was done, for a file that was there or a copy that was used
     if (found.kind == Found::Kind::Damaged) {
         const AsideResult aside = movePrefsFileAside(file, std::time(nullptr));
-        if (!aside.moved) return offline(file.string() + " is damaged (" + found.reason + ") and " + aside.error);
+        if (!aside.moved)
+            return offline(file.string() + " is damaged (" + found.reason + ") and " + aside.error);
         mended = file.string() + " was damaged (" + found.reason + "); kept it as " + aside.newPath.string();
     } else if (!copy.empty()) {
         mended = file.string() + " was missing";

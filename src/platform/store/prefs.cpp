@@ -28,8 +28,7 @@ std::string shortFileProblem(const std::filesystem::path& file) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size >= kHeaderBytes) return {};
-    if (size > 0)
-        return "the file holds " + std::to_string(size) + " bytes, fewer than a database header";
+    if (size > 0) return "the file holds " + std::to_string(size) + " bytes, fewer than a database header";
     const std::uintmax_t journal = std::filesystem::file_size(file.string() + "-wal", ec);
     if (ec || journal == 0) {
         if (size == 0)
@@ -100,7 +99,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
             createdByTheCheck.push_back(companion);
     }
     PrefsDatabase::Opened opened = PrefsDatabase::openFile(file);
-    if (opened.outcome == PrefsDatabase::Outcome::Damaged || opened.outcome == PrefsDatabase::Outcome::ReadOnly) {
+    if (opened.outcome == PrefsDatabase::Outcome::Damaged ||
+        opened.outcome == PrefsDatabase::Outcome::ReadOnly) {
         for (const auto& companion : createdByTheCheck) {
             std::error_code ec;
             std::filesystem::remove(companion, ec);
@@ -131,7 +131,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& given) {
                         std::filesystem::rename(moved, file.string() + suffix, ec);
                 }
                 opened.outcome = PrefsDatabase::Outcome::Unusable;
-                opened.reason = "a fresh file does not take the values of the damaged one, which is back in place";
+                opened.reason =
+                    "a fresh file does not take the values of the damaged one, which is back in place";
             }
         }
         opened.rows = std::move(found);

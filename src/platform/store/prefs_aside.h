@@ -15,8 +15,8 @@ struct AsideResult {
 
 // Renames `file` to "<name>.damaged-YYYYMMDD-HHMMSS" in the same folder (local time of `now`), adding
 // "-2", "-3"... when that name is taken; never replaces an existing file. Its SQLite companions
-// ("-wal", "-shm", "-journal") move along under the same new name: a journal left beside a fresh file would be
-// replayed into it.
+// ("-wal", "-shm", "-journal") move along under the same new name: a journal left beside a fresh file would
+// be replayed into it.
 AsideResult movePrefsFileAside(const std::filesystem::path& file, std::time_t now);
 
 }  // namespace tf

@@ -130,8 +130,9 @@ void PrefsWriter::commit(Unit& unit) {
     db_->truncateJournal();
     if (db_->writeAll(unit.entries, unit.eraseAllFirst)) {
         if (!cramped_)
-            note(false, "Preference store: the disk is nearly full; the journal is cut to make room "
-                        "whenever a write needs it");
+            note(false,
+                 "Preference store: the disk is nearly full; the journal is cut to make room "
+                 "whenever a write needs it");
         cramped_ = true;
         return;
     }

@@ -2,8 +2,8 @@
 // The main camera: orthographic, centred on the origin, showing `orthographicSize` world units
 // above and below the centre. The height it shows never changes; its width follows the screen's
 // shape (5.625 units at 9:16, 4.6 on a 1080 x 2340 phone, 7.5 at 3:4).
-#include "platform/ui/draw_list.h"
 #include "platform/core/math.h"
+#include "platform/ui/draw_list.h"
 #include "platform/ui/screen.h"
 
 namespace tf {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/camera.h"
 #include "platform/core/scene.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text_cache.h"
 #include "platform/ui/ui.h"
@@ -237,9 +237,7 @@ std::uint64_t backdropKeyOf(Color clear, const std::vector<DrawQuad>& layers) {
         h ^= h >> 29;
     };
     auto mixFloat = [&](float f) { mix(std::bit_cast<std::uint32_t>(f)); };
-    auto mixColour = [&](Color c) {
-        mixFloat(c.r), mixFloat(c.g), mixFloat(c.b), mixFloat(c.a);
-    };
+    auto mixColour = [&](Color c) { mixFloat(c.r), mixFloat(c.g), mixFloat(c.b), mixFloat(c.a); };
     mixColour(clear);
     mixFloat(canvasWidth()), mixFloat(canvasHeight());
     for (const DrawQuad& q : layers) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/image.h"
 #include "platform/core/math.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 
 namespace tf {

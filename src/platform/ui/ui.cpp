@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/camera.h"
-#include "platform/input/input.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/ui/camera.h"
 
 namespace tf::ui {
 

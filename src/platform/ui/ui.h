@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/core/event.h"
-#include "platform/ui/image.h"
 #include "platform/core/object.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 struct PointerEvent;

@@ -2,8 +2,8 @@
 
 #include "art/catalog.h"
 #include "online/playfab_manager.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/widgets.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf {
 

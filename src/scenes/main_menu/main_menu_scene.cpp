@@ -1,11 +1,11 @@
 // Scene 0, the main menu: the logo, the two ways to play, the balances with the balance button,
 // the leaderboard, the first-launch tutorial and the loading screen.
-#include "build_options.h"
 #include "art/catalog.h"
 #include "art/palette.h"
+#include "build_options.h"
 #include "platform/core/services.h"
-#include "progress/balance.h"
 #include "progress/back_key.h"
+#include "progress/balance.h"
 #include "progress/column_keys_hint.h"
 #include "progress/keys.h"
 #include "progress/quit_controller.h"
@@ -14,7 +14,6 @@
 #include "progress/toast.h"
 #include "progress/tutorial_controls.h"
 #include "scenes/main_menu/main_menu_online.h"
-#include "build_options.h"
 #include "scenes/shared/scenes.h"
 #include "scenes/shared/settings_parts.h"
 #include "scenes/shared/widgets.h"
@@ -54,7 +53,8 @@ GameObject& tutorialPanel(Scene& scene, GameObject* canvas) {
     ui::Text* last = nullptr;
     for (const char* line : lines) {
         if (*line)
-            last = &widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24, Color::hex(0xDCE6FF));
+            last = &widgets::text(scene, &box, "Line", kCentre, {0, y}, {420, 34}, line, 24,
+                                  Color::hex(0xDCE6FF));
         y -= *line ? 34 : 18;
     }
     // The last line names the column keys as they are bound now.
@@ -106,8 +106,8 @@ void buildMainMenuScene(Scene& scene) {
     if constexpr (kDeveloperTools)
         hack = &widgets::button(scene, &canvas, "Balance Button", {1, 1}, {-120, -46}, {52, 52}, "",
                                 "ui.button.grey", "wrench.icon");
-    ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46}, {64, 64},
-                                                 "", "ui.button.cyan", "settings.icon");
+    ui::Button& settingsButton = widgets::button(scene, &canvas, "Settings Button", {1, 1}, {-52, -46},
+                                                 {64, 64}, "", "ui.button.cyan", "settings.icon");
 
     auto& logo = widgets::image(scene, &canvas, "Logo", kTop, {0, -250}, {460, 250}, "ui.logo");
     logo.preserveAspect = true;
@@ -126,8 +126,8 @@ void buildMainMenuScene(Scene& scene) {
     ui::Button& melody = widgets::button(scene, &canvas, "Melody Button", kCentre, {0, -240}, {400, 116},
                                          "MELODY MAKER", "ui.button.cyan", "instrument.0");
     melody.onClick.bind(&controller, &SceneController::OnClickNoteMakingScene);
-    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30}, "Write a melody, then play it",
-                  22, Color::hex(0xBFE9FF));
+    widgets::text(scene, &canvas, "Melody Hint", kCentre, {0, -318}, {420, 30},
+                  "Write a melody, then play it", 22, Color::hex(0xBFE9FF));
 
     auto& balances = canvas.add<MainMenuBalances>();
     balances.gold = &gold;
@@ -144,7 +144,8 @@ void buildMainMenuScene(Scene& scene) {
     // The balances on screen stay as they are until the next scene: say what the button did.
     Toast& notice = widgets::toast(scene, &settingsCanvas);
     if (hack)
-        hack->onClick.bind(&notice, &Toast::Show, std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
+        hack->onClick.bind(&notice, &Toast::Show,
+                           std::string("Test balances: 10,000,000 gold and 10,000 diamonds"));
 
     GameObject& quitCanvas = widgets::overlayCanvas(scene, "Quit Canvas", 30);
     quitPanel(scene, &quitCanvas);

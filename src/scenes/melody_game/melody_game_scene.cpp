@@ -8,8 +8,8 @@
 #include "melody/slider_controller.h"
 #include "platform/ui/ui.h"
 #include "progress/loading_controller.h"
-#include "scenes/shared/game_scene_core.h"
 #include "scenes/melody_game/melody_game_parts.h"
+#include "scenes/shared/game_scene_core.h"
 #include "scenes/shared/scenes.h"
 #include "scenes/shared/widgets.h"
 #include "songgame/ready_music_game_controller.h"
@@ -59,7 +59,8 @@ void buildMelodyGameScene(Scene& scene, bool scored) {
                                    int(kMelodyMenuScene));
         panels.home->onClick.bind(&over, &GameoverController::OnClickHomeButton);
     }
-    ResumeCountIn& countIn = game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
+    ResumeCountIn& countIn =
+        game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
     // The scored game ends at the first note that gets away: it gives the player the count-in
     // before the first one falls. The free game costs nothing and starts at once.
     if (scored) scene.create("Start Count In").add<CountInAtStart>().countIn = &countIn;

@@ -16,12 +16,12 @@
 #include "platform/ui/ui.h"
 #include "progress/balance.h"
 #include "progress/loading_controller.h"
-#include "scenes/shared/advert_parts.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/melody_menu/melody_menu_parts.h"
+#include "scenes/shared/advert_parts.h"
 #include "scenes/shared/melody_parts.h"
 #include "scenes/shared/scenes.h"
 #include "scenes/shared/widgets.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf {
 
@@ -117,8 +117,8 @@ void instrumentCard(Scene& scene, GameObject& panel, const Controllers& c, int i
     widgets::image(scene, &lock, "Currency", kCentre, {4, 6}, {38, 38}, gold ? "coin" : "diamond")
         .preserveAspect = true;
     // The price label is a child of the lock cover: owning the instrument hides both.
-    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, balanceText(in.price),
-                                32, kGoldText, true);
+    auto& price = widgets::text(scene, &lock, "Price", kCentre, {74, 6}, {96, 44}, balanceText(in.price), 32,
+                                kGoldText, true);
     price.align = ui::Text::Align::Left;
     c.menu->ensturmanTexts.push_back(&price);
     // On the cover, and gone with it: an advert lends the instrument for one melody.
@@ -237,8 +237,8 @@ NotePanel buildNotePanel(Scene& scene, GameObject& canvas, const Controllers& c)
 
     auto& del = actionButton(scene, panel, "Delete Button", -189, "trash", "ui.button.grey", "DELETE");
     del.onClick.bind(c.composer, &NotesMenuSpawnControls::DeleteNote);
-    np.myMelodies =
-        &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan", "MY MELODIES");
+    np.myMelodies = &actionButton(scene, panel, "My Melodies Button", -63, "restart.icon", "ui.button.cyan",
+                                  "MY MELODIES");
     np.songbook =
         &actionButton(scene, panel, "Songbook Button", 63, "music.note", "ui.button.cyan", "SONGBOOK");
     auto& save = actionButton(scene, panel, "Save Button", 189, "save", "ui.button.gold", "SAVE & PLAY");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "online/ads_window.h"
-#include "platform/net/ads.h"
 #include "platform/core/scene.h"
+#include "platform/net/ads.h"
 #include "platform/ui/ui.h"
 
 namespace tf::advert_parts {

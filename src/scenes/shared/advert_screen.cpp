@@ -8,10 +8,10 @@
 #include "platform/net/ads.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/ui.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/melody_parts.h"
 #include "scenes/shared/widgets.h"
 #include "songmenu/music_button_table.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf {
 
@@ -86,7 +86,8 @@ void picture(Scene& scene, GameObject& frame, const ads::Creative& c, Vec2 size)
         widgets::fill(scene, f, "Scenery", "bg.song." + std::to_string(theme), Color::white());
         widgets::image(scene, f, "Long Tile", {0.5f, 0.5f}, {0, 0}, {110, size.y * 0.8f},
                        "tile.long.fill." + std::to_string(theme));
-        widgets::image(scene, f, "Diamond", {0.5f, 0.5f}, {size.x / 2 - 60, size.y / 2 - 60}, {70, 70}, "diamond")
+        widgets::image(scene, f, "Diamond", {0.5f, 0.5f}, {size.x / 2 - 60, size.y / 2 - 60}, {70, 70},
+                       "diamond")
             .preserveAspect = true;
     } else {
         widgets::fill(scene, f, "Scenery", "ui.bg.melody", Color::white());

@@ -25,7 +25,8 @@ void columnLines(Scene& scene, int sortingOrder, float opacity, GameObject* pare
     for (int i = 1; i < kColumns; ++i) {
         GameObject& line = scene.create("Column Line " + std::to_string(i), parent);
         line.transform.localPosition = {-kFieldWidth / 2 + kColumnWidth * float(i), 0};
-        auto& sprite = worldSprite(line, "field.column.line", sortingOrder, {0.08f, 2 * Camera::orthographicSize});
+        auto& sprite =
+            worldSprite(line, "field.column.line", sortingOrder, {0.08f, 2 * Camera::orthographicSize});
         sprite.color = Color{1, 1, 1, opacity};
         sprite.backdropLayer = true;
     }

@@ -4,8 +4,8 @@
 // across the width of any other screen.
 #include <string_view>
 
-#include "platform/ui/image.h"
 #include "platform/core/scene.h"
+#include "platform/ui/image.h"
 
 namespace tf {
 class SpriteRenderer;

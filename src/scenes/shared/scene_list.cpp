@@ -1,8 +1,8 @@
 #include "platform/core/scene_loader.h"
 #include "platform/core/services.h"
 #include "progress/sound_manager.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/scenes.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf {
 

@@ -23,8 +23,8 @@ const Color kHintText = Color::hex(0x93A4C8);
 const Color kSectionText = Color::hex(0xFFE08A);
 
 void section(Scene& scene, GameObject& box, std::string name, float y, std::string caption) {
-    auto& t = widgets::text(scene, &box, std::move(name), kTop, {0, y}, {kRowWidth, 30}, std::move(caption), 20,
-                            kSectionText, true);
+    auto& t = widgets::text(scene, &box, std::move(name), kTop, {0, y}, {kRowWidth, 30}, std::move(caption),
+                            20, kSectionText, true);
     t.align = ui::Text::Align::Left;
 }
 
@@ -62,8 +62,8 @@ VolumeRow volumeRow(Scene& scene, GameObject& box, std::string name, float y, st
     slider.wholeNumbers = true;
     slider.fillRect = fill.gameObject().get<ui::RectTransform>();
     slider.handleRect = handle.gameObject().get<ui::RectTransform>();
-    auto& value = widgets::text(scene, &r, "Value", {1, 0.5f}, {-34, 0}, {68, 34}, "100%", 22,
-                                Color::white(), true);
+    auto& value =
+        widgets::text(scene, &r, "Value", {1, 0.5f}, {-34, 0}, {68, 34}, "100%", 22, Color::white(), true);
     value.align = ui::Text::Align::Right;
     return {&slider, &value};
 }
@@ -93,8 +93,8 @@ void columnKeys(Scene& scene, GameObject& box, SettingsPanel& c, float y) {
         rim.raycastTarget = false;
         rim.gameObject().setActive(false);
         c.keyWaiting[std::size_t(i)] = &rim.gameObject();
-        auto& key = widgets::button(scene, &box, "Column Key " + n, kTop, {x, y}, {88, 80}, "D",
-                                    "ui.button.grey");
+        auto& key =
+            widgets::button(scene, &box, "Column Key " + n, kTop, {x, y}, {88, 80}, "D", "ui.button.grey");
         key.onClick.bind(&c, &SettingsPanel::OnClickBindColumn, i);
         c.keyLabels[std::size_t(i)] = widgets::buttonLabel(key);
         widgets::text(scene, &box, "Column Caption " + n, kTop, {x, y - 56}, {96, 24}, "COLUMN " + n, 15,
@@ -107,14 +107,17 @@ void columnKeys(Scene& scene, GameObject& box, SettingsPanel& c, float y) {
 ui::Button& audioOffsetRow(Scene& scene, GameObject& box, SettingsPanel& c, float y) {
     GameObject& r = row(scene, box, "Audio Offset Row", y);
     caption(scene, r, "AUDIO OFFSET", "How late you hear it", 220);
-    auto& less = widgets::button(scene, &r, "Audio Offset Less", {1, 0.5f}, {-190, 0}, {44, 44}, "-", "ui.button.grey");
+    auto& less = widgets::button(scene, &r, "Audio Offset Less", {1, 0.5f}, {-190, 0}, {44, 44}, "-",
+                                 "ui.button.grey");
     less.onClick.bind(&c, &SettingsPanel::OnAudioOffsetStep, -10);
     auto& value = widgets::text(scene, &r, "Audio Offset Value", {1, 0.5f}, {-130, 0}, {76, 30}, "0 MS", 19,
                                 Color::white(), true);
     c.audioOffsetValue = &value;
-    auto& more = widgets::button(scene, &r, "Audio Offset More", {1, 0.5f}, {-70, 0}, {44, 44}, "+", "ui.button.grey");
+    auto& more =
+        widgets::button(scene, &r, "Audio Offset More", {1, 0.5f}, {-70, 0}, {44, 44}, "+", "ui.button.grey");
     more.onClick.bind(&c, &SettingsPanel::OnAudioOffsetStep, 10);
-    return widgets::button(scene, &r, "Audio Offset Tap", {1, 0.5f}, {-22, 0}, {44, 44}, "TAP", "ui.button.cyan");
+    return widgets::button(scene, &r, "Audio Offset Tap", {1, 0.5f}, {-22, 0}, {44, 44}, "TAP",
+                           "ui.button.cyan");
 }
 
 // The tap-along, over the settings: a pad to tap with the clicks, what it has heard so far, DONE.
@@ -125,11 +128,12 @@ void calibrationPanel(Scene& scene, GameObject* canvas, SettingsPanel& c, ui::Bu
     calibration.panel = &panel;
     calibration.settings = &c;
     calibration.clicks = &panel.add<AudioSource>();
-    widgets::text(scene, &box, "Audio Offset Help", kTop, {0, -96}, {400, 28}, "Tap the pad on every click", 21,
-                  kSoftText);
+    widgets::text(scene, &box, "Audio Offset Help", kTop, {0, -96}, {400, 28}, "Tap the pad on every click",
+                  21, kSoftText);
     calibration.progress = &widgets::text(scene, &box, "Audio Offset Progress", kTop, {0, -136}, {400, 32},
                                           "TAP WITH THE CLICKS", 24, kSectionText, true);
-    auto& pad = widgets::image(scene, &box, "Audio Offset Pad", kCentre, {0, -10}, {300, 150}, "ui.button.cyan");
+    auto& pad =
+        widgets::image(scene, &box, "Audio Offset Pad", kCentre, {0, -10}, {300, 150}, "ui.button.cyan");
     widgets::text(scene, &pad.gameObject(), "Text", kCentre, {}, {260, 60}, "TAP", 40, Color::white(), true)
         .raycastTarget = false;
     pad.gameObject().add<songmode::CalibrationPad>().calibration = &calibration;
@@ -172,7 +176,8 @@ SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     c.fullscreenToggle = &switchRow(scene, box, "Fullscreen Switch", y, "FULLSCREEN", "F11 or Alt+Enter");
     c.fullscreenToggle->onValueChanged.bindValue(&c, &SettingsPanel::OnFullscreen);
     y -= kRowStep;
-    c.countInToggle = &switchRow(scene, box, "Count-In Switch", y, "RESUME COUNT-IN", "3, 2, 1 before play goes on");
+    c.countInToggle =
+        &switchRow(scene, box, "Count-In Switch", y, "RESUME COUNT-IN", "3, 2, 1 before play goes on");
     c.countInToggle->onValueChanged.bindValue(&c, &SettingsPanel::OnCountIn);
     y -= kRowStep;
     ui::Button& tapAlong = audioOffsetRow(scene, box, c, y);
@@ -189,12 +194,12 @@ SettingsPanel& buildSettingsPanel(Scene& scene, GameObject* canvas) {
     y -= 62;
     columnKeys(scene, box, c, y);
     y -= 88;
-    auto& message = widgets::text(scene, &box, "Settings Message", kTop, {0, y}, {kRowWidth, 30}, "", 19,
-                                  kSoftText);
+    auto& message =
+        widgets::text(scene, &box, "Settings Message", kTop, {0, y}, {kRowWidth, 30}, "", 19, kSoftText);
     c.message = &message;
 
-    auto& done =
-        widgets::button(scene, &box, "Settings Done", kBottom, {0, 60}, {260, 80}, "DONE", "ui.button.cyan", "check");
+    auto& done = widgets::button(scene, &box, "Settings Done", kBottom, {0, 60}, {260, 80}, "DONE",
+                                 "ui.button.cyan", "check");
     done.onClick.bind(&c, &SettingsPanel::OnClickClose);
     // Esc is DONE, also while a column waits for its key.
     widgets::backButton(panel, done);

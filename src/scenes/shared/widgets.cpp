@@ -1,8 +1,8 @@
 #include "scenes/shared/widgets.h"
 
 #include "art/catalog.h"
-#include "platform/net/ads.h"
 #include "platform/core/engine.h"
+#include "platform/net/ads.h"
 #include "platform/store/prefs.h"
 #include "progress/back_key.h"
 #include "progress/loading_controller.h"
@@ -149,8 +149,8 @@ public:
 };
 
 void storeNotice(Scene& scene, GameObject* canvas) {
-    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, StoreNotice::kBottomY}, {520, 40}, "",
-                             Color{0.5f, 0.1f, 0.1f, 0.85f});
+    ui::Image& strip = image(scene, canvas, "Store Notice", {0.5f, 0}, {0, StoreNotice::kBottomY}, {520, 40},
+                             "", Color{0.5f, 0.1f, 0.1f, 0.85f});
     strip.raycastTarget = false;
     text(scene, &strip.gameObject(), "Text", {0.5f, 0.5f}, {}, {500, 34},
          "Progress will not be saved this session", 20, Color::white(), true);

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "art/catalog.h"
-#include "platform/ui/camera.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/game_field.h"
 #include "scenes/song_game/song_game_parts.h"
 #include "songgame/hud_effects.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
+#include "soundgen/content_sounds.h"
 #include "tiles/destroy_controller.h"
 #include "tiles/fading_tile_cover.h"
 #include "tiles/long_tile_hold_area.h"

@@ -5,8 +5,8 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
-#include "scenes/song_game/song_game_parts.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_game/song_game_parts.h"
 #include "songgame/hud_effects.h"
 
 namespace tf::song_game {

@@ -7,8 +7,8 @@
 #include "progress/settings_panel.h"
 #include "replay/watch_last_run.h"
 #include "scenes/shared/settings_parts.h"
-#include "scenes/song_game/song_game_parts.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_game/song_game_parts.h"
 #include "songgame/gameover_controls.h"
 #include "songgame/hud_effects.h"
 
@@ -77,13 +77,14 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     panel.add<BestScoreLabel>().label = &best;
 
     p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
-                                      "CONTINUE  " + balanceText(GameoverControls::kContinuePrice), "ui.button.gold", "coin");
+                                      "CONTINUE  " + balanceText(GameoverControls::kContinuePrice),
+                                      "ui.button.gold", "coin");
     p.continueAdvert = &widgets::button(scene, &box, "Continue Advert", {0.5f, 1}, {0, -400}, {390, 86},
                                         "CONTINUE  AD", "ui.button", "ad.icon", kVioletTint);
     p.playAgain = &widgets::button(scene, &box, "Play Again", {0.5f, 1}, {0, -500}, {390, 86}, "PLAY AGAIN",
                                    "ui.button.cyan", "restart.icon");
-    auto& price = widgets::text(scene, &p.playAgain->gameObject(), "Price", {0.5f, 0.5f}, {26, -20}, {290, 26},
-                                "", 20, Color::hex(0xE6FBFF), true);
+    auto& price = widgets::text(scene, &p.playAgain->gameObject(), "Price", {0.5f, 0.5f}, {26, -20},
+                                {290, 26}, "", 20, Color::hex(0xE6FBFF), true);
     price.shadow = Color{0, 0.1f, 0.2f, 0.6f};
     auto& againPrice = panel.add<PlayAgainPriceLabel>();
     againPrice.name = widgets::buttonLabel(*p.playAgain);

@@ -80,7 +80,8 @@ struct Panels {
 Panels buildPanels(Scene& scene, ui::Text& runScore);
 
 // SONG mode's results panel (hidden) on the panel canvas.
-results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, LoadingController& loading, int song);
+results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, LoadingController& loading,
+                                         int song);
 
 // The pooled pop-ups: templates tagged "BonusDia" and "BestScorePartical".
 GameObject& diamondPopUpTemplate(Scene& scene);

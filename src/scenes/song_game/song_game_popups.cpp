@@ -4,8 +4,8 @@
 #include "art/catalog.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
-#include "scenes/song_game/song_game_parts.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_game/song_game_parts.h"
 #include "songgame/hud_effects.h"
 #include "tiles/object_pooler.h"
 

@@ -10,14 +10,15 @@
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui.h"
 #include "progress/audio_controls.h"
+#include "progress/keys.h"
 #include "progress/loading_controller.h"
 #include "progress/warning_panel_controller.h"
+#include "results/results_panel.h"
 #include "scenes/shared/advert_parts.h"
-#include "soundgen/content_sounds.h"
 #include "scenes/shared/game_scene_core.h"
 #include "scenes/shared/scenes.h"
-#include "scenes/song_game/song_game_parts.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_game/song_game_parts.h"
 #include "songgame/gameover_controls.h"
 #include "songgame/ready_music_game_bg.h"
 #include "songgame/ready_music_game_controller.h"
@@ -27,10 +28,9 @@
 #include "songmenu/my_song_sounds.h"
 #include "songmenu/select_music_controller.h"
 #include "songmode/play_mode.h"
-#include "results/results_panel.h"
-#include "progress/keys.h"
 #include "songmode/song_mode_player.h"
 #include "songmode/song_sounds.h"
+#include "soundgen/content_sounds.h"
 #include "tiles/object_pooler.h"
 #include "tiles/score_manager.h"
 
@@ -56,7 +56,8 @@ const std::vector<Color> kWindowTints = {
 // Only the chosen song is rendered and loaded; the list keeps the song-list indexing, the
 // player's own songs after the built-in ones.
 std::vector<ClipPtr> chosenOnly(int song, ClipPtr (*load)(int)) {
-    std::vector<ClipPtr> list(std::max<std::size_t>(content::songs().size(), std::size_t(std::max(song, 0)) + 1));
+    std::vector<ClipPtr> list(
+        std::max<std::size_t>(content::songs().size(), std::size_t(std::max(song, 0)) + 1));
     if (song >= 0) list[std::size_t(song)] = load(song);
     return list;
 }
@@ -215,7 +216,8 @@ void buildSongGameScene(Scene& scene) {
         scene, "Ready Music Game Controller", "Gold Controller", hud, panels.pause, loading);
     game.tutorialObject = panels.tutorial;
     game._scoreManager = &scoreManager;
-    GameADSControls& adverts = buildAdvertContinue(scene, field, hud, panels, spawnParent, *warning.warningPanel);
+    GameADSControls& adverts =
+        buildAdvertContinue(scene, field, hud, panels, spawnParent, *warning.warningPanel);
     ResumeCountIn& countIn =
         game_scene::buildDesktopControls(scene, game, *hud.pause, field.keys, kCountInOrder);
     gameover.countIn = &countIn;

@@ -6,8 +6,8 @@
 #include "platform/core/services.h"
 #include "progress/wrapped_text.h"
 #include "scenes/shared/my_music_widgets.h"
-#include "scenes/song_menu/song_menu_parts.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_menu/song_menu_parts.h"
 #include "songmenu/menu_display.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/my_song_sounds.h"
@@ -38,8 +38,9 @@ void mySongRow(Scene& scene, GameObject& list, MySongsMenu& mine, SelectMusicCon
         speaker.gameObject().findChild("Icon")->get<ui::Image>();
 
     const bool twoLines = songTitleLabels(scene, r, song.title);
-    ui::Image& badge = widgets::image(scene, &r, "My Song Mark", kLeft, {kTitleLeft + 52, twoLines ? -28.f : -20.f},
-                                      {104, 28}, "ui.button.gold");
+    ui::Image& badge =
+        widgets::image(scene, &r, "My Song Mark", kLeft, {kTitleLeft + 52, twoLines ? -28.f : -20.f},
+                       {104, 28}, "ui.button.gold");
     badge.raycastTarget = false;
     widgets::text(scene, &badge.gameObject(), "Text", kCentre, {}, {100, 26}, "My song", 17, Color::white(),
                   true);
@@ -109,7 +110,8 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     mine.importMessage = &my_music::wrappedText(scene, &box, "Message", -284, 440, 4, 20,
                                                 Color::hex(0xFFB4A8), kCharsPerLine + 4);
     GameObject& progress = ui::rectObject(scene, "Progress", &box, kTop, {0, -310}, {440, 70});
-    mine.progressLabel = &widgets::text(scene, &progress, "Label", kTop, {0, -15}, {440, 30}, "", 20, kSoftWhite);
+    mine.progressLabel =
+        &widgets::text(scene, &progress, "Label", kTop, {0, -15}, {440, 30}, "", 20, kSoftWhite);
     auto& frame = widgets::image(scene, &progress, "Bar", kBottom, {0, 12}, {420, 28}, "star.bar.frame");
     GameObject& fillArea = ui::rectObject(scene, "Fill Area", &frame.gameObject(), kCentre, {}, {0, 0});
     fillArea.get<ui::RectTransform>()->stretch(4);
@@ -133,7 +135,9 @@ MySongsMenu& mySongsPart(Scene& scene, GameObject& songListPanel, GameObject& li
     cancel.gameObject().setActive(false);
     mine.importPanel = &panel;
     // Any difficulty's chart would show a file that makes none; the hardest keeps the most notes.
-    mine.chart = [](const std::string& bytes) { songmode::chartOfMidiBytes(bytes, songmode::Difficulty::Hard); };
+    mine.chart = [](const std::string& bytes) {
+        songmode::chartOfMidiBytes(bytes, songmode::Difficulty::Hard);
+    };
 
     // Removing a song asks first.
     GameObject& remove = widgets::modalPanel(scene, &panelsCanvas, "Remove Panel", {480, 360}, "REMOVE SONG");

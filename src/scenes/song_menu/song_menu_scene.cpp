@@ -10,19 +10,19 @@
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "progress/warning_panel_controller.h"
-#include "scenes/shared/advert_parts.h"
-#include "soundgen/content_sounds.h"
-#include "scenes/shared/scenes.h"
-#include "scenes/song_menu/song_menu_parts.h"
-#include "scenes/shared/widgets.h"
 #include "results/song_stars.h"
-#include "songmode/play_mode_switch.h"
+#include "scenes/shared/advert_parts.h"
+#include "scenes/shared/scenes.h"
+#include "scenes/shared/widgets.h"
+#include "scenes/song_menu/song_menu_parts.h"
 #include "songmenu/menu_display.h"
 #include "songmenu/music_button_table.h"
 #include "songmenu/music_menu_controller.h"
 #include "songmenu/my_songs_menu.h"
 #include "songmenu/select_music_controller.h"
 #include "songmenu/song_previews.h"
+#include "songmode/play_mode_switch.h"
+#include "soundgen/content_sounds.h"
 
 namespace tf {
 
@@ -64,16 +64,18 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     chooser.clipButtonsImage.push_back(speaker.gameObject().findChild("Icon")->get<ui::Image>());
 
     const bool twoLines = songTitleLabels(scene, r, song.title);
-    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft, {kTitleLeft + kTitleWidth / 2, twoLines ? -28.f : -20.f},
-                                  {kTitleWidth, 26}, difficulty, 19, kCyanText);
+    ui::Text& sub = widgets::text(scene, &r, "Difficulty", kLeft,
+                                  {kTitleLeft + kTitleWidth / 2, twoLines ? -28.f : -20.f}, {kTitleWidth, 26},
+                                  difficulty, 19, kCyanText);
     sub.align = ui::Text::Align::Left;
 
     // The stars of the song's best SONG mode run, beside its difficulty.
     auto& stars = r.add<results::SongStars>();
     stars.song = n;
     for (int i = 0; i < 3; ++i) {
-        auto& star = widgets::image(scene, &r, "Star " + std::to_string(i + 1), kLeft,
-                                    {236.0f + 22.0f * float(i), twoLines ? -28.f : -20.f}, {20, 20}, "star.icon");
+        auto& star =
+            widgets::image(scene, &r, "Star " + std::to_string(i + 1), kLeft,
+                           {236.0f + 22.0f * float(i), twoLines ? -28.f : -20.f}, {20, 20}, "star.icon");
         star.preserveAspect = true;
         star.raycastTarget = false;
         stars.stars[std::size_t(i)] = &star;
@@ -114,9 +116,9 @@ GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController&
     // CLASSIC or SONG mode, under the title: the choice every song is played with.
     auto& modes = panel.add<songmode::PlayModeSwitch>();
     for (int m = 0; m < 2; ++m) {
-        ui::Button& b = widgets::button(scene, &panel, m ? "Song Mode Button" : "Classic Mode Button", kTop,
-                                        {m ? 106.f : -106.f, -196}, {200, 50}, m ? "SONG" : "CLASSIC",
-                                        "ui.button.grey");
+        ui::Button& b =
+            widgets::button(scene, &panel, m ? "Song Mode Button" : "Classic Mode Button", kTop,
+                            {m ? 106.f : -106.f, -196}, {200, 50}, m ? "SONG" : "CLASSIC", "ui.button.grey");
         b.onClick.bind(&modes, &songmode::PlayModeSwitch::OnClickChoose, m);
         modes.buttons[std::size_t(m)] = b.gameObject().get<ui::Image>();
     }

@@ -31,9 +31,10 @@ bool songTitleLabels(Scene& scene, GameObject& row, const std::string& title) {
     const auto lines = titleLines(title);
     const bool twoLines = lines.size() > 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ui::Text& label = widgets::text(scene, &row, "Title", kLeft,
-                                        {kTitleLeft + kTitleWidth / 2, twoLines ? 26.f - 26.f * float(i) : 15.f},
-                                        {kTitleWidth, 32}, lines[i], kTitleSize, Color::white(), true);
+        ui::Text& label =
+            widgets::text(scene, &row, "Title", kLeft,
+                          {kTitleLeft + kTitleWidth / 2, twoLines ? 26.f - 26.f * float(i) : 15.f},
+                          {kTitleWidth, 32}, lines[i], kTitleSize, Color::white(), true);
         label.align = ui::Text::Align::Left;
     }
     return twoLines;

@@ -8,6 +8,7 @@
 #include "bench/bench.h"
 
 #include <arpa/inet.h>
+#include <hiredis.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -27,8 +28,6 @@
 #include <random>
 #include <sstream>
 #include <thread>
-
-#include <hiredis.h>
 
 #include "http/http_server.h"
 #include "service.h"
@@ -127,7 +126,8 @@ struct PrivateRedis {
             // No I/O threads: Redis's main thread spins while it waits for them, and on a machine
             // with more runnable threads than cores that waiting costs more than the threads save.
             execlp("redis-server", "redis-server", "--port", std::to_string(port).c_str(), "--bind",
-                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp", static_cast<char*>(nullptr));
+                   "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", "/tmp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -193,14 +193,16 @@ public:
         for (size_t i = 0; i < contexts_.size(); ++i)
             threads.emplace_back([&, i] {
                 const std::string session = "session:" + benchSelector(static_cast<long>(i));
-                const char* argv[] = {"EVALSHA", sha.c_str(), "3", session.c_str(), board.c_str(), members.c_str(), "10"};
+                const char* argv[] = {"EVALSHA",     sha.c_str(),     "3", session.c_str(),
+                                      board.c_str(), members.c_str(), "10"};
                 while (Clock::now() < until) {
                     auto a = Clock::now();
                     auto* r = static_cast<redisReply*>(redisCommandArgv(contexts_[i], 7, argv, nullptr));
                     bool ok = r && r->type == REDIS_REPLY_ARRAY && r->elements == 3;
                     if (r) freeReplyObject(r);
                     if (ok)
-                        lat[i].ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                        lat[i].ms.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - a).count());
                     else
                         ++lat[i].failures;
                     if (!r) break;  // the connection is gone
@@ -270,9 +272,8 @@ int runBench(const std::vector<std::string>& args) {
 
     int status = 0;
     try {
-        std::printf(
-            "bench leaderboard: engine=%s store=%s players=%ld clients=%d (%.0f s a phase)\n",
-            o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.seconds);
+        std::printf("bench leaderboard: engine=%s store=%s players=%ld clients=%d (%.0f s a phase)\n",
+                    o.engine.c_str(), o.store.c_str(), o.players, o.clients, o.seconds);
         auto storage = openWithRetry(o.store);
         auto t0 = Clock::now();
         std::mt19937_64 rng(7);
@@ -364,7 +365,8 @@ int runBench(const std::vector<std::string>& args) {
                         bool ok = call();
                         auto& l = lat[static_cast<size_t>(t) * 3 + op];
                         if (ok)
-                            l.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                            l.ms.push_back(
+                                std::chrono::duration<double, std::milli>(Clock::now() - a).count());
                         else
                             ++l.failures;
                         return ok;
@@ -373,7 +375,8 @@ int runBench(const std::vector<std::string>& args) {
                     while (Clock::now() < until) {
                         long who = static_cast<long>(r() % static_cast<unsigned long>(o.players));
                         if (!timed(0, [&] { return login(c, who, &ticket); })) continue;
-                        std::int64_t v = values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
+                        std::int64_t v =
+                            values[static_cast<size_t>(who)] + static_cast<std::int64_t>(r() % 1000);
                         timed(1, [&] {
                             auto res = c.Post("/v1/statistics", httplib::Headers{{auth, "Bearer " + ticket}},
                                               "{\"statistics\":[{\"name\":\"" + o.statistic +
@@ -394,8 +397,9 @@ int runBench(const std::vector<std::string>& args) {
         print("players", "statistic", updates);
         print("players", "around", reads);
         const double roundsPerSecond = static_cast<double>(reads.count) / playersWall;
-        std::printf("  players  rounds            count=%-8ld per_s=%-9.0f (3 requests each: %.0f requests/s)\n",
-                    reads.count, roundsPerSecond, 3 * roundsPerSecond);
+        std::printf(
+            "  players  rounds            count=%-8ld per_s=%-9.0f (3 requests each: %.0f requests/s)\n",
+            reads.count, roundsPerSecond, 3 * roundsPerSecond);
 
         // Phase "around": logged in once, reads back to back; on Redis in rounds that alternate
         // with the raw script, until each side has had the phase's time.
@@ -407,9 +411,11 @@ int runBench(const std::vector<std::string>& args) {
             if (!login(*clients[static_cast<size_t>(t)], who, &tickets[static_cast<size_t>(t)])) ++failures;
         }
         std::unique_ptr<RawRedisReaders> raw;
-        if (o.engine == "redis") raw = std::make_unique<RawRedisReaders>(redisPort, static_cast<int>(rawSessions), o.statistic);
+        if (o.engine == "redis")
+            raw = std::make_unique<RawRedisReaders>(redisPort, static_cast<int>(rawSessions), o.statistic);
         const double roundSeconds = raw ? std::min(o.seconds, 2.0) : o.seconds;
-        std::vector<Latencies> serviceLat(static_cast<size_t>(o.clients)), rawLat(static_cast<size_t>(rawSessions));
+        std::vector<Latencies> serviceLat(static_cast<size_t>(o.clients)),
+            rawLat(static_cast<size_t>(rawSessions));
         double serviceTime = 0, rawTime = 0;
         while (serviceTime < o.seconds - 1e-9) {
             const double slice = std::min(roundSeconds, o.seconds - serviceTime);
@@ -424,7 +430,8 @@ int runBench(const std::vector<std::string>& args) {
                     while (Clock::now() < until) {
                         auto a = Clock::now();
                         if (aroundRead(c, tickets[static_cast<size_t>(t)]))
-                            l.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                            l.ms.push_back(
+                                std::chrono::duration<double, std::milli>(Clock::now() - a).count());
                         else
                             ++l.failures;
                     }

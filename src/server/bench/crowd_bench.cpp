@@ -50,7 +50,7 @@ struct Options {
     int clients = 16;
     long idle = 10000, slow = 1000;
     int rounds = 3;
-    double seconds = 10;                 // per round
+    double seconds = 10;                  // per round
     std::vector<std::string> serverArgs;  // --idle-timeout and --request-timeout, passed on
     std::string statistic = "Velvet-Lark";
 };
@@ -78,7 +78,8 @@ double processCpuSeconds(pid_t pid) {
     const char* p = std::strrchr(buf, ')');
     if (!p) return 0;
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return 0;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -153,7 +154,8 @@ private:
 // The crowd: one thread carries every connection of it.
 class Crowd {
 public:
-    Crowd(int port, long idle, long slow) : server_(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {
+    Crowd(int port, long idle, long slow)
+        : server_(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)) {
         for (long i = 0; i < idle + slow; ++i) members_.push_back(std::make_shared<Member>(*this, i >= idle));
         for (auto& m : members_) m->open();
         thread_ = std::thread([this] { io_.run(); });
@@ -214,15 +216,16 @@ private:
         }
         // What the server sends (the idle ones' one answer) is dropped; its close is the signal.
         void read(unsigned g) {
-            socket.async_read_some(net::buffer(buffer), [self = shared_from_this(), g](boost::system::error_code ec, size_t) {
-                if (g != self->generation) return;
-                if (ec) return self->closed(g);
-                if (!self->counted) {
-                    self->counted = true;
-                    ++self->openCount();
-                }
-                self->read(g);
-            });
+            socket.async_read_some(net::buffer(buffer),
+                                   [self = shared_from_this(), g](boost::system::error_code ec, size_t) {
+                                       if (g != self->generation) return;
+                                       if (ec) return self->closed(g);
+                                       if (!self->counted) {
+                                           self->counted = true;
+                                           ++self->openCount();
+                                       }
+                                       self->read(g);
+                                   });
         }
         // One header byte a second: a name that never ends, so the head never completes.
         void trickle(unsigned g) {
@@ -230,11 +233,12 @@ private:
             timer.async_wait([self = shared_from_this(), g](boost::system::error_code ec) {
                 if (ec || g != self->generation) return;
                 static const char kByte = 'x';
-                net::async_write(self->socket, net::buffer(&kByte, 1), [self, g](boost::system::error_code e, size_t) {
-                    if (g != self->generation) return;
-                    if (e) return self->closed(g);
-                    self->trickle(g);
-                });
+                net::async_write(self->socket, net::buffer(&kByte, 1),
+                                 [self, g](boost::system::error_code e, size_t) {
+                                     if (g != self->generation) return;
+                                     if (e) return self->closed(g);
+                                     self->trickle(g);
+                                 });
             });
         }
         void closed(unsigned g) {
@@ -272,7 +276,9 @@ Figures figures(std::vector<float> ms, double seconds) {
     Figures f;
     if (ms.empty()) return f;
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+    };
     f.count = static_cast<long>(ms.size());
     f.p50 = at(0.5);
     f.p99 = at(0.99);
@@ -337,8 +343,8 @@ int runCrowdBench(const std::vector<std::string>& args) {
     const long needed = o.idle + o.slow + o.clients + 64;
     const long limit = raiseOpenFileLimit();
     if (limit < needed) {
-        std::cerr << "tilefall-server --crowd-bench: " << needed << " open files needed, the limit is " << limit
-                  << " (raise it with ulimit -n)\n";
+        std::cerr << "tilefall-server --crowd-bench: " << needed << " open files needed, the limit is "
+                  << limit << " (raise it with ulimit -n)\n";
         return 2;
     }
 
@@ -351,9 +357,10 @@ int runCrowdBench(const std::vector<std::string>& args) {
     }
     int status = 0;
     try {
-        std::printf("bench crowd: store=%s players=%ld clients=%d idle=%ld slow=%ld rounds=%d of %.0f s each, quiet "
-                    "and crowded\n",
-                    o.store.c_str(), o.players, o.clients, o.idle, o.slow, o.rounds, o.seconds);
+        std::printf(
+            "bench crowd: store=%s players=%ld clients=%d idle=%ld slow=%ld rounds=%d of %.0f s each, quiet "
+            "and crowded\n",
+            o.store.c_str(), o.players, o.clients, o.idle, o.slow, o.rounds, o.seconds);
         {
             auto storage = openStorage(o.store);
             std::mt19937_64 rng(7);
@@ -368,7 +375,8 @@ int runCrowdBench(const std::vector<std::string>& args) {
                 storage->seed(o.statistic, batch);
             }
         }
-        std::vector<std::string> serverArgs{"--listen", "127.0.0.1:0", "--store", o.store, "--statistics", o.statistic,
+        std::vector<std::string> serverArgs{"--listen", "127.0.0.1:0", "--store", o.store, "--statistics",
+                                            o.statistic,
                                             // every player and the whole crowd come from 127.0.0.1
                                             "--rate-limit-address", "0", "--rate-limit-ticket", "0"};
         serverArgs.insert(serverArgs.end(), o.serverArgs.begin(), o.serverArgs.end());
@@ -388,15 +396,19 @@ int runCrowdBench(const std::vector<std::string>& args) {
                 c.set_keep_alive(true);
                 c.set_tcp_nodelay(true);
                 c.set_read_timeout(10, 0);
-                const long who = static_cast<long>((static_cast<unsigned long>(t) * 7919UL) % static_cast<unsigned long>(o.players));
-                auto in = c.Post("/v1/login", "{\"custom_id\":\"" + customId(who) + "\",\"create_account\":true}",
-                                 "application/json");
-                auto j = in && in->status == 200 ? nlohmann::json::parse(in->body, nullptr, false) : nlohmann::json();
+                const long who = static_cast<long>((static_cast<unsigned long>(t) * 7919UL) %
+                                                   static_cast<unsigned long>(o.players));
+                auto in =
+                    c.Post("/v1/login", "{\"custom_id\":\"" + customId(who) + "\",\"create_account\":true}",
+                           "application/json");
+                auto j = in && in->status == 200 ? nlohmann::json::parse(in->body, nullptr, false)
+                                                 : nlohmann::json();
                 if (!j.is_object() || !j.contains("session_ticket")) {
                     ++failures;
                     return;
                 }
-                const httplib::Headers auth{{"Authorization", "Bearer " + j["session_ticket"].get<std::string>()}};
+                const httplib::Headers auth{
+                    {"Authorization", "Bearer " + j["session_ticket"].get<std::string>()}};
                 std::vector<Sample> mine;
                 while (!done) {
                     const int round = label;
@@ -420,7 +432,8 @@ int runCrowdBench(const std::vector<std::string>& args) {
         double idleOpenSum = 0, slowOpenSum = 0;
         long openSamples = 0;
         auto waitFor = [](double s) {
-            std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)));
+            std::this_thread::sleep_for(
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)));
         };
         waitFor(1);  // every player logged in
         for (int round = 0; round < o.rounds; ++round)
@@ -448,7 +461,8 @@ int runCrowdBench(const std::vector<std::string>& args) {
                     ++openSamples;
                 }
                 label = -1;
-                roundSeconds[static_cast<size_t>(id)] = std::chrono::duration<double>(Clock::now() - start).count();
+                roundSeconds[static_cast<size_t>(id)] =
+                    std::chrono::duration<double>(Clock::now() - start).count();
                 serverCpu[static_cast<size_t>(id)] = server.cpuSeconds() - serverCpu0;
                 benchCpu[static_cast<size_t>(id)] = processCpuSeconds(getpid()) - benchCpu0;
                 serverMiB[static_cast<size_t>(id)] = server.residentMiB();
@@ -475,26 +489,31 @@ int runCrowdBench(const std::vector<std::string>& args) {
             pooled[id % 2].insert(pooled[id % 2].end(), ms.begin(), ms.end());
             pooledSeconds[id % 2] += roundSeconds[static_cast<size_t>(id)];
             Figures f = figures(ms, roundSeconds[static_cast<size_t>(id)]);
-            std::printf("  round %d %-7s requests=%-7ld rps=%-8.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f "
-                        "server_cpu_s=%.2f bench_cpu_s=%.2f server_rss_mib=%.1f\n",
-                        id / 2 + 1, id % 2 ? "crowded" : "quiet", f.count, f.rps, f.p50, f.p99, f.max,
-                        serverCpu[static_cast<size_t>(id)], benchCpu[static_cast<size_t>(id)],
-                        serverMiB[static_cast<size_t>(id)]);
+            std::printf(
+                "  round %d %-7s requests=%-7ld rps=%-8.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f "
+                "server_cpu_s=%.2f bench_cpu_s=%.2f server_rss_mib=%.1f\n",
+                id / 2 + 1, id % 2 ? "crowded" : "quiet", f.count, f.rps, f.p50, f.p99, f.max,
+                serverCpu[static_cast<size_t>(id)], benchCpu[static_cast<size_t>(id)],
+                serverMiB[static_cast<size_t>(id)]);
         }
         const Figures quiet = figures(pooled[0], pooledSeconds[0]);
         const Figures crowdedF = figures(pooled[1], pooledSeconds[1]);
         const double ratio = quiet.p99 > 0 ? crowdedF.p99 / quiet.p99 : 0;
         const double samplesSeen = static_cast<double>(std::max(1L, openSamples));
-        std::printf("  crowd while measured: idle connections open %.0f on average, at least %ld; slow ones %.0f, at "
-                    "least %ld; %ld reopened after the server closed them; %ld connects failed and were retried\n",
-                    idleOpenSum / samplesSeen, idleOpenMin, slowOpenSum / samplesSeen, slowOpenMin, reopened,
-                    connectErrors);
+        std::printf(
+            "  crowd while measured: idle connections open %.0f on average, at least %ld; slow ones %.0f, at "
+            "least %ld; %ld reopened after the server closed them; %ld connects failed and were retried\n",
+            idleOpenSum / samplesSeen, idleOpenMin, slowOpenSum / samplesSeen, slowOpenMin, reopened,
+            connectErrors);
         std::printf("  server exit status %d\n", serverExit);
-        std::printf("bench: name=crowd players=%ld clients=%d idle=%ld slow=%ld quiet_p99_ms=%.3f crowded_p99_ms=%.3f "
-                    "p99_ratio=%.2f quiet_rps=%.0f crowded_rps=%.0f idle_open_mean=%.0f slow_open_mean=%.0f reopened=%ld "
-                    "failures=%ld\n",
-                    o.players, o.clients, o.idle, o.slow, quiet.p99, crowdedF.p99, ratio, quiet.rps, crowdedF.rps,
-                    idleOpenSum / samplesSeen, slowOpenSum / samplesSeen, reopened, failures.load());
+        std::printf(
+            "bench: name=crowd players=%ld clients=%d idle=%ld slow=%ld quiet_p99_ms=%.3f "
+            "crowded_p99_ms=%.3f "
+            "p99_ratio=%.2f quiet_rps=%.0f crowded_rps=%.0f idle_open_mean=%.0f slow_open_mean=%.0f "
+            "reopened=%ld "
+            "failures=%ld\n",
+            o.players, o.clients, o.idle, o.slow, quiet.p99, crowdedF.p99, ratio, quiet.rps, crowdedF.rps,
+            idleOpenSum / samplesSeen, slowOpenSum / samplesSeen, reopened, failures.load());
         status = failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --crowd-bench: " << e.what() << "\n";

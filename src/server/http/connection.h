@@ -22,9 +22,9 @@
 
 #include "http/http_server.h"
 #include "http/request_log.h"
-#include "request_target.h"
 #include "http/trusted_proxies.h"
 #include "metrics/service_metrics.h"
+#include "request_target.h"
 #include "score_routes.h"
 #include "service.h"
 
@@ -159,7 +159,8 @@ private:
         stream_.async_read_some(net::buffer(&firstByte_, 1),
                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                     self->idle_ = false;
-                                    if (ec || n != 1) return self->closeNow();  // gone, idle too long, or drained
+                                    if (ec || n != 1)
+                                        return self->closeNow();  // gone, idle too long, or drained
                                     *static_cast<char*>(self->buffer_.prepare(1).data()) = self->firstByte_;
                                     self->buffer_.commit(1);
                                     self->readHead();
@@ -184,10 +185,9 @@ private:
         if (end != std::string_view::npos && end + 4 <= kMaxHeaderBytes) {
             // Only a score brings a replay: its route alone takes the larger body.
             if (got.rfind("POST /v1/scores ", 0) == 0) parser_->body_limit(kMaxScoreBodyBytes);
-            return http::async_read_header(stream_, buffer_, *parser_,
-                                           [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                                               self->onHead(ec);
-                                           });
+            return http::async_read_header(
+                stream_, buffer_, *parser_,
+                [self = this->shared_from_this()](beast::error_code ec, size_t) { self->onHead(ec); });
         }
         if (end != std::string_view::npos || got.size() >= kMaxHeaderBytes) return refuse(431);
         stream_.async_read_some(buffer_.prepare(kReadChunk),
@@ -204,7 +204,8 @@ private:
         if (ec == http::error::body_limit) return refuse(413);
         if (ec) return isMalformed(ec) ? refuse(400) : closeNow();
         const auto& head = parser_->get();
-        if (static_cast<size_t>(std::distance(head.begin(), head.end())) > kMaxHeaderFields) return refuse(431);
+        if (static_cast<size_t>(std::distance(head.begin(), head.end())) > kMaxHeaderFields)
+            return refuse(431);
         if (parser_->is_done()) return dispatch();
         if (beast::iequals(head[http::field::expect], "100-continue")) {
             static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -218,11 +219,13 @@ private:
     }
 
     void readBody() {
-        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            if (ec == http::error::body_limit) return self->refuse(413);  // a chunked body grew too long
-            if (ec) return isMalformed(ec) ? self->refuse(400) : self->closeNow();
-            self->dispatch();
-        });
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                             if (ec == http::error::body_limit)
+                                 return self->refuse(413);  // a chunked body grew too long
+                             if (ec) return isMalformed(ec) ? self->refuse(400) : self->closeNow();
+                             self->dispatch();
+                         });
     }
 
     void dispatch() {
@@ -242,7 +245,8 @@ private:
         request.body = std::move(head.body());
         std::vector<std::string_view> forwardedFor;
         if (!front_.proxies.empty())
-            for (auto [f, end] = head.equal_range("X-Forwarded-For"); f != end; ++f) forwardedFor.push_back(f->value());
+            for (auto [f, end] = head.equal_range("X-Forwarded-For"); f != end; ++f)
+                forwardedFor.push_back(f->value());
         request.clientAddress = front_.proxies.clientAddress(peer_, forwardedFor);
         net::post(front_.handlers, [self = this->shared_from_this(), request = std::move(request)] {
             ServiceResponse out;
@@ -285,22 +289,25 @@ private:
         response_.prepare_payload();
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
         front_.log.write({method_, path_, status, took.count(), requestId_});
-        if (front_.options.metrics) front_.options.metrics->request(path_, status, 1e-6 * double(took.count()));
+        if (front_.options.metrics)
+            front_.options.metrics->request(path_, status, 1e-6 * double(took.count()));
         parser_.reset();
         lowest().expires_after(kWriteTimeout);
-        http::async_write(stream_, response_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            if (ec) return self->closeNow();
-            const bool keepAlive = self->response_.keep_alive();
-            self->response_ = {};  // nor an answer already sent
-            if (!keepAlive) return self->closeGracefully();
-            self->awaitRequest();
-        });
+        http::async_write(stream_, response_,
+                          [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec) return self->closeNow();
+                              const bool keepAlive = self->response_.keep_alive();
+                              self->response_ = {};  // nor an answer already sent
+                              if (!keepAlive) return self->closeGracefully();
+                              self->awaitRequest();
+                          });
     }
 
     void closeGracefully() {
         lowest().expires_after(kLingerTimeout);
         if constexpr (kTls) {
-            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->closeNow(); });
+            stream_.async_shutdown(
+                [self = this->shared_from_this()](beast::error_code) { self->closeNow(); });
         } else {
             beast::error_code ec;
             lowest().socket().shutdown(tcp::socket::shutdown_send, ec);

@@ -35,8 +35,9 @@ std::string refusalBody(int status) {
 
 bool isMalformed(const beast::error_code& ec) {
     if (ec.category() != http::make_error_code(http::error::bad_method).category()) return false;
-    return ec != http::error::end_of_stream && ec != http::error::partial_message && ec != http::error::need_more &&
-           ec != http::error::need_buffer && ec != http::error::buffer_overflow;
+    return ec != http::error::end_of_stream && ec != http::error::partial_message &&
+           ec != http::error::need_more && ec != http::error::need_buffer &&
+           ec != http::error::buffer_overflow;
 }
 
 }  // namespace http_front
@@ -122,7 +123,8 @@ int HttpServer::bind() {
     const std::string where = o.host + ":" + std::to_string(o.port);
     beast::error_code ec;
     tcp::resolver resolver(impl_->io);
-    auto found = resolver.resolve(o.host, std::to_string(o.port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    auto found = resolver.resolve(o.host, std::to_string(o.port),
+                                  tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec || found.empty()) throw std::runtime_error("cannot listen on " + where);
     const tcp::endpoint at = found.begin()->endpoint();
     auto& a = impl_->acceptor;
@@ -147,8 +149,8 @@ void HttpServer::run() {
     }
     // Take no one new; let each connection finish the request it is in (an idle one closes at
     // once), and after the drain time cut whatever is left, a client trickling its request in.
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.options.drainSeconds));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(s.options.drainSeconds));
     net::post(s.acceptStrand, [&s] {
         beast::error_code ignored;
         s.acceptor.close(ignored);

@@ -22,7 +22,7 @@ struct HttpOptions {
     // answers). Open connections take none.
     int threads = 64;
     std::FILE* log = stdout;
-    bool jsonLog = false;                // one JSON object a line instead of "METHOD /path STATUS 12us"
+    bool jsonLog = false;               // one JSON object a line instead of "METHOD /path STATUS 12us"
     ServiceMetrics* metrics = nullptr;  // counts every answer and open connection when set
     // An open connection with no request under way is closed after this long.
     double idleSeconds = 5;

@@ -21,7 +21,8 @@ bool readAddress(std::string_view s, ip::address& out) {
         auto close = s.find(']');
         if (close == std::string_view::npos) return false;
         s = s.substr(1, close - 1);
-    } else if (auto colon = s.find(':'); colon != std::string_view::npos && s.find(':', colon + 1) == s.npos) {
+    } else if (auto colon = s.find(':');
+               colon != std::string_view::npos && s.find(':', colon + 1) == s.npos) {
         s = s.substr(0, colon);  // "1.2.3.4:5678"
     }
     boost::system::error_code ec;
@@ -51,7 +52,9 @@ TrustedProxies::TrustedProxies(const std::vector<std::string>& blocks) {
             auto n = ip::make_network_v6(text, ec);
             if (!ec) v6_.push_back(n.canonical());
         }
-        if (ec) throw std::invalid_argument("cannot read the trusted proxy '" + block + "' (use a CIDR block or an address)");
+        if (ec)
+            throw std::invalid_argument("cannot read the trusted proxy '" + block +
+                                        "' (use a CIDR block or an address)");
     }
 }
 

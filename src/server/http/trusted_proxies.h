@@ -3,13 +3,12 @@
 // balancer's address, so the rate limits would put every player in one bucket; a balancer we
 // trust appends the address it saw to X-Forwarded-For, and that is the client. Anyone else can
 // write that header too, so it counts only when it reaches us through trusted hops.
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/network_v4.hpp>
 #include <boost/asio/ip/network_v6.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tf::server {
 

@@ -138,9 +138,8 @@ std::string ServiceMetrics::routeOf(const std::string& path) {
 
 void ServiceMetrics::request(const std::string& path, int status, double seconds) {
     // Latency buckets from a fast cached read to a request at its deadline.
-    static const prometheus::Histogram::BucketBoundaries kBuckets{0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005,
-                                                                  0.01,   0.025,   0.05,   0.1,   0.25,   0.5,
-                                                                  1,      2.5,     5};
+    static const prometheus::Histogram::BucketBoundaries kBuckets{
+        0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5};
     const std::string route = routeOf(path);
     const std::string status3 = std::to_string(status);
     prometheus::Counter* counter;

@@ -66,7 +66,8 @@ std::optional<ServiceResponse> PublicBoards::handle(const ServiceRequest& r) {
     const Asset* asset = findAsset(r.path);
     if (!page && !json && !song && !songJson && !asset) return std::nullopt;
     if (r.method != "GET") {
-        ServiceResponse refused{405, R"({"error":{"code":"method_not_allowed","message":"That method is not allowed here."}})"};
+        ServiceResponse refused{
+            405, R"({"error":{"code":"method_not_allowed","message":"That method is not allowed here."}})"};
         return refused;
     }
     if (asset) {
@@ -136,7 +137,8 @@ ServiceResponse PublicBoards::page(const ServiceRequest& r) {
     if (const std::string* name = queryValue(r, "name"); name && !name->empty()) {
         // At most 64 bytes, never cutting a character in two.
         size_t keep = std::min<size_t>(name->size(), 64);
-        while (keep > 0 && keep < name->size() && (static_cast<unsigned char>((*name)[keep]) & 0xC0) == 0x80) --keep;
+        while (keep > 0 && keep < name->size() && (static_cast<unsigned char>((*name)[keep]) & 0xC0) == 0x80)
+            --keep;
         content.searched = name->substr(0, keep);
         for (const auto& player : storage_.playersNamed(*content.searched, 3)) {
             FoundPlayer found{player, storage_.around(content.statistic, player, 11)};
