@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Tilefall builds and runs with. Run as root or with sudo.
 #   --tests        also what the test suite needs (googletest, a virtual display, Redis, the
-#                  package and desktop-file tools) and what scripts/fullscreen-screenshot.sh
+#                  package and desktop-file tools, the formatter) and what scripts/fullscreen-screenshot.sh
 #                  drives a real window with
 #   --screenshots  only the latter, beside the game's own
 #   --list         print the packages chosen, one a line, and install nothing
@@ -20,7 +20,7 @@ for flag in "$@"; do
         # dpkg-shlibdeps (dpkg-dev).
         --tests) packages+=(googletest libgtest-dev xvfb xauth redis-server redis-tools redis-sentinel haproxy openssl
                             abcmidi midicsv appstream desktop-file-utils file dpkg-dev strace chromium systemd
-                            xdotool imagemagick x11-utils openbox) ;;
+                            xdotool imagemagick x11-utils openbox clang-format) ;;
         --screenshots) packages+=(xvfb xauth xdotool imagemagick x11-utils) ;;
         --list) list_only=1 ;;
         *) echo "setup-packages.sh: unknown flag $flag (--tests, --screenshots, --list)" >&2; exit 2 ;;
