@@ -200,7 +200,12 @@ protected:
         if (const char* cache = std::getenv("TILEFALL_TEST_CACHE"))
             args.insert(args.end(), {"--cache-dir", cache});
         const fs::path log = folder_ / "game.log";
-        game_ = spawn(args, {"DISPLAY=" + displayName_, "TILEFALL_LOG=info", "SDL_AUDIODRIVER=dummy"}, log);
+        // In a sanitizer build the window's system libraries (X11, the GL driver) keep memory they
+        // never free, and the leak check would fail the game's exit; the in-process tests check ours.
+        game_ = spawn(args,
+                      {"DISPLAY=" + displayName_, "TILEFALL_LOG=info", "SDL_AUDIODRIVER=dummy",
+                       "ASAN_OPTIONS=detect_leaks=0"},
+                      log);
         ASSERT_GT(game_, 0);
         std::optional<WindowPlace> placed;
         ASSERT_TRUE(waitFor([&] {
