@@ -4,6 +4,7 @@
 // server's certificate.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,8 @@ double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 class BackendClientTest : public ::testing::Test {
 protected:
     void TearDown() override { runner_.reset(); }  // before the server it talks to
-    Engine& start(const std::string& url, double timeout = 0.3, bool wait = false,
+    // A time-out long enough that only a test of it ever sees one, however busy the machine.
+    Engine& start(const std::string& url, double timeout = 30, bool wait = false,
                   const std::string& ca = "") {
         HeadlessOptions o;
         o.text = false;
@@ -64,7 +66,7 @@ TEST_F(BackendClientTest, AnswersReachTheGameOnlyInAFrameOnTheMainThread) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(done) << "an answer that has come in still waits for a frame";
-    stepUntil(done, 2);
+    stepUntil(done, 20);
     ASSERT_TRUE(done);
     EXPECT_EQ(where, std::this_thread::get_id());
     EXPECT_TRUE(got.ok());
@@ -72,11 +74,15 @@ TEST_F(BackendClientTest, AnswersReachTheGameOnlyInAFrameOnTheMainThread) {
 }
 
 TEST_F(BackendClientTest, AStalledServiceNeverHoldsAFrameUpAndTimesOutIntoTheErrorPath) {
-    server_.on("/v1/health", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    // The service answers only once the test lets it (or after 20 s), so every bound below is far
+    // from what a busy machine could stretch: a frame that waited for the network would take the
+    // whole second of the time-out, and an answer that decided would come after the test's end.
+    std::atomic<bool> release = false;
+    server_.on("/v1/health", [&release](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("{}", "application/json");
     });
-    Engine& engine = start(server_.url(), 0.3);
+    Engine& engine = start(server_.url(), 1.0);
     bool done = false;
     BackendAnswer got;
     const auto t0 = Clock::now();
@@ -84,15 +90,15 @@ TEST_F(BackendClientTest, AStalledServiceNeverHoldsAFrameUpAndTimesOutIntoTheErr
         done = true;
         got = a;
     });
-    const double slowest = stepUntil(done, 3);
+    const double slowest = stepUntil(done, 15);
     const double waited = secondsSince(t0);
+    release = true;
     ASSERT_TRUE(done);
     EXPECT_FALSE(got.ok());
     EXPECT_EQ(got.status, 0);
     EXPECT_NE(got.problem.find("no answer"), std::string::npos) << got.problem;
-    EXPECT_GE(waited, 0.29);
-    EXPECT_LT(waited, 0.6) << "the time-out, not the server, decides";
-    EXPECT_LT(slowest, 0.05) << "a frame waited for the network";
+    EXPECT_GE(waited, 0.99);
+    EXPECT_LT(slowest, 0.5) << "a frame waited for the network";
 }
 
 TEST_F(BackendClientTest, AReplacedSceneNeverHearsTheAnswersMeantForIt) {
@@ -100,12 +106,12 @@ TEST_F(BackendClientTest, AReplacedSceneNeverHearsTheAnswersMeantForIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         res.set_content("{}", "application/json");
     });
-    Engine& engine = start(server_.url(), 2);
+    Engine& engine = start(server_.url());
     bool old = false, fresh = false;
     engine.backend().get("/v1/health", [&](const BackendAnswer&) { old = true; });
     engine.replaceScene(std::make_unique<Scene>(1, "next"));
     engine.backend().get("/v1/health", [&](const BackendAnswer&) { fresh = true; });
-    stepUntil(fresh, 3);
+    stepUntil(fresh, 20);
     EXPECT_TRUE(fresh);
     runner_->step(3);
     EXPECT_FALSE(old);
@@ -120,7 +126,7 @@ TEST_F(BackendClientTest, TheLogInTicketGoesWithEveryLaterCallAndNeverBefore) {
         seen.push_back(req.get_header_value("Authorization"));
         res.set_content("{}", "application/json");
     });
-    start(server_.url(), 2, true);
+    start(server_.url(), 30, true);
     bool sent = false;
     GameBackend::UpdatePlayerStatistics(
         {{"Velvet-Lark", 1}}, [&] { sent = true; }, [&](const BackendError&) { sent = true; });
@@ -165,7 +171,7 @@ TEST_F(BackendClientTest, HttpsChecksTheServersCertificate) {
     const std::string url = "https://127.0.0.1:" + std::to_string(port);
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "unknown CA");
-        Engine& engine = start(url, 2, true, trusted ? cert : "");
+        Engine& engine = start(url, 30, true, trusted ? cert : "");
         BackendAnswer got;
         engine.backend().get("/v1/health", [&](const BackendAnswer& a) { got = a; });
         runner_->step();

@@ -111,9 +111,6 @@ protected:
 };
 
 TEST_P(DamagedBoard, IsKeptAsFoundAndTheSamePlayerLogsInToAFreshOne) {
-    // Each launch opens and checks the file on the client's worker; the frame waits for the
-    // answer, so a busy machine must not turn a slow check into a time-out.
-    timeout_ = 30;
     // A first launch: the log-in makes the account, and the best value goes out after 3 s.
     open("", [&] { store().setInt(keys::EnYuksekSkor, 1234); });
     runner_->stepSeconds(3.1);
@@ -168,7 +165,6 @@ TEST_P(DamagedBoard, IsKeptAsFoundAndTheSamePlayerLogsInToAFreshOne) {
 // A launch killed after SQLite made the file and before it wrote the schema leaves an empty file
 // and no journal: the next launch starts its board in that file, with nothing set aside or logged.
 TEST_F(DamagedBoard, AnEmptyFileWithNoJournalIsAFreshBoard) {
-    timeout_ = 30;
     std::filesystem::create_directories(data_);
     writeAll(boardFile(), "");
     // Journals that hold nothing are what a kill a moment later leaves: no more than the file.

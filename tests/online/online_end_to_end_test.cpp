@@ -10,7 +10,6 @@ TEST_F(LeaderboardTest, EndToEndAgainstARealServerThatDiesMidway) {
     std::filesystem::create_directories(data_);
     ServerProcess server(data_);
     ASSERT_NE(server.port(), 0) << "tilefall-server did not start: " << server.output();
-    timeout_ = 2;
     open(server.url(), [&] {
         seedPlayer("ana-0123456789abcdef", "Ana", 5000);
         seedPlayer("bo-0123456789abcdefg", "Bob", 10);

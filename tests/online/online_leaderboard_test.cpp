@@ -280,6 +280,7 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
     const struct {
         const char* name;
         Handler handler;
+        double timeout = 30;
     } cases[] = {
         {"garbage", fixed(200, "<html>\x01\xff not json", "text/html")},
         {"truncated",
@@ -295,7 +296,8 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
          [](const httplib::Request&, httplib::Response& res) {
              std::this_thread::sleep_for(std::chrono::milliseconds(700));
              res.set_content("{}", "application/json");
-         }},
+         },
+         0.5},
         {"500 with a report", fixed(500, R"({"error":{"code":"internal","message":"store down"}})")},
         {"500 as a web page", fixed(500, "<h1>Internal Server Error</h1>", "text/html")},
         {"wrong types", fixed(200, R"({"player_id":5,"session_ticket":["t"]})")},
@@ -307,6 +309,7 @@ TEST_F(LeaderboardTest, BadAnswersToTheLogInAllGoToTheErrorHandler) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scripted().on("/v1/login", c.handler);
+        timeout_ = c.timeout;
         const auto t0 = std::chrono::steady_clock::now();
         open(scripted().url());
         EXPECT_TRUE(shown("Error Popup"));

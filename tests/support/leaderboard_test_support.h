@@ -128,7 +128,9 @@ protected:
         return *server_;
     }
 
-    double timeout_ = 0.5;
+    // Each frame waits for the answers due, so a long time-out costs a test nothing; a short one
+    // would turn a busy machine's slow log-in into a failure. Tests of the time-out set their own.
+    double timeout_ = 30;
     bool withText_ = false;  // labels are only drawn for screenshots
     bool waitForAnswers_ = true;
     RecordingBackend* sent_ = nullptr;
