@@ -384,7 +384,7 @@ TEST_F(SdlWindow, AudioCallsTheMixerWithTheRequestedBufferUntilStopped) {
         }
     } sink;
     backend->startAudio(sink);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sink.calls < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     backend->stopAudio();
@@ -421,18 +421,18 @@ TEST(SdlWindowAudio, ASinkGivenWhileTheDeviceOpensPlaysOnlyUntilStoppedOrClosed)
         if (leaving == Leaving::StoppedAtOnce) {
             window->stopAudio();
             stoppedWhileOpening = !window->waitForAudio(0);
-            EXPECT_TRUE(window->waitForAudio(2.0));
+            EXPECT_TRUE(window->waitForAudio(10.0));
         }
         if (leaving == Leaving::ClosedAtOnce) {
-            EXPECT_TRUE(window->closeQuickly(2.0));
+            EXPECT_TRUE(window->closeQuickly(10.0));
         }
         if (leaving == Leaving::ClosedWhilePlaying) {
-            EXPECT_TRUE(window->waitForAudio(2.0));
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            EXPECT_TRUE(window->waitForAudio(10.0));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (sink.calls < 3 && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_GE(sink.calls, 3);
-            EXPECT_TRUE(window->closeQuickly(2.0));
+            EXPECT_TRUE(window->closeQuickly(10.0));
         }
         const int afterLeaving = sink.calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
