@@ -21,6 +21,9 @@ public:
     // The recorder of the running game, if any (the game-over panel's WATCH asks it).
     static RunRecorder* active() { return active_; }
 
+    // A run ends with the last frame of its scene: the loader then sets time running for the next
+    // scene, which is none of the run's doing (a run frozen on its game-over panel ends frozen).
+    void sceneLeaving(Engine& engine) override { finish(engine); }
     void sceneBuilding(Engine& engine, int buildIndex) override;
     void frameInput(Engine& engine, double realDeltaSeconds, const std::vector<PointerInput>& pointers,
                     const KeyInput& keys) override;

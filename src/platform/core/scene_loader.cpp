@@ -58,6 +58,8 @@ void SceneLoader::performPending(Engine& engine) {
         Log::error("No scene with build index " + std::to_string(p.index));
         return;
     }
+    // Whoever watches the runs sees the scene end as it stood, before the next one's time is set.
+    if (FrameWatcher* w = engine.watcher()) w->sceneLeaving(engine);
     // A scene change is a quiet moment: fold the store's journal so that writing never waits on
     // the disk during play.
     engine.prefs().checkpoint();
