@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/ui/ui.h"
 #include "progress/sound_manager.h"
+#include "replay/board_place_line.h"
 #include "replay/run_recorder.h"
 #include "replay/watched_replay.h"
 
@@ -45,7 +46,11 @@ void WatchLastRun::OnClickWatch() {
     if (panel) textsUnder(*panel, shown);
     std::vector<std::string> words;
     for (const ui::Text* t : shown) words.push_back(t->text);
-    auto comeBack = [name = panel ? panel->name : std::string(), words](Scene& scene) {
+    // The panel's board line may still be asking where a new best stands: the panel that comes
+    // back goes on asking, where the one the watch replaced left off.
+    BoardPlaceLine* place = panel ? panel->get<BoardPlaceLine>() : nullptr;
+    auto asking = place ? place->sending() : nullptr;
+    auto comeBack = [name = panel ? panel->name : std::string(), words, asking](Scene& scene) {
         for (GameObject* root : scene.roots()) {
             GameObject* again = named(*root, name);
             if (!again) continue;
@@ -53,6 +58,7 @@ void WatchLastRun::OnClickWatch() {
             textsUnder(*again, texts);
             if (texts.size() != words.size()) return;
             for (std::size_t i = 0; i < texts.size(); ++i) texts[i]->text = words[i];
+            if (auto* line = again->get<BoardPlaceLine>()) line->carryOn(asking);
             return;
         }
     };

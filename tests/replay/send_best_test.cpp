@@ -2,7 +2,8 @@
 // with its replay: the panel says "verifying..." until a real tilefall-verify has played the run
 // again, then the player's place; offline, it says so; a run that is no new best sends nothing; with
 // no verifier the game stops asking after a bounded number of tries. The best stays on the device
-// whichever way it went.
+// whichever way it went. CLASSIC does the same from its game-over panel, again after a continue that
+// ends higher; a WATCH while the panel is asking leaves it asking.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "backends/headless/headless_runner.h"
@@ -22,8 +24,8 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "progress/keys.h"
+#include "replay/board_place_line.h"
 #include "replay/run_recorder.h"
-#include "replay/send_new_best.h"
 #include "results/best_results.h"
 #include "scenes/shared/scenes.h"
 #include "score_store.h"
@@ -128,7 +130,7 @@ TEST_P(SendingTheBest, TheResultsPanelSaysWhereTheNewBestStands) {
     if (!*c.decided) {
         // Past every ask the game makes, the line says where things were left, and stays.
         const int asking =
-            int(replay::SendNewBest::kStateAsks * replay::SendNewBest::kSecondsBetweenAsks * 60);
+            int(replay::BoardPlaceLine::kStateAsks * replay::BoardPlaceLine::kSecondsBetweenAsks * 60);
         runner.step(asking + 60);
         EXPECT_EQ(line.text, *c.unanswered ? c.unanswered : c.afterRun);
     } else {
@@ -162,6 +164,180 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"NoVerifierLeavesItVerifyingAfterBoundedAsks", Service::InProcess, true,
                                "verifying...", "", "STILL VERIFYING: SEE THE SONG BOARD LATER"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A CLASSIC run in the song game, set up as the song menu leaves it, on a service of the case's kind.
+class ClassicGame {
+public:
+    static constexpr int kSong = 1;
+
+    explicit ClassicGame(Service service) {
+        store_ = folder_.path() / "backend.sqlite";
+        HeadlessOptions options;
+        options.seed = 5;
+        options.mixAudio = false;  // CLASSIC's tiles never wait on the music
+        options.backend.storeFile = store_;
+        if (service == Service::RealServer) {
+            server_.emplace(folder_.path());
+            EXPECT_NE(server_->port(), 0) << server_->output();
+            options.backend.url = server_->url();
+            store_ = folder_.path() / "server.sqlite";
+        } else if (service == Service::NothingListening) {
+            options.backend.url = "http://127.0.0.1:" + std::to_string(portNothingListensOn());
+        }
+        SongGame::chooseLikeTheSongMenu();
+        SelectMusicController::musicListValue = kSong;
+        SelectMusicController::rpm = content::songs()[kSong].rpm;
+        recorder_ = std::make_unique<replay::RunRecorder>(folder_.path() / "replays-kept");
+        runner_ = std::make_unique<HeadlessRunner>(options);
+        engine().setWatcher(recorder_.get());
+        prefs().setInt(keys::ReadyTutorials, 1);
+        prefs().setInt(keys::EnYuksekSkor, 5000);  // enough for a continue
+        songmode::choosePlayMode(prefs(), songmode::PlayMode::Classic);
+    }
+    ~ClassicGame() { engine().setWatcher(nullptr); }
+
+    HeadlessRunner& runner() { return *runner_; }
+    Engine& engine() { return runner_->engine(); }
+    Prefs& prefs() { return engine().prefs(); }
+    const fs::path& store() const { return store_; }
+    GameObject& shown(const char* name) {
+        GameObject* o = findObject(engine().scene(), name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    ui::Text& line() { return *shown("Board Place").get<ui::Text>(); }
+
+    // The bot plays a few seconds (a continue counts in first), then the tiles fall by until the
+    // game is over.
+    void playToGameOver(std::uint32_t botSeed, int botSeconds = 3) {
+        app::AutoplayBot bot(1, botSeed);
+        for (int f = 0; f < 60 * botSeconds; ++f) {
+            bot.beforeFrame(*runner_);
+            runner_->step();
+        }
+        for (int f = 0; f < 60 * 60 && !shown("Game Over Panel").activeInHierarchy(); ++f) runner_->step();
+        ASSERT_TRUE(shown("Game Over Panel").activeInHierarchy());
+    }
+    // Steps until the line says something else than `now`, for as long as a verdict may take here.
+    void stepWhileItSays(const std::string& now) {
+        for (int f = 0; f < 60 * 10 && line().text == now; ++f) runner_->step();
+    }
+    std::vector<server::SongBoardEntry> board() {
+        if (!fs::exists(store_)) return {};  // a service never reached has no store at all
+        return server::openScoreStore("sqlite:" + store_.string())->top(std::to_string(kSong), "classic", 10);
+    }
+    server::ScoreCounts counts() {
+        if (!fs::exists(store_)) return {};
+        return server::openScoreStore("sqlite:" + store_.string())->counts();
+    }
+
+private:
+    PrefsTempDir folder_;
+    std::optional<ServerProcess> server_;
+    fs::path store_;
+    std::unique_ptr<replay::RunRecorder> recorder_;
+    std::unique_ptr<HeadlessRunner> runner_;
+};
+
+struct ClassicCase {
+    const char* name;
+    Service service;
+    bool beatsTheBest;     // false: a best far above any run is kept already
+    bool continuesHigher;  // after the verdict, a gold continue played on to a higher game over
+    const char* afterRun;  // the board line once the game-over panel is up: "" says nothing was sent
+    const char* decided;   // the line once a verifier has decided; "" when there is nothing to decide
+};
+
+class SendingTheClassicBest : public ::testing::TestWithParam<ClassicCase> {};
+
+TEST_P(SendingTheClassicBest, TheGameOverPanelSaysWhereTheNewBestStands) {
+    const ClassicCase& c = GetParam();
+    ClassicGame game(c.service);
+    const results::SongResult kept{c.beatsTheBest ? 0 : 1 << 30, 0};
+    if (!c.beatsTheBest)
+        results::keepBest(game.prefs(), ClassicGame::kSong, songmode::PlayMode::Classic, kept);
+    game.runner().loadScene(kSongGameScene);
+    ASSERT_NO_FATAL_FAILURE(game.playToGameOver(3));
+    int runScore = replay::currentResult(game.engine()).score;
+    ASSERT_GT(runScore, 0);
+    // The log-in and the sending answer within a frame each here (headless runs wait for answers).
+    game.runner().step(10);
+    EXPECT_EQ(game.line().text, c.afterRun);
+    // No verifier yet: however long the panel stays up, the score is not on a board.
+    game.runner().step(60 * 5);
+    EXPECT_EQ(game.line().text, c.afterRun);
+    if (*c.decided) {
+        verifyEverything(game.store());
+        game.stepWhileItSays(c.afterRun);
+        EXPECT_EQ(game.line().text, c.decided);
+    }
+    int sent = *c.decided ? 1 : 0;
+
+    if (c.continuesHigher) {
+        game.runner().tap(game.shown("Continue Gold"));
+        ASSERT_FALSE(game.shown("Game Over Panel").activeInHierarchy());
+        ASSERT_NO_FATAL_FAILURE(game.playToGameOver(4, 8));
+        const int higher = replay::currentResult(game.engine()).score;
+        ASSERT_GT(higher, runScore) << "the bot scores again after the continue";
+        runScore = higher;
+        game.runner().step(10);
+        EXPECT_EQ(game.line().text, "verifying...") << "the higher score is sent in its turn";
+        verifyEverything(game.store());
+        game.stepWhileItSays("verifying...");
+        EXPECT_EQ(game.line().text, c.decided);
+        ++sent;
+    }
+
+    const auto board = game.board();
+    if (*c.decided) {
+        ASSERT_EQ(board.size(), 1u);
+        EXPECT_EQ(board[0].score, runScore) << "the run the panel showed last";
+    } else {
+        EXPECT_TRUE(board.empty());
+    }
+    const server::ScoreCounts counts = game.counts();
+    EXPECT_EQ(counts.accepted, sent) << "each game over above the best sent once, and taken";
+    EXPECT_EQ(counts.refused + counts.pending, 0);
+    const results::SongResult best =
+        results::bestResult(game.prefs(), ClassicGame::kSong, songmode::PlayMode::Classic);
+    EXPECT_EQ(best.score, c.beatsTheBest ? runScore : kept.score) << "the best stays on the device";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SendingTheClassicBest,
+    ::testing::Values(ClassicCase{"InProcessServiceVerifiesAndPlaces", Service::InProcess, true, false,
+                                  "verifying...", "#1 ON THIS SONG'S BOARD"},
+                      ClassicCase{"RealServerVerifiesAndPlaces", Service::RealServer, true, false,
+                                  "verifying...", "#1 ON THIS SONG'S BOARD"},
+                      ClassicCase{"AHigherGameOverAfterAContinueSendsAgain", Service::InProcess, true, true,
+                                  "verifying...", "#1 ON THIS SONG'S BOARD"},
+                      ClassicCase{"OfflineSaysSoAndKeepsTheBest", Service::NothingListening, true, false,
+                                  "OFFLINE: THE BEST IS KEPT ON THIS DEVICE", ""},
+                      ClassicCase{"NoNewBestSendsNothing", Service::InProcess, false, false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// WATCH tapped while the panel is still asking where the best stands: the watch plays the run
+// again (sending nothing of its own), the panel comes back saying what it said, and the asking
+// goes on to the place once a verifier has decided.
+TEST(WatchingWhileAsking, ThePanelGoesOnAskingAfterTheWatch) {
+    ClassicGame game(Service::InProcess);
+    game.runner().loadScene(kSongGameScene);
+    ASSERT_NO_FATAL_FAILURE(game.playToGameOver(3));
+    game.runner().step(10);
+    ASSERT_EQ(game.line().text, "verifying...");
+
+    game.runner().tap(game.shown("Watch"));
+    ASSERT_NE(game.engine().standIn(), nullptr);
+    for (int f = 0; f < 60 * 60 && game.engine().standIn(); ++f) game.runner().step();
+    ASSERT_EQ(game.engine().standIn(), nullptr) << "the watch ended";
+    EXPECT_EQ(game.line().text, "verifying...") << "the panel as the player left it";
+    EXPECT_EQ(game.counts().pending, 1) << "the watch sent nothing of its own";
+
+    verifyEverything(game.store());
+    game.stepWhileItSays("verifying...");
+    EXPECT_EQ(game.line().text, "#1 ON THIS SONG'S BOARD");
+    EXPECT_EQ(game.counts().accepted, 1);
+}
 
 }  // namespace
 }  // namespace tf::test

@@ -5,6 +5,8 @@
 #include "progress/balance.h"
 #include "progress/column_keys_hint.h"
 #include "progress/settings_panel.h"
+#include "replay/board_place_line.h"
+#include "replay/send_classic_best.h"
 #include "replay/watch_last_run.h"
 #include "scenes/shared/settings_parts.h"
 #include "scenes/shared/widgets.h"
@@ -75,6 +77,11 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     auto& best =
         widgets::text(scene, &box, "Best", {0.5f, 1}, {0, -212}, {300, 36}, "BEST 0", 26, kGoldText, true);
     panel.add<BestScoreLabel>().label = &best;
+    // Between the best and the buttons: where the song's new CLASSIC best stands on its board.
+    auto& place = panel.add<replay::BoardPlaceLine>();
+    place.line =
+        &widgets::text(scene, &box, "Board Place", {0.5f, 1}, {0, -244}, {440, 22}, "", 17, kSoftText, true);
+    panel.add<replay::SendClassicBest>().place = &place;
 
     p.continueGold = &widgets::button(scene, &box, "Continue Gold", {0.5f, 1}, {0, -300}, {390, 86},
                                       "CONTINUE  " + balanceText(GameoverControls::kContinuePrice),

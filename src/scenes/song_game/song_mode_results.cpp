@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "replay/board_place_line.h"
 #include "replay/send_new_best.h"
 #include "replay/watch_last_run.h"
 #include "results/results_panel.h"
@@ -51,10 +52,12 @@ results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, Loadi
         star.preserveAspect = true;
         r.stars[std::size_t(i)] = &star;
     }
+    auto& place = panel.add<replay::BoardPlaceLine>();
+    place.line = &widgets::text(scene, &box, "Results Board Place", {0.5f, 1}, {0, -306}, {440, 22}, "", 17,
+                                kSoftText, true);
     auto& sender = panel.add<replay::SendNewBest>();
     sender.results = &r;
-    sender.line = &widgets::text(scene, &box, "Results Board Place", {0.5f, 1}, {0, -306}, {440, 22}, "", 17,
-                                 kSoftText, true);
+    sender.place = &place;
     r.accuracy = &statLine(scene, box, "Accuracy", -330, "ACCURACY");
     r.combo = &statLine(scene, box, "Longest Combo", -368, "LONGEST COMBO");
     const char* names[songmode::kJudgmentCount] = {"PERFECT", "GOOD", "EARLY", "LATE", "MISS"};
