@@ -285,6 +285,11 @@ inline std::string songLeaderboardAroundTarget(std::string_view song, std::strin
     return std::string(kSongLeaderboardPath) + "?song=" + queryEncoded(song) + "&mode=" + queryEncoded(mode) +
            "&" + std::string(kMaxParameter) + "=" + std::to_string(max);
 }
+// GET /v1/leaderboard/song?song=S&mode=M&top=N: the best N of the board.
+inline std::string songLeaderboardTopTarget(std::string_view song, std::string_view mode, int top) {
+    return std::string(kSongLeaderboardPath) + "?song=" + queryEncoded(song) + "&mode=" + queryEncoded(mode) +
+           "&top=" + std::to_string(top);
+}
 
 struct SongBoardEntry {
     std::int64_t position = 0;  // 0 for the top

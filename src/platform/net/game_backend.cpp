@@ -194,11 +194,12 @@ void GameBackend::GetSongScore(const std::string& id, std::function<void(const S
         scoreMisread, std::move(onError));
 }
 
-void GameBackend::GetSongLeaderboardAroundPlayer(
-    const std::string& song, const std::string& mode, int maxResultsCount,
-    std::function<void(const std::vector<SongBoardEntry>&)> onResult, BackendErrorHandler onError) {
+namespace {
+// Both song board asks answer with the same list.
+void askSongBoard(std::string target, std::function<void(const std::vector<SongBoardEntry>&)> onResult,
+                  BackendErrorHandler onError) {
     call<wire::SongBoardAnswer>(
-        "GET", wire::songLeaderboardAroundTarget(song, mode, maxResultsCount), "",
+        "GET", std::move(target), "",
         [onResult = std::move(onResult)](const wire::SongBoardAnswer& a) -> std::optional<std::string> {
             std::vector<SongBoardEntry> board;
             for (const wire::SongBoardEntry& e : a.entries) {
@@ -215,6 +216,21 @@ void GameBackend::GetSongLeaderboardAroundPlayer(
             return "to the song board has an entry without position, player or score";
         },
         std::move(onError));
+}
+}  // namespace
+
+void GameBackend::GetSongLeaderboardAroundPlayer(
+    const std::string& song, const std::string& mode, int maxResultsCount,
+    std::function<void(const std::vector<SongBoardEntry>&)> onResult, BackendErrorHandler onError) {
+    askSongBoard(wire::songLeaderboardAroundTarget(song, mode, maxResultsCount), std::move(onResult),
+                 std::move(onError));
+}
+
+void GameBackend::GetSongLeaderboardTop(const std::string& song, const std::string& mode, int maxResultsCount,
+                                        std::function<void(const std::vector<SongBoardEntry>&)> onResult,
+                                        BackendErrorHandler onError) {
+    askSongBoard(wire::songLeaderboardTopTarget(song, mode, maxResultsCount), std::move(onResult),
+                 std::move(onError));
 }
 
 }  // namespace tf

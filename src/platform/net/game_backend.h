@@ -82,6 +82,9 @@ struct GameBackend {
     static void GetSongLeaderboardAroundPlayer(
         const std::string& song, const std::string& mode, int maxResultsCount,
         std::function<void(const std::vector<SongBoardEntry>&)> onResult, BackendErrorHandler onError);
+    static void GetSongLeaderboardTop(const std::string& song, const std::string& mode, int maxResultsCount,
+                                      std::function<void(const std::vector<SongBoardEntry>&)> onResult,
+                                      BackendErrorHandler onError);
 };
 
 }  // namespace tf

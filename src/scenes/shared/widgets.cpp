@@ -80,6 +80,20 @@ ui::Text* buttonLabel(ui::Button& b) {
     return t ? t->get<ui::Text>() : nullptr;
 }
 
+ui::Button& rowButton(Scene& scene, GameObject* box, std::string name, int slot, int count, float y,
+                      std::string label, std::string_view sprite, Color tint) {
+    constexpr float kRowWidth = 390, kGap = 9, kHeight = 74;
+    const float width = (kRowWidth - kGap * float(count - 1)) / float(count);
+    const float x = -kRowWidth / 2 + width / 2 + (width + kGap) * float(slot);
+    ui::Button& b = button(scene, box, std::move(name), {0.5f, 1}, {x, y}, {width, kHeight}, std::move(label),
+                           sprite, "", tint);
+    if (ui::Text* t = buttonLabel(b)) {
+        t->fontSize = count > 2 ? 20 : 26;
+        t->gameObject().get<ui::RectTransform>()->sizeDelta.x = width - 30;
+    }
+    return b;
+}
+
 GameObject& modalPanel(Scene& scene, GameObject* canvas, std::string name, Vec2 boxSize, std::string title) {
     GameObject& panel = ui::rectObject(scene, std::move(name), canvas, {0.5f, 0.5f}, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();

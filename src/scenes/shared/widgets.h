@@ -34,6 +34,11 @@ ui::Button& button(Scene& scene, GameObject* parent, std::string name, Vec2 anch
                    std::string label, std::string_view sprite = "ui.button", std::string_view icon = "",
                    Color tint = Color::white());
 ui::Text* buttonLabel(ui::Button& b);
+// Button `slot` (from the left) of `count` side by side across a panel box's bottom row, centred
+// at `y` below the box's top: the row keeps the width of the panel's wide buttons, and the labels
+// go without icons, at a size that leaves them well inside their buttons.
+ui::Button& rowButton(Scene& scene, GameObject* box, std::string name, int slot, int count, float y,
+                      std::string label, std::string_view sprite = "ui.button", Color tint = Color::white());
 
 // A hidden panel with a dimmed backdrop that swallows touches, and a framed box in the middle.
 // Returns the panel object; its box is child "Box". Esc does nothing while it is the topmost

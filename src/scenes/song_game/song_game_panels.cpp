@@ -9,6 +9,7 @@
 #include "replay/send_classic_best.h"
 #include "replay/watch_last_run.h"
 #include "scenes/shared/settings_parts.h"
+#include "scenes/shared/song_board_panel.h"
 #include "scenes/shared/widgets.h"
 #include "scenes/song_game/song_game_parts.h"
 #include "songgame/gameover_controls.h"
@@ -64,7 +65,7 @@ void buildPause(Scene& scene, Panels& p) {
     p.pause = &panel;
 }
 
-void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
+void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore, int song) {
     GameObject& panel = widgets::modalPanel(scene, p.canvas, "Game Over Panel", {470, 700}, "GAME OVER");
     GameObject& box = widgets::panelBox(panel);
     widgets::text(scene, &box, "Score Caption", {0.5f, 1}, {0, -104}, {300, 34}, "SCORE", 24, kSoftText,
@@ -96,23 +97,25 @@ void buildGameOver(Scene& scene, Panels& p, ui::Text& runScore) {
     auto& againPrice = panel.add<PlayAgainPriceLabel>();
     againPrice.name = widgets::buttonLabel(*p.playAgain);
     againPrice.price = &price;
-    p.gameOverHome = &widgets::button(scene, &box, "Home", {0.5f, 1}, {-100, -600}, {190, 74}, "MENU",
-                                      "ui.button.grey", "home.icon");
-    ui::Button& watch = widgets::button(scene, &box, "Watch", {0.5f, 1}, {100, -600}, {190, 74}, "WATCH",
-                                        "ui.button", "play.icon", kVioletTint);
+    const int row = widgets::hasSongBoard(song) ? 3 : 2;
+    p.gameOverHome = &widgets::rowButton(scene, &box, "Home", 0, row, -600, "MENU", "ui.button.grey");
+    ui::Button& watch =
+        widgets::rowButton(scene, &box, "Watch", 1, row, -600, "WATCH", "ui.button", kVioletTint);
     auto& watcher = panel.add<replay::WatchLastRun>();
     watcher.panel = &panel;
     watch.onClick.bind(&watcher, &replay::WatchLastRun::OnClickWatch);
+    if (row == 3)
+        p.gameOverBoard = &widgets::rowButton(scene, &box, "Board", 2, row, -600, "BOARD", "ui.button.gold");
     p.gameOver = &panel;
 }
 
 }  // namespace
 
-Panels buildPanels(Scene& scene, ui::Text& runScore) {
+Panels buildPanels(Scene& scene, ui::Text& runScore, int song) {
     Panels p;
     p.canvas = &widgets::overlayCanvas(scene, "Panels", kPanelOrder);
     buildPause(scene, p);
-    buildGameOver(scene, p, runScore);
+    buildGameOver(scene, p, runScore, song);
     buildTutorial(scene, p);
     p.settings = &settings_scene::buildSettingsPanel(scene, p.canvas);
     p.pauseSettings->onClick.bind(p.settings, &SettingsPanel::OnClickOpen);

@@ -76,12 +76,15 @@ struct Panels {
     ui::Button* continueAdvert = nullptr;
     ui::Button* playAgain = nullptr;
     ui::Button* gameOverHome = nullptr;
+    ui::Button* gameOverBoard = nullptr;  // none for a player's own song
 };
-Panels buildPanels(Scene& scene, ui::Text& runScore);
+// `song`: the song being played, whose board the game-over panel opens.
+Panels buildPanels(Scene& scene, ui::Text& runScore, int song);
 
-// SONG mode's results panel (hidden) on the panel canvas.
+// SONG mode's results panel (hidden) on the panel canvas; `boardButton` is set to its BOARD button
+// when the song has a board.
 results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, LoadingController& loading,
-                                         int song);
+                                         int song, ui::Button*& boardButton);
 
 // The pooled pop-ups: templates tagged "BonusDia" and "BestScorePartical".
 GameObject& diamondPopUpTemplate(Scene& scene);

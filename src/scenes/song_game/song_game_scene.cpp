@@ -5,6 +5,7 @@
 
 #include "art/catalog.h"
 #include "online/game_ads_controls.h"
+#include "online/song_board.h"
 #include "platform/audio/audio.h"
 #include "platform/core/services.h"
 #include "platform/ui/sprite.h"
@@ -17,6 +18,7 @@
 #include "scenes/shared/advert_parts.h"
 #include "scenes/shared/game_scene_core.h"
 #include "scenes/shared/scenes.h"
+#include "scenes/shared/song_board_panel.h"
 #include "scenes/shared/widgets.h"
 #include "scenes/song_game/song_game_parts.h"
 #include "songgame/gameover_controls.h"
@@ -202,7 +204,7 @@ void buildSongGameScene(Scene& scene) {
     GameObject& spawnParent = scene.create("Spawn Parent");
 
     const Hud hud = buildHud(scene);
-    const Panels panels = buildPanels(scene, *hud.score);
+    const Panels panels = buildPanels(scene, *hud.score, song);
     WarningPanelController& warning = widgets::warningPanel(scene, panels.canvas);
     LoadingController& loading = widgets::loadingScreen(scene, kLoadingOrder);
 
@@ -224,11 +226,20 @@ void buildSongGameScene(Scene& scene) {
     adverts.countIn = &countIn;
     pauseSongUnder({panels.pause, panels.gameOver, panels.tutorial, &countIn.gameObject()},
                    *songManager.audioSource);
+    ui::Button* resultsBoard = nullptr;
     if (songMode) {
-        results::ResultsPanel& resultsPanel = buildResultsPanel(scene, panels.canvas, loading, song);
+        results::ResultsPanel& resultsPanel =
+            buildResultsPanel(scene, panels.canvas, loading, song, resultsBoard);
         songMode->onChartEnd = [songMode, &resultsPanel] {
             resultsPanel.Show(songMode->tally(), prefs().getInt(keys::Skor));
         };
+    }
+    // Over every panel that opens it, for the song and the way it is played now.
+    if (widgets::hasSongBoard(song)) {
+        SongBoard& board = widgets::songBoardPanel(scene, panels.canvas, song,
+                                                   mode == songmode::PlayMode::Song ? "song" : "classic");
+        for (ui::Button* open : {panels.gameOverBoard, resultsBoard})
+            if (open) open->onClick.bind(&board, &SongBoard::OnClickOpen);
     }
     bindButtons(hud, panels, game, gameover, adverts, warning);
     bindBackSteps(panels);

@@ -8,6 +8,7 @@
 #include "replay/watch_last_run.h"
 #include "results/results_panel.h"
 #include "scenes/shared/scenes.h"
+#include "scenes/shared/song_board_panel.h"
 #include "scenes/shared/widgets.h"
 #include "scenes/song_game/song_game_parts.h"
 
@@ -30,7 +31,7 @@ ui::Text& statLine(Scene& scene, GameObject& box, std::string name, float y, std
 }  // namespace
 
 results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, LoadingController& loading,
-                                         int song) {
+                                         int song, ui::Button*& boardButton) {
     GameObject& panel = widgets::modalPanel(scene, canvas, "Results Panel", {470, 820}, "SONG COMPLETE");
     GameObject& box = widgets::panelBox(panel);
     auto& r = panel.add<results::ResultsPanel>();
@@ -74,15 +75,20 @@ results::ResultsPanel& buildResultsPanel(Scene& scene, GameObject* canvas, Loadi
     ui::Button& next = widgets::button(scene, &box, "Results Next Song", {0.5f, 1}, {0, -630}, {390, 84},
                                        "NEXT SONG", "ui.button", "play.icon", kVioletTint);
     next.onClick.bind(&r, &results::ResultsPanel::OnClickNextSong);
-    ui::Button& menu = widgets::button(scene, &box, "Results Menu", {0.5f, 1}, {-100, -722}, {190, 74},
-                                       "MENU", "ui.button.grey", "home.icon");
-    ui::Button& watch = widgets::button(scene, &box, "Results Watch", {0.5f, 1}, {100, -722}, {190, 74},
-                                        "WATCH", "ui.button", "play.icon", kVioletTint);
+    // A player's own song has no board to open.
+    const int row = widgets::hasSongBoard(song) ? 3 : 2;
+    ui::Button& menu =
+        widgets::rowButton(scene, &box, "Results Menu", 0, row, -722, "MENU", "ui.button.grey");
+    ui::Button& watch =
+        widgets::rowButton(scene, &box, "Results Watch", 1, row, -722, "WATCH", "ui.button", kVioletTint);
     auto& watcher = panel.add<replay::WatchLastRun>();
     watcher.panel = &panel;
     watch.onClick.bind(&watcher, &replay::WatchLastRun::OnClickWatch);
     menu.onClick.bind(&r, &results::ResultsPanel::OnClickMenu);
     widgets::backButton(panel, menu);
+    if (row == 3)
+        boardButton =
+            &widgets::rowButton(scene, &box, "Results Board", 2, row, -722, "BOARD", "ui.button.gold");
     return r;
 }
 
