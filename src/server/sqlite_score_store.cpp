@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "score_store.h"
+#include "sqlite_library.h"
 #include "sqlite_statement.h"
 
 namespace tf::server {
@@ -53,6 +54,7 @@ struct CloseDb {
 class SqliteScoreStore final : public ScoreStore {
 public:
     explicit SqliteScoreStore(const std::string& path) {
+        configureSqliteLibrary();
         sqlite3* opened = nullptr;
         const int rc = sqlite3_open_v2(
             path.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -7,13 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "board_ranks.h"
+#include "sqlite_library.h"
 #include "sqlite_statement.h"
 #include "storage.h"
 
@@ -68,6 +70,7 @@ class Connection {
 public:
     Connection(const std::string& path, bool writer, BoardRanks& ranks, StoreCheck check = StoreCheck::Quick)
         : ranks_(ranks) {
+        configureSqliteLibrary();
         int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
         sqlite3* opened = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &opened, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -119,12 +122,7 @@ public:
     }
     std::optional<Session> findSession(const std::string& selector) {
         std::lock_guard lock(mutex_);
-        auto& q = *findSession_;
-        q.bind(selector);
-        if (!q.step()) return std::nullopt;
-        Session s{q.text(0), q.text(1), q.integer(2)};
-        q.run();
-        return s;
+        return sessionOf(selector);
     }
     void extendSession(const std::string& selector, std::int64_t expiresAt) {
         std::lock_guard lock(mutex_);
@@ -180,47 +178,21 @@ public:
         // first read and its last, so the counts in memory are the snapshot's.
         auto board = ranks_.shared();
         Transaction t(*this);
-        auto& cur = *currentStatistic_;
-        cur.bind(statistic, playerId);
-        std::vector<LeaderboardEntry> out;
-        if (!cur.step()) {
-            // No value yet: the bottom of the board, where a player with nothing stands.
-            const std::int64_t n = ranks_.size(statistic);
-            auto& tail = *tail_;
-            tail.bind(statistic, max);
-            while (tail.step()) out.push_back(entryFrom(tail));
-            std::reverse(out.begin(), out.end());
-            std::int64_t first = n - static_cast<std::int64_t>(out.size());
-            for (size_t i = 0; i < out.size(); ++i) out[i].position = first + static_cast<std::int64_t>(i);
-            t.commit();
-            return out;
-        }
-        std::int64_t value = cur.integer(0), early = cur.integer(1);
-        LeaderboardEntry me{0, playerId, cur.optionalText(2), value};
-        cur.run();
-
-        const std::int64_t rank = ranks_.ahead(statistic, {value, early});
-
-        std::vector<LeaderboardEntry> above, below;  // nearest first
-        auto& qa = *above_;
-        qa.bind(statistic, value, early, max);
-        while (qa.step()) above.push_back(entryFrom(qa));
-        auto& qb = *below_;
-        qb.bind(statistic, value, early, max);
-        while (qb.step()) below.push_back(entryFrom(qb));
+        auto out = window(statistic, playerId, max);
         t.commit();
-
-        // Centre on the player, then lean towards whichever side has rows to give: the same
-        // window as aroundWindowStart over the whole board.
-        int want = max - 1;
-        int up = std::min<int>(static_cast<int>(above.size()), max / 2);
-        int down = std::min<int>(static_cast<int>(below.size()), want - up);
-        up = std::min<int>(static_cast<int>(above.size()), want - down);
-        for (int i = up - 1; i >= 0; --i) out.push_back(above[static_cast<size_t>(i)]);
-        out.push_back(me);
-        for (int i = 0; i < down; ++i) out.push_back(below[static_cast<size_t>(i)]);
-        for (size_t i = 0; i < out.size(); ++i) out[i].position = rank - up + static_cast<std::int64_t>(i);
         return out;
+    }
+
+    // The session and its player's window from one snapshot, on one connection.
+    SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) {
+        std::lock_guard lock(mutex_);
+        auto board = ranks_.shared();
+        Transaction t(*this);
+        SessionWindow w;
+        w.session = sessionOf(selector);
+        if (w.session) w.entries = window(statistic, w.session->playerId, max);
+        t.commit();
+        return w;
     }
 
     std::vector<LeaderboardEntry> top(const std::string& statistic, int count) {
@@ -275,6 +247,55 @@ private:
         Connection& s;
         bool done = false;
     };
+
+    // The window of `max` around the player, inside the caller's read transaction and under its
+    // shared hold on the ranks.
+    std::vector<LeaderboardEntry> window(const std::string& statistic, const std::string& playerId, int max) {
+        auto& cur = *currentStatistic_;
+        cur.bind(statistic, playerId);
+        std::vector<LeaderboardEntry> out;
+        if (!cur.step()) {
+            // No value yet: the bottom of the board, where a player with nothing stands.
+            const std::int64_t n = ranks_.size(statistic);
+            out.reserve(static_cast<size_t>(max));
+            auto& tail = *tail_;
+            tail.bind(statistic, max);
+            while (tail.step()) out.push_back(entryFrom(tail));
+            std::reverse(out.begin(), out.end());
+            std::int64_t first = n - static_cast<std::int64_t>(out.size());
+            for (size_t i = 0; i < out.size(); ++i) out[i].position = first + static_cast<std::int64_t>(i);
+            return out;
+        }
+        std::int64_t value = cur.integer(0), early = cur.integer(1);
+        LeaderboardEntry me{0, playerId, cur.optionalText(2), value};
+        cur.run();
+
+        // Centre on the player, then lean towards whichever side has places to give. The counts
+        // in memory say how many places each side has, so only the rows shown are read.
+        const std::int64_t rank = ranks_.ahead(statistic, {value, early}), n = ranks_.size(statistic);
+        const std::int64_t start = aroundWindowStart(rank, n, max);
+        out.reserve(static_cast<size_t>(max));
+        auto& qa = *above_;
+        qa.bind(statistic, value, early, rank - start);
+        while (qa.step()) out.push_back(entryFrom(qa));
+        std::reverse(out.begin(), out.end());  // read nearest first
+        const std::int64_t first = rank - static_cast<std::int64_t>(out.size());
+        out.push_back(me);
+        auto& qb = *below_;
+        qb.bind(statistic, value, early, std::min(start + max, n) - rank - 1);
+        while (qb.step()) out.push_back(entryFrom(qb));
+        for (size_t i = 0; i < out.size(); ++i) out[i].position = first + static_cast<std::int64_t>(i);
+        return out;
+    }
+
+    std::optional<Session> sessionOf(const std::string& selector) {
+        auto& q = *findSession_;
+        q.bind(selector);
+        if (!q.step()) return std::nullopt;
+        Session s{q.text(0), q.text(1), q.integer(2)};
+        q.run();
+        return s;
+    }
 
     static LeaderboardEntry entryFrom(Statement& q) {
         return {0, q.text(0), q.optionalText(1), q.integer(2)};
@@ -428,6 +449,70 @@ private:
     Statement *findPace_ = nullptr, *putPace_ = nullptr;  // the writer's
 };
 
+// Read connections lent to one request at a time, opened as requests need them, up to `most`
+// (about one a core: more readers than cores only take turns). A request takes whichever is idle
+// instead of queueing behind a busy one, and the last one given back is the next one lent, so
+// the connections in use keep their page caches warm.
+class ReaderPool {
+public:
+    ReaderPool(const std::string& path, BoardRanks& ranks, unsigned most)
+        : path_(path), ranks_(ranks), most_(most) {}
+
+    class Lease {
+    public:
+        Lease(ReaderPool& pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
+        ~Lease() { pool_.giveBack(std::move(c_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& operator*() const { return *c_; }
+
+    private:
+        ReaderPool& pool_;
+        std::unique_ptr<Connection> c_;
+    };
+
+    Lease take() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!idle_.empty()) {
+                auto c = std::move(idle_.back());
+                idle_.pop_back();
+                return Lease(*this, std::move(c));
+            }
+            if (opened_ < most_) {
+                ++opened_;
+                lock.unlock();
+                try {
+                    return Lease(*this, std::make_unique<Connection>(path_, false, ranks_));
+                } catch (...) {
+                    lock.lock();
+                    --opened_;
+                    freed_.notify_one();
+                    throw;
+                }
+            }
+            freed_.wait(lock);
+        }
+    }
+
+private:
+    void giveBack(std::unique_ptr<Connection> c) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(std::move(c));
+        }
+        freed_.notify_one();
+    }
+
+    std::string path_;
+    BoardRanks& ranks_;
+    const unsigned most_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    unsigned opened_ = 0;
+};
+
 // The board's order lives in this process's memory, so a second process writing the same file
 // would leave it wrong without a word: the first to open a file holds it until it closes it.
 // (A lock of its own kind: closing any descriptor of the file drops the process's POSIX locks,
@@ -463,10 +548,9 @@ public:
     SqliteStorage(const std::string& path, StoreCheck check)
         : path_(checkedSize(path)), soleUser_(path_), writer_(path_, true, ranks_, check) {
         writer_.loadRanks();
-        bool memory = path == ":memory:" || path.empty();
-        readerCount_ = memory ? 0 : std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-        readers_.resize(readerCount_);
-        opened_ = std::make_unique<std::once_flag[]>(readerCount_);
+        // A database in memory is the writer's alone: another connection would open another one.
+        if (path != ":memory:" && !path.empty())
+            readers_.emplace(path_, ranks_, std::clamp(std::thread::hardware_concurrency(), 2u, 16u));
     }
     std::optional<Account> logIn(const std::string& customId, bool create, const std::string& candidate,
                                  bool* idTaken) override {
@@ -476,7 +560,7 @@ public:
         writer_.putSession(selector, s);
     }
     std::optional<Session> findSession(const std::string& selector) override {
-        return reader().findSession(selector);
+        return read([&](Connection& c) { return c.findSession(selector); });
     }
     void extendSession(const std::string& selector, std::int64_t at) override {
         writer_.extendSession(selector, at);
@@ -491,7 +575,10 @@ public:
     }
     std::vector<LeaderboardEntry> around(const std::string& statistic, const std::string& playerId,
                                          int max) override {
-        return reader().around(statistic, playerId, max);
+        return read([&](Connection& c) { return c.around(statistic, playerId, max); });
+    }
+    SessionWindow aroundSession(const std::string& statistic, const std::string& selector, int max) override {
+        return read([&](Connection& c) { return c.aroundSession(statistic, selector, max); });
     }
     // From the writer, which writes the next one: a reader could be a commit behind.
     std::optional<StatisticPace> pace(const std::string& statistic, const std::string& playerId) override {
@@ -501,10 +588,10 @@ public:
         writer_.putPace(statistic, playerId, p);
     }
     std::vector<LeaderboardEntry> top(const std::string& statistic, int count) override {
-        return reader().top(statistic, count);
+        return read([&](Connection& c) { return c.top(statistic, count); });
     }
     std::vector<std::string> playersNamed(const std::string& name, int limit) override {
-        return reader().playersNamed(name, limit);
+        return read([&](Connection& c) { return c.playersNamed(name, limit); });
     }
     std::string engine() const override { return "sqlite"; }
     void ping() override { writer_.ping(); }
@@ -539,22 +626,17 @@ private:
         return false;
     }
 
-    // Readers open on first use, so a store that serves one player (the game's own) stays cheap
-    // to open.
-    Connection& reader() {
-        if (readerCount_ == 0) return writer_;
-        unsigned i = next_++ % readerCount_;
-        std::call_once(opened_[i], [&] { readers_[i] = std::make_unique<Connection>(path_, false, ranks_); });
-        return *readers_[i];
+    template <typename Read>
+    std::invoke_result_t<Read&, Connection&> read(Read&& r) {
+        if (!readers_) return r(writer_);
+        auto lease = readers_->take();
+        return r(*lease);
     }
     std::string path_;
     SoleUser soleUser_;  // before the connections: released after they close
     BoardRanks ranks_;
     Connection writer_;
-    unsigned readerCount_ = 0;
-    std::vector<std::unique_ptr<Connection>> readers_;
-    std::unique_ptr<std::once_flag[]> opened_;
-    std::atomic<unsigned> next_{0};
+    std::optional<ReaderPool> readers_;
 };
 
 std::unique_ptr<Storage> openSqliteStorage(const std::string& path, StoreCheck check) {

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,15 @@ void print(const std::string& phase, const std::string& what, const Summary& s) 
     std::printf(
         "  %-8s %-17s count=%-8ld per_s=%-9.0f p50_ms=%-7.3f p99_ms=%-7.3f max_ms=%-8.3f failures=%ld\n",
         phase.c_str(), what.c_str(), s.count, s.perSecond, s.p50, s.p99, s.max, s.failures);
+}
+
+// This process's CPU time so far, user and system, in seconds: the service and its simulated
+// players together, on every thread.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 std::string playerId(long i) {
@@ -416,10 +426,11 @@ int runBench(const std::vector<std::string>& args) {
         const double roundSeconds = raw ? std::min(o.seconds, 2.0) : o.seconds;
         std::vector<Latencies> serviceLat(static_cast<size_t>(o.clients)),
             rawLat(static_cast<size_t>(rawSessions));
-        double serviceTime = 0, rawTime = 0;
+        double serviceTime = 0, rawTime = 0, serviceCpu = 0;
         while (serviceTime < o.seconds - 1e-9) {
             const double slice = std::min(roundSeconds, o.seconds - serviceTime);
             auto start = Clock::now();
+            const double cpuBefore = processCpuSeconds();
             const auto until = start + span(slice);
             std::vector<std::thread> threads;
             for (int t = 0; t < o.clients; ++t)
@@ -438,6 +449,7 @@ int runBench(const std::vector<std::string>& args) {
                 });
             for (auto& th : threads) th.join();
             serviceTime += elapsed(start);
+            serviceCpu += processCpuSeconds() - cpuBefore;
             if (raw) {
                 start = Clock::now();
                 raw->round(start + span(slice), rawLat);
@@ -451,6 +463,12 @@ int runBench(const std::vector<std::string>& args) {
         Summary around = summarise(serviceLat, 0, serviceTime, 1);
         print("around", "service reads", around);
         failures += around.failures;
+        // What a read costs whatever else the machine runs: the service's time and its players'
+        // (both in this process; Redis's own time is not in it).
+        const double cpuMsPerRead =
+            around.count > 0 ? 1000 * serviceCpu / static_cast<double>(around.count) : 0;
+        std::printf("  around   cpu per read      ms=%.3f (user+system of this process, players included)\n",
+                    cpuMsPerRead);
         std::string rawReads = "na", rawP99 = "na", ratio = "na";
         if (raw) {
             Summary r = summarise(rawLat, 0, rawTime, 1);
@@ -472,9 +490,9 @@ int runBench(const std::vector<std::string>& args) {
         std::printf(
             "bench: name=leaderboard engine=%s players=%ld clients=%d phase_s=%.0f around_reads_per_s=%.0f "
             "around_p99_ms=%.3f raw_redis_reads_per_s=%s raw_redis_p99_ms=%s around_to_raw_redis=%s "
-            "player_rounds_per_s=%.0f failures=%ld\n",
+            "player_rounds_per_s=%.0f around_cpu_ms_per_read=%.3f failures=%ld\n",
             o.engine.c_str(), o.players, o.clients, o.seconds, around.perSecond, around.p99, rawReads.c_str(),
-            rawP99.c_str(), ratio.c_str(), roundsPerSecond, failures);
+            rawP99.c_str(), ratio.c_str(), roundsPerSecond, cpuMsPerRead, failures);
         status = failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "tilefall-server --bench: " << e.what() << "\n";
