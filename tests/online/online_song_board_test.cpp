@@ -28,6 +28,7 @@
 #include "replay/run_recorder.h"
 #include "scenes/shared/scenes.h"
 #include "songmode/play_mode.h"
+#include "support/menu_test_support.h"
 #include "support/online_test_support.h"
 #include "support/prefs_test_support.h"
 #include "support/song_board_test_support.h"
@@ -227,6 +228,63 @@ TEST(SongBoardPanelOfGameOver, ShowsTheBoardOfTheSongAndWayPlayed) {
     runner.step(2);
     EXPECT_FALSE(panel.activeInHierarchy());
     EXPECT_TRUE(gameOver.activeInHierarchy()) << "back to the panel as it was";
+}
+
+// The song list's BOARD on an owned song opens its board for the way chosen above the list at the
+// moment of the press; a locked song's lies under its price tag, whose tap is the purchase's.
+TEST(SongBoardPanelOfSongMenu, ShowsTheOwnedSongsBoardForTheWayChosen) {
+    PrefsTempDir folder;
+    HeadlessOptions options;
+    options.backend.storeFile = folder.path() / "backend.sqlite";
+    resetClassWide();
+    replay::RunRecorder recorder({});
+    HeadlessRunner runner(options);
+    Engine& engine = runner.engine();
+    engine.setWatcher(&recorder);
+    seedRivals(runner, options.backend.storeFile, 0, {{"Ana", 500}}, "classic");
+    seedRivals(runner, options.backend.storeFile, 0, {{"Cyd", 900}, {"Bob", 700}}, "song");
+    seedRivals(runner, options.backend.storeFile, 1, {{"Dee", 800}}, "song");
+    nameThisDevice(runner, "Tester");
+    engine.prefs().setInt(keys::T4, 1);  // the tutorial was seen on an earlier visit
+    runner.loadScene(kSongMenuScene);
+    runner.step(2);
+    auto named = [&](const std::string& path) -> GameObject& {
+        GameObject* at = nullptr;
+        for (std::string_view rest = path; !rest.empty();) {
+            const auto slash = rest.find('/');
+            at = findNamed(engine.scene(), rest.substr(0, slash), at);
+            if (!at) throw std::runtime_error("no object " + path);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        }
+        return *at;
+    };
+    GameObject& panel = named("Song Board Panel");
+    SongBoard& board = *panel.get<SongBoard>();
+    ASSERT_EQ(engine.prefs().getString(keys::med(0)), keys::Acik) << "the first song is everyone's";
+    ASSERT_NE(engine.prefs().getString(keys::med(1)), keys::Acik);
+
+    struct Press {
+        const char* mode;  // the switch's button pressed first
+        std::vector<std::string> rows;
+        const char* way;
+    };
+    for (const Press& p : {Press{"Song Mode Button", {"1 Cyd 900", "2 Bob 700"}, "SONG MODE"},
+                           Press{"Classic Mode Button", {"1 Ana 500"}, "CLASSIC"}}) {
+        SCOPED_TRACE(p.way);
+        runner.tap(named(p.mode));
+        runner.step(2);
+        runner.tap(named("Song Row 0/Board Button"));
+        runner.step(5);
+        ASSERT_TRUE(panel.activeInHierarchy());
+        EXPECT_EQ(rowsShown(board), p.rows);
+        EXPECT_EQ(board.subtitleText->text, content::songs()[0].title + "  \xC2\xB7  " + p.way);
+        runner.tap(named("Song Board Close"));
+        runner.step(2);
+        EXPECT_FALSE(panel.activeInHierarchy());
+    }
+    runner.tap(named("Song Row 1/Board Button"));
+    runner.step(5);
+    EXPECT_FALSE(panel.activeInHierarchy()) << "a locked song's board lies under its price tag";
 }
 
 std::vector<Rival> twelveAheadAndOneBehind() {

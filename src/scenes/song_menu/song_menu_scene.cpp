@@ -13,7 +13,9 @@
 #include "results/song_stars.h"
 #include "scenes/shared/advert_parts.h"
 #include "scenes/shared/scenes.h"
+#include "scenes/shared/song_board_panel.h"
 #include "scenes/shared/widgets.h"
+#include "scenes/song_menu/song_menu_board.h"
 #include "scenes/song_menu/song_menu_parts.h"
 #include "songmenu/menu_display.h"
 #include "songmenu/music_button_table.h"
@@ -49,8 +51,8 @@ std::string displayName(const std::string& tableName) {
 }
 
 void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMusicController& chooser,
-             MenuADSController& adverts, int n, const content::SongEntry& song,
-             const std::string& difficulty) {
+             MenuADSController& adverts, song_menu::SongMenuBoard& boards, int n,
+             const content::SongEntry& song, const std::string& difficulty) {
     ui::Button& row = widgets::button(scene, list, "Song Row " + std::to_string(n), kTop, {}, {496, 96}, "",
                                       "ui.panel.light");
     GameObject& r = row.gameObject();
@@ -85,6 +87,11 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
     auto& play = widgets::image(scene, &r, "Play", kRight, {-80, 0}, {56, 56}, "play.icon");
     play.preserveAspect = true;
     play.raycastTarget = false;
+    // Beside it, and under the tag too: the song's board, once the song is the player's.
+    ui::Button& board = widgets::button(scene, &r, "Board Button", kRight, {-128, 0}, {36, 36}, "", "",
+                                        "trophy", Color{1, 1, 1, 0});
+    board.gameObject().findChild("Icon")->get<ui::RectTransform>()->sizeDelta = {36, 36};
+    board.onClick.bind(&boards, &song_menu::SongMenuBoard::OnClickBoard, n);
 
     ui::Text& price = priceTag(scene, &r, kRight, {-76, 0}, {140, 62}, song.price, song.currency, 24);
     ui::Button& cover = *price.gameObject().parent()->get<ui::Button>();
@@ -98,7 +105,8 @@ void songRow(Scene& scene, GameObject* list, MusicMenuController& menu, SelectMu
 }
 
 GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController& menu,
-                          SelectMusicController& chooser, MenuADSController& adverts) {
+                          SelectMusicController& chooser, MenuADSController& adverts,
+                          song_menu::SongMenuBoard& boards) {
     GameObject& panel = ui::rectObject(scene, "Song List Panel", canvas, kCentre, {}, {0, 0});
     panel.get<ui::RectTransform>()->stretch();
     menu.startMenuPanel = &panel;
@@ -125,7 +133,8 @@ GameObject& songListPanel(Scene& scene, GameObject* canvas, MusicMenuController&
     const float inset[4] = {20, 118 + advert_parts::kBannerSpace, 20, 230};
     GameObject& list = scrollList(scene, &panel, "Song List", inset, 10);
     for (std::size_t n = 0; n < songs.size(); ++n)
-        songRow(scene, &list, menu, chooser, adverts, int(n), songs[n], difficultyOf(songs[n].rpm, speeds));
+        songRow(scene, &list, menu, chooser, adverts, boards, int(n), songs[n],
+                difficultyOf(songs[n].rpm, speeds));
 
     ui::Button& fast =
         widgets::button(scene, &panel, "Fast Start Button", kBottom, {0, 58 + advert_parts::kBannerSpace},
@@ -276,7 +285,8 @@ void buildSongMenuScene(Scene& scene) {
     menu.highTextInfo = &widgets::balanceLabel(scene, &canvas, "Gold", {0, 1}, {182, -46}, "coin");
     menu.diaTextInfo = &widgets::balanceLabel(scene, &canvas, "Diamonds", {0, 1}, {372, -46}, "diamond");
 
-    GameObject& songList = songListPanel(scene, &canvas, menu, chooser, adverts);
+    auto& boards = controllers.add<song_menu::SongMenuBoard>();
+    GameObject& songList = songListPanel(scene, &canvas, menu, chooser, adverts, boards);
     musicButtonPanel(scene, &canvas, menu, adverts);
 
     GameObject& panels = widgets::overlayCanvas(scene, "Panel Canvas", 10);
@@ -289,6 +299,8 @@ void buildSongMenuScene(Scene& scene) {
     for (const auto& b : content::musicButtons()) names.push_back(b.name);
     purchasePanels(scene, &panels, menu, titles, names);
     MySongsMenu& mine = mySongsPart(scene, *menu.startMenuPanel, songList, panels, menu, chooser);
+    // The board's song is the row's, set as its button is pressed.
+    boards.board = &widgets::songBoardPanel(scene, &panels, 0, "song");
 
     GameObject& tutorials = widgets::overlayCanvas(scene, "Tutorial Canvas", 20);
     tutorialOverlays(scene, &tutorials, menu);
