@@ -3,7 +3,9 @@
 // whoever reached the score first), the player's own row in cyan (by account, not by name), the
 // player's place below the top rows when it is further down; offline, the panel says so; and it
 // always closes back to the results panel as it was. Watching the run afterwards asks the service
-// nothing, though the watched run opens the board again where the player did.
+// nothing, though the watched run opens the board again where the player did. The game-over panel
+// and the song list open the board of their song and way to play, and a board the service will
+// not give says why in words for the player.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -286,6 +288,58 @@ TEST(SongBoardPanelOfSongMenu, ShowsTheOwnedSongsBoardForTheWayChosen) {
     runner.step(5);
     EXPECT_FALSE(panel.activeInHierarchy()) << "a locked song's board lies under its price tag";
 }
+
+// A board the service will not give says why in the player's words when the service wrote some,
+// and plainly otherwise: never a bare status or a garbled answer's details.
+struct RefusalCase {
+    const char* name;
+    int status;
+    const char* body;
+    const char* text;
+};
+
+class SongBoardRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SongBoardRefused, SaysWhyAndStillCloses) {
+    const RefusalCase& c = GetParam();
+    ScriptedServer service;  // outlives the game's client, which lets go of it first
+    service.answer("/v1/login", 200, R"({"player_id":"me","session_ticket":"tk-1","profile":{}})");
+    service.answer("/v1/leaderboard/song", c.status, c.body);
+    HeadlessOptions options;
+    options.backend.url = "http://127.0.0.1:" + std::to_string(service.port());
+    resetClassWide();
+    replay::RunRecorder recorder({});
+    HeadlessRunner runner(options);
+    Engine& engine = runner.engine();
+    engine.setWatcher(&recorder);
+    engine.prefs().setInt(keys::T4, 1);
+    runner.loadScene(kSongMenuScene);
+    runner.step(2);
+    GameObject& panel = *findNamed(engine.scene(), "Song Board Panel");
+    SongBoard& board = *panel.get<SongBoard>();
+    runner.tap(*findNamed(engine.scene(), "Board Button", findNamed(engine.scene(), "Song Row 0")));
+    runner.step(5);
+    ASSERT_TRUE(panel.activeInHierarchy());
+    EXPECT_GE(service.hits("/v1/leaderboard/song"), 1);
+    EXPECT_TRUE(rowsShown(board).empty());
+    EXPECT_EQ(board.noticeTitle->text, "Board unavailable");
+    EXPECT_EQ(board.noticeText->text, c.text);
+    runner.tap(*findNamed(engine.scene(), "Song Board Close"));
+    runner.step(2);
+    EXPECT_FALSE(panel.activeInHierarchy());
+}
+
+const char* const kPlainRefusal = "The song board did not answer as it should. Try again later.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SongBoardRefused,
+    ::testing::Values(RefusalCase{"TheServicesOwnWords", 503,
+                                  R"({"error":{"code":"unavailable","message":"The boards are resting."}})",
+                                  "The boards are resting."},
+                      RefusalCase{"ABareStatus", 500, "", kPlainRefusal},
+                      RefusalCase{"AGarbledAnswer", 200, R"({"entries":[{"position":"first"}]})",
+                                  kPlainRefusal}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<Rival> twelveAheadAndOneBehind() {
     std::vector<Rival> out;
