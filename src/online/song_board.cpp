@@ -155,7 +155,8 @@ void SongBoard::addRow(const SongBoardEntry& entry) {
     labelsInHierarchyOrder(row, texts);
     if (texts.size() < 3) return;
     texts[0]->text = std::to_string(entry.position + 1);
-    texts[1]->text = entry.displayName.value_or("");
+    // As the public board page words it: a blank cell would look like a row gone wrong.
+    texts[1]->text = entry.displayName.value_or("A player with no name");
     texts[2]->text = balanceText(entry.score);
     // The player is told by the account, never by the name: a namesake is someone else.
     if (!loggedInPlayfabId.empty() && entry.playerId == loggedInPlayfabId)

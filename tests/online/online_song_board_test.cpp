@@ -196,7 +196,7 @@ TEST_P(SongBoardPanel, OpensFromTheResultsPanelAndClosesBackToIt) {
 }
 
 // The game-over panel of a CLASSIC run opens the song's CLASSIC board: not its SONG-mode one, and
-// not another song's.
+// not another song's. A player who never chose a name is not a blank row.
 TEST(SongBoardPanelOfGameOver, ShowsTheBoardOfTheSongAndWayPlayed) {
     PrefsTempDir folder;
     HeadlessOptions options;
@@ -207,7 +207,7 @@ TEST(SongBoardPanelOfGameOver, ShowsTheBoardOfTheSongAndWayPlayed) {
     HeadlessRunner runner(options);
     Engine& engine = runner.engine();
     engine.setWatcher(&recorder);
-    seedRivals(runner, options.backend.storeFile, 0, {{"Ana", 500}, {"Bob", 400}}, "classic");
+    seedRivals(runner, options.backend.storeFile, 0, {{"Ana", 500}, {"Bob", 400}, {"", 300}}, "classic");
     seedRivals(runner, options.backend.storeFile, 0, {{"Cyd", 900}}, "song");
     seedRivals(runner, options.backend.storeFile, 1, {{"Dee", 800}}, "classic");
     nameThisDevice(runner, "Tester");
@@ -224,7 +224,8 @@ TEST(SongBoardPanelOfGameOver, ShowsTheBoardOfTheSongAndWayPlayed) {
     GameObject& panel = *findObject(engine.scene(), "Song Board Panel");
     SongBoard& board = *panel.get<SongBoard>();
     ASSERT_TRUE(panel.activeInHierarchy());
-    EXPECT_EQ(rowsShown(board), (std::vector<std::string>{"1 Ana 500", "2 Bob 400"}));
+    EXPECT_EQ(rowsShown(board),
+              (std::vector<std::string>{"1 Ana 500", "2 Bob 400", "3 A player with no name 300"}));
     EXPECT_NE(board.subtitleText->text.find("CLASSIC"), std::string::npos) << board.subtitleText->text;
     runner.tap(*findObject(engine.scene(), "Song Board Close"));
     runner.step(2);

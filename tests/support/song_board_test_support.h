@@ -20,26 +20,28 @@ struct Rival {
     long long score;
 };
 
-// Other players' scores (one account per name) on `song`'s board for `mode`, sent as the game sends them
-// through the engine's own client and accepted at once: their replays are not what the tests are about. Run
-// it before the player's own run is sent, as it accepts every score then pending in `store`.
+// Other players' scores (one account per name; "" for one that never chose a name) on `song`'s board for
+// `mode`, sent as the game sends them through the engine's own client and accepted at once: their replays are
+// not what the tests are about. Run it before the player's own run is sent, as it accepts every score then
+// pending in `store`.
 inline void seedRivals(HeadlessRunner& runner, const std::filesystem::path& store, int song,
                        const std::vector<Rival>& rivals, const std::string& mode = "song") {
     for (std::size_t i = 0; i < rivals.size(); ++i) {
         bool done = false;
         std::string id = "rival-" + rivals[i].name + "-0123456789abcdef";
         std::replace(id.begin(), id.end(), ' ', '-');
+        auto send = [&] {
+            GameBackend::SendSongScore(
+                std::to_string(song), mode, rivals[i].score, "a rival's replay",
+                [&](const SongScoreState&) { done = true; },
+                [&](const BackendError& e) { FAIL() << e.report(); });
+        };
         GameBackend::LoginWithCustomID(
             id, true, false,
             [&](const LoginResult&) {
+                if (rivals[i].name.empty()) return send();  // a player who never chose a name
                 GameBackend::UpdateUserTitleDisplayName(
-                    rivals[i].name,
-                    [&](const std::string&) {
-                        GameBackend::SendSongScore(
-                            std::to_string(song), mode, rivals[i].score, "a rival's replay",
-                            [&](const SongScoreState&) { done = true; },
-                            [&](const BackendError& e) { FAIL() << e.report(); });
-                    },
+                    rivals[i].name, [&](const std::string&) { send(); },
                     [&](const BackendError& e) { FAIL() << e.report(); });
             },
             [&](const BackendError& e) { FAIL() << e.report(); });
