@@ -60,6 +60,8 @@ int watchInWindow(std::shared_ptr<const replay::Replay> r, const Options& o) {
         engine.loader().loadNow(engine, r->choices.scene);
         window->startAudio(engine.mixer());
         replay::Playback playback(r);
+        // The tiles keep to the clock the run had; this window's device only plays the sound.
+        replay::RecordedClockInUse recordedClock(engine.mixer(), playback);
         std::vector<PointerInput> ignored;
         KeyInput ignoredKeys;
         double due = window->seconds();
@@ -107,8 +109,9 @@ std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::s
     if (!why.empty()) return std::nullopt;
     HeadlessOptions ho;
     ho.render = o.render;
-    // SONG mode's tiles run on the music's clock: it is mixed with the frames, as the run mixed it.
-    ho.mixAudio = o.mixAudio || r.choices.mode == replay::Mode::Song;
+    // SONG mode's tiles run on the music's clock: it is mixed with the frames, as the run mixed it
+    // (a run of format 2) or as the frames would have it, for the recorded readings to be held to.
+    ho.mixAudio = o.mixAudio || r.choices.mode == replay::Mode::Song || !r.clock.empty();
     ho.text = o.render;  // words are only for pictures shown
     ho.width = r.start.screenWidth;
     ho.height = r.start.screenHeight;
@@ -119,11 +122,14 @@ std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::s
     replay::applyStart(engine, r);
     runner.loadScene(r.choices.scene);
     replay::Playback playback(std::make_shared<const replay::Replay>(r));
+    replay::RecordedClockInUse recordedClock(engine.mixer(), playback);
     while (!playback.done()) {
         const replay::PlaybackFrame f = playback.next();
         if (f.screenWidth > 0) runner.resize(f.screenWidth, f.screenHeight);
         runner.stepWith(f.seconds, *f.pointers, *f.keys);
     }
+    why = playback.clockProblem();
+    if (!why.empty()) return std::nullopt;
     replay::Result result = replay::currentResult(engine);
     result.frames = (long long)r.frameSeconds.size();
     return result;

@@ -14,7 +14,8 @@ struct ReplayRunOptions {
     bool render = false;
 };
 
-// Plays the replay headless to its last frame. nullopt and why when this build can't play it.
+// Plays the replay headless to its last frame. nullopt and why when this build can't play it, or
+// when its music clock is not one its run could have had (see replay_playback.h).
 std::optional<replay::Result> playReplayHeadless(const replay::Replay& r, std::string& why,
                                                  ReplayRunOptions options = {});
 

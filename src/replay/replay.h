@@ -15,7 +15,10 @@
 
 namespace tf::replay {
 
-inline constexpr int kFormatVersion = 2;
+// Format 3 added the music's played clock; files of format 2 are still read and played as they
+// were recorded, on the clock the frames drive.
+inline constexpr int kFormatVersion = 3;
+inline constexpr int kOldestFormatVersion = 2;
 // Anything larger is not a replay this game wrote: three minutes of play take a few KiB.
 inline constexpr std::size_t kMaxFileBytes = 4u << 20;
 // About four and a half hours at 60 frames a second; a run can't be longer than the song lets it.
@@ -74,6 +77,24 @@ struct FrameInput {
     int screenWidth = 0, screenHeight = 0;  // 0: unchanged
 };
 
+// A reading of the music's played clock (see platform/audio/played_clock.h): the frame it was
+// taken in, and what it read. SONG mode's tiles keep to it, so a run plays again with the clock its
+// player had, whatever sound device gave it.
+struct ClockReading {
+    std::uint32_t frame = 0;
+    double seconds = 0;
+    bool operator==(const ClockReading&) const = default;
+};
+// A frame takes a fresh reading of each source it reads, and again after one is started or
+// stopped: more than this in one frame is not a run of this game.
+inline constexpr std::size_t kMaxReadingsInAFrame = 16;
+// Longer than any song the game plays, and than any clip a source loops.
+inline constexpr double kMaxClockSeconds = 3600;
+// How far a sound device's played clock may stray from the clock the frames give, beyond the frame
+// being run (a device plays on through a long frame before the game reads it): its buffer, its own
+// crystal, a stall or two. A replay whose clock goes further was not played at the song's speed.
+inline constexpr double kClockDriftSeconds = 0.5;
+
 struct Replay {
     std::uint64_t content = 0;  // content identity of the song (or melody game) and tables played
     std::string build;          // the version that recorded it, for messages only
@@ -82,6 +103,10 @@ struct Replay {
     Result claim;
     std::vector<double> frameSeconds;  // one per frame
     std::vector<FrameInput> inputs;    // in frame order, at most one per frame
+    // Every reading of the played clock, in the order the run took them. A file of format 2 has
+    // none and plays on the clock the frames drive (clockRecorded false).
+    bool clockRecorded = true;
+    std::vector<ClockReading> clock;
 };
 
 // Frame lengths are kept exactly: 1/60 s (the headless clock) or a whole number of microseconds.

@@ -2,7 +2,10 @@
 // and a CRC-32 of all that came before. The record is the run's header and its frames. Numbers are
 // LEB128 varints (signed ones zigzagged), floats their raw bits, little-endian. Frames are runs: a
 // count of frames that repeat the last length and bring nothing, then one frame that brings
-// something (a new length, as a step from the last one, input, a new screen size).
+// something (a new length, as a step from the last one, input, a new screen size). From format 3 on
+// the music's clock follows: the count of its readings, each one's frame as a step from the last
+// one's, then each one's value as a step in samples from the last whole one (doubled; an odd code
+// says the value follows as it is, not being a whole number of samples).
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/store/atomic_file.h"
 #include "replay/replay.h"
 
@@ -420,6 +424,68 @@ bool readFrames(Reader& in, Replay& r) {
     return in.ok();
 }
 
+// The whole number of samples a clock reading is, if it is one.
+std::optional<std::int64_t> wholeSamples(double seconds) {
+    if (!(seconds >= 0 && seconds <= kMaxClockSeconds)) return std::nullopt;
+    const std::int64_t n = std::llround(seconds * kAudioRate);
+    return double(n) / kAudioRate == seconds ? std::optional(n) : std::nullopt;
+}
+
+void writeClock(Writer& w, const Replay& r) {
+    w.uvar(r.clock.size());
+    std::uint32_t frame = 0;
+    for (const ClockReading& c : r.clock) {
+        w.uvar(c.frame - std::min(frame, c.frame));
+        frame = c.frame;
+    }
+    std::int64_t last = 0;
+    for (const ClockReading& c : r.clock) {
+        if (const auto n = wholeSamples(c.seconds)) {
+            w.svar((*n - last) * 2);
+            last = *n;
+        } else {
+            w.svar(1);
+            w.f64(c.seconds);
+        }
+    }
+}
+
+bool readClock(Reader& in, Replay& r) {
+    const std::size_t frames = r.frameSeconds.size();
+    const std::size_t n = in.count(std::min(kMaxReadingsInAFrame * frames, 2 * kMaxFrames), "clock readings");
+    if (!in.ok()) return false;
+    r.clock.resize(n);
+    std::uint64_t frame = 0;
+    std::size_t inThisFrame = 0;
+    for (ClockReading& c : r.clock) {
+        const std::uint64_t step = in.uvar();
+        if (!in.ok()) return false;
+        if (step > frames - frame) return in.fail("a clock reading in the file is past the last frame");
+        frame += step;
+        inThisFrame = step == 0 ? inThisFrame + 1 : 1;
+        if (frame >= frames) return in.fail("a clock reading in the file is past the last frame");
+        if (inThisFrame > kMaxReadingsInAFrame) return in.fail("too many clock readings in a frame");
+        c.frame = std::uint32_t(frame);
+    }
+    std::int64_t last = 0;
+    for (ClockReading& c : r.clock) {
+        const std::int64_t code = in.svar();
+        if (!in.ok()) return false;
+        if (code == 1) {
+            c.seconds = in.f64();
+        } else if (code % 2 == 0 && code / 2 <= std::int64_t(kMaxClockSeconds * kAudioRate) &&
+                   code / 2 >= -std::int64_t(kMaxClockSeconds * kAudioRate)) {
+            last += code / 2;
+            c.seconds = double(last) / kAudioRate;
+        } else {
+            return in.fail("a clock reading in the file is damaged");
+        }
+        if (in.ok() && !(c.seconds >= 0 && c.seconds <= kMaxClockSeconds))
+            return in.fail("a clock reading in the file is out of range");
+    }
+    return in.ok();
+}
+
 }  // namespace
 
 const char* modeName(Mode m) { return m == Mode::Song ? "song" : "classic"; }
@@ -439,6 +505,7 @@ std::string encode(const Replay& r) {
     Writer record;
     writeHeader(record, r);
     writeFrames(record, r);
+    if (r.clockRecorded) writeClock(record, r);
     uLongf packedSize = compressBound(uLong(record.out.size()));
     std::string packed(packedSize, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
@@ -447,7 +514,7 @@ std::string encode(const Replay& r) {
     packed.resize(packedSize);
     Writer w;
     w.out.append(kMagic, 4);
-    w.byte(kFormatVersion);
+    w.byte(r.clockRecorded ? kFormatVersion : kOldestFormatVersion);
     w.uvar(record.out.size());
     w.out += packed;
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(w.out.data()), uInt(w.out.size()));
@@ -464,9 +531,11 @@ std::optional<Replay> decode(std::string_view bytes, std::string& why) {
         why = "the file is not a replay";
         return std::nullopt;
     }
-    if (std::uint8_t(bytes[4]) != kFormatVersion) {
-        why = "the replay was written in format " + std::to_string(int(std::uint8_t(bytes[4]))) +
-              ", which this game does not read (it reads format " + std::to_string(kFormatVersion) + ")";
+    const int version = std::uint8_t(bytes[4]);
+    if (version < kOldestFormatVersion || version > kFormatVersion) {
+        why = "the replay was written in format " + std::to_string(version) +
+              ", which this game does not read (it reads formats " + std::to_string(kOldestFormatVersion) +
+              " to " + std::to_string(kFormatVersion) + ")";
         return std::nullopt;
     }
     const std::string_view body = bytes.substr(0, bytes.size() - 4);
@@ -491,7 +560,9 @@ std::optional<Replay> decode(std::string_view bytes, std::string& why) {
     }
     Reader in(record);
     Replay r;
-    if (readHeader(in, r) && readFrames(in, r) && !in.atEnd()) in.fail("the file goes on after the replay");
+    r.clockRecorded = version >= 3;
+    if (readHeader(in, r) && readFrames(in, r) && (!r.clockRecorded || readClock(in, r)) && !in.atEnd())
+        in.fail("the file goes on after the replay");
     if (in.ok() && r.frameSeconds.empty()) in.fail("the replay holds no frames");
     if (!in.ok()) {
         why = "the replay is damaged: " + in.why;

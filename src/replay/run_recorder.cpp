@@ -1,5 +1,6 @@
 #include "replay/run_recorder.h"
 
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/screen.h"
@@ -67,20 +68,22 @@ void RunRecorder::sceneBuilding(Engine& engine, int index) {
     s.screenWidth = lastWidth_ = Screen::layout().drawableWidth;
     s.screenHeight = lastHeight_ = Screen::layout().drawableHeight;
     current_ = std::move(r);
+    engine.mixer().setClockKeeper(this);
+}
+
+void RunRecorder::drop(const char* why) {
+    Log::info(std::string("replay: this run is not recorded (") + why + " cannot be kept)");
+    current_.reset();
 }
 
 void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>& pointers,
                              const KeyInput& keys) {
     if (!current_) return;
-    if (current_->frameSeconds.size() >= kMaxFrames || representableFrameSeconds(dt) != dt) {
-        // Past what a replay holds, or a clock this recorder can't write down exactly: such a run
-        // would not play back as it was, so none is kept.
-        Log::info("replay: this run is not recorded (" +
-                  std::string(representableFrameSeconds(dt) != dt ? "a frame length" : "its length") +
-                  " cannot be kept)");
-        current_.reset();
-        return;
-    }
+    // Past what a replay holds, or a clock this recorder can't write down exactly: such a run
+    // would not play back as it was, so none is kept.
+    if (current_->frameSeconds.size() >= kMaxFrames) return drop("its length");
+    if (representableFrameSeconds(dt) != dt) return drop("a frame length");
+    readingsInFrame_ = 0;
     const auto frame = std::uint32_t(current_->frameSeconds.size());
     current_->frameSeconds.push_back(dt);
     const ScreenLayout& screen = Screen::layout();
@@ -101,6 +104,17 @@ void RunRecorder::frameInput(Engine&, double dt, const std::vector<PointerInput>
     current_->inputs.push_back(std::move(in));
 }
 
+double RunRecorder::reading(const PlayedReading& r) {
+    if (!current_ || current_->frameSeconds.empty()) return r.device;
+    if (++readingsInFrame_ > kMaxReadingsInAFrame || current_->clock.size() >= 2 * kMaxFrames ||
+        !(r.device >= 0 && r.device <= kMaxClockSeconds)) {
+        drop("the music's clock");
+        return r.device;
+    }
+    current_->clock.push_back({std::uint32_t(current_->frameSeconds.size() - 1), r.device});
+    return r.device;
+}
+
 std::shared_ptr<const Replay> RunRecorder::sofar(Engine& engine) const {
     if (!current_ || current_->frameSeconds.empty()) return nullptr;
     auto r = std::make_shared<Replay>(*current_);
@@ -113,6 +127,7 @@ void RunRecorder::finish(Engine& engine) {
     if (!current_) return;
     auto done = sofar(engine);
     current_.reset();
+    if (engine.mixer().clockKeeper() == this) engine.mixer().setClockKeeper(nullptr);
     if (!done) return;
     last_ = done;
     lastFile_.clear();

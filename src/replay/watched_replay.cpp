@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
@@ -27,6 +28,7 @@ WatchedReplay::WatchedReplay(std::shared_ptr<const Replay> run, std::function<vo
 
 WatchedReplay::~WatchedReplay() {
     if (engine_ && !finished_) {
+        recordedClock_.reset();
         engine_->replacePrefs(std::move(playerPrefs_));
         engine_->setWatcher(recorder_);
     }
@@ -51,10 +53,14 @@ void WatchedReplay::begin(Engine& engine) {
     screenHeight_ = Screen::layout().drawableHeight;
     Screen::resize(run_->start.screenWidth, run_->start.screenHeight);
     applyStart(engine, *run_);
+    // Its tiles keep to the clock the run had; nothing of it reaches the recorder's.
+    recordedClock_.emplace(engine.mixer(), playback_);
     engine.loader().loadNow(engine, run_->choices.scene);
 }
 
 void WatchedReplay::end(Engine& engine) {
+    playback_.handBackClock(engine.mixer());
+    recordedClock_.reset();
     engine.replacePrefs(std::move(playerPrefs_));
     engine.setWatcher(recorder_);
     if (screenWidth_ != Screen::layout().drawableWidth || screenHeight_ != Screen::layout().drawableHeight)
@@ -67,8 +73,8 @@ void WatchedReplay::play(Engine& engine, double realSeconds, const std::vector<P
                          const KeyInput& keys) {
     if (finished_) return;
     if (!engine_) begin(engine);
-    // SONG mode's tiles run on the music's clock, which only the sound device (or the headless
-    // runner) moves on, a frame's worth at a time: such a run is watched to its end.
+    // SONG mode's music is heard as the sound device (or the headless runner) plays it, a frame's
+    // worth at a time: such a run is watched to its end.
     const bool skip = run_->choices.mode != Mode::Song && skipAsked(keys);
     // A frame the run took longer over than that is still waited for, however long it was.
     const double next = playback_.done() ? 0 : run_->frameSeconds[playback_.frame()];

@@ -3,10 +3,11 @@
 // plays the run again from its start, in a store of its own holding what the run saw, paced by the
 // run's own frame lengths, with the player's input set aside. A run is deterministic, so when the
 // last frame has run the scene stands exactly where the player left it; the player's store and the
-// recorder come back and play goes on from there. Escape (or the back key) skips to that end, but
-// in SONG mode, whose tiles follow the music as it is heard.
+// recorder come back, the music is put where the run's clock left it, and play goes on from there.
+// Escape (or the back key) skips to that end, but in SONG mode, whose music is heard as it plays.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/core/frame_stand_in.h"
 #include "replay/replay.h"
@@ -46,6 +47,7 @@ private:
     FrameWatcher* recorder_ = nullptr;
     int screenWidth_ = 0, screenHeight_ = 0;
     Playback playback_;
+    std::optional<RecordedClockInUse> recordedClock_;
     double due_ = 0;
     bool finished_ = false;
 };

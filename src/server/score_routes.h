@@ -11,8 +11,8 @@
 
 namespace tf::server {
 
-// Replays are a few KiB; a long busy one in base64 still fits.
-inline constexpr size_t kMaxScoreBodyBytes = 64 * 1024;
+// Replays are a few KiB; a long busy one (under 64 KiB, its music's clock and all) in base64 still fits.
+inline constexpr size_t kMaxScoreBodyBytes = 96 * 1024;
 
 class ScoreRoutes {
 public:

@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/audio/audio_clip.h"
 #include "replay/replay.h"
 #include "replay/replay_library.h"
 
@@ -46,6 +47,11 @@ Replay sample(int frames = 600) {
         }
     }
     r.claim.frames = frames;
+    // The music's clock, a reading a frame; one frame reads it again after its song starts over,
+    // and one reading is not a whole number of samples.
+    for (int f = 0; f < frames; ++f) r.clock.push_back({std::uint32_t(f), f * 800.0 / kAudioRate});
+    if (frames > 5) r.clock.insert(r.clock.begin() + 6, {5, 0});
+    if (frames > 9) r.clock[9].seconds = 0.1234567;
     return r;
 }
 
@@ -66,6 +72,20 @@ TEST(ReplayFile, ARunComesBackWholeFromItsBytes) {
         EXPECT_EQ(back->inputs[i].keys.keyEvents.size(), r.inputs[i].keys.keyEvents.size());
         EXPECT_EQ(back->inputs[i].keys.focusLost, r.inputs[i].keys.focusLost);
     }
+    EXPECT_TRUE(back->clockRecorded);
+    EXPECT_EQ(back->clock, r.clock);
+
+    // A run kept before the clock was: read as it was written, to play on the clock the frames drive.
+    Replay older = r;
+    older.clockRecorded = false;
+    older.clock.clear();
+    const std::string olderBytes = encode(older);
+    EXPECT_EQ(olderBytes[4], char(2));
+    const auto olderBack = decode(olderBytes, why);
+    ASSERT_TRUE(olderBack) << why;
+    EXPECT_FALSE(olderBack->clockRecorded);
+    EXPECT_TRUE(olderBack->clock.empty());
+    EXPECT_EQ(olderBack->frameSeconds, r.frameSeconds);
 }
 
 TEST(ReplayFile, DamagedTruncatedOversizedAndForeignFilesAreRefusedWithAReason) {
@@ -86,6 +106,13 @@ TEST(ReplayFile, DamagedTruncatedOversizedAndForeignFilesAreRefusedWithAReason) 
              return b;
          },
          "format 9"},
+        {"an earlier format than any kept",
+         [&] {
+             std::string b = good;
+             b[4] = 1;
+             return b;
+         },
+         "format 1"},
         {"truncated by a byte", [&] { return good.substr(0, good.size() - 1); }, "damaged or truncated"},
         {"truncated to its header", [&] { return good.substr(0, 12); }, "damaged or truncated"},
         {"a byte flipped",
@@ -141,13 +168,34 @@ TEST(ReplayFile, AHostileBodyWithARightChecksumIsRefusedWithoutTakingMemory) {
          hostile([](Replay& r) { r.choices.hitSounds.assign(5000, "x"); }), "too many hit sounds"},
         {"a name too long", hostile([](Replay& r) { r.start.columnKeys[0] = std::string(300, 'k'); }),
          "too many characters"},
-        {"no frames", hostile([](Replay& r) { r.frameSeconds.clear(), r.inputs.clear(); }), "no frames"},
+        {"no frames", hostile([](Replay& r) { r.frameSeconds.clear(), r.inputs.clear(), r.clock.clear(); }),
+         "no frames"},
         {"a frame of a minute", hostile([](Replay& r) { r.frameSeconds[3] = 60; }), "lasts too long"},
         {"more frames than any run",
          hostile([](Replay& r) { r.frameSeconds.assign(kMaxFrames + 1, 1.0 / 60), r.inputs.clear(); }),
          "too many frames"},
         {"a clock that is not a number",
          hostile([](Replay& r) { r.start.clock.gameTime = std::numeric_limits<double>::infinity(); }),
+         "not finite"},
+        {"a clock reading past the last frame", hostile([](Replay& r) {
+             r.clock = {{2, 0.1}, {50, 0.2}};
+         }),
+         "past the last frame"},
+        {"more clock readings in a frame than a frame takes", hostile([](Replay& r) {
+             r.clock.assign(kMaxReadingsInAFrame + 1, {3, 0.5});
+         }),
+         "too many clock readings in a frame"},
+        {"a clock reading before any song", hostile([](Replay& r) {
+             r.clock = {{2, -0.25}};
+         }),
+         "out of range"},
+        {"a clock reading past any song", hostile([](Replay& r) {
+             r.clock = {{2, 2 * kMaxClockSeconds}};
+         }),
+         "out of range"},
+        {"a clock reading that is not a number", hostile([](Replay& r) {
+             r.clock = {{2, std::numeric_limits<double>::quiet_NaN()}};
+         }),
          "not finite"},
     };
     for (const Case& c : cases) {
@@ -158,12 +206,19 @@ TEST(ReplayFile, AHostileBodyWithARightChecksumIsRefusedWithoutTakingMemory) {
 }
 
 TEST(ReplayFile, AThreeMinuteRunIsWellUnderSixtyFourKiB) {
-    // A busy player in a window: every frame a length of its own around the display's refresh,
-    // five taps a second spread over the screen.
+    // A busy player in a window, in SONG mode: every frame a length of its own around the
+    // display's refresh, five taps a second spread over the screen, and the music's clock read
+    // each frame from a sound device that takes 256 frames at a time, a block or two ahead.
     Replay r = sample(0);
+    r.choices.mode = Mode::Song;
     std::mt19937 random(3);
+    double t = 0;
+    long long played = 0;
     for (int f = 0; f < 180 * 60; ++f) {
         r.frameSeconds.push_back(representableFrameSeconds((16667 + int(random() % 1001) - 500) * 1e-6));
+        t += r.frameSeconds.back();
+        played = std::max(played, (std::llround(t * kAudioRate) / 256 + long(random() % 3)) * 256);
+        r.clock.push_back({std::uint32_t(f), double(played) / kAudioRate});
         if (f % 6 > 1) continue;
         FrameInput in;
         in.frame = std::uint32_t(f);
@@ -173,11 +228,13 @@ TEST(ReplayFile, AThreeMinuteRunIsWellUnderSixtyFourKiB) {
         r.inputs.push_back(in);
     }
     const std::string bytes = encode(r);
-    EXPECT_LT(bytes.size(), 48u * 1024u);
+    // 43 KiB of it are the taps; the clock adds 5.
+    EXPECT_LT(bytes.size(), 56u * 1024u);
     std::string why;
     const auto back = decode(bytes, why);
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(back->frameSeconds, r.frameSeconds);
+    EXPECT_EQ(back->clock, r.clock);
 }
 
 TEST(ReplayLibrary, KeepsTheLastTwentyRunsAndTheBestOfEachSongAndMode) {

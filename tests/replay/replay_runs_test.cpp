@@ -7,8 +7,14 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,6 +28,7 @@
 #include "melody/move_control.h"
 #include "melody/notes_menu_spawn_controls.h"
 #include "melody/on_click_create_note.h"
+#include "platform/audio/audio.h"
 #include "platform/core/services.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
@@ -47,6 +54,9 @@ struct Script {
     double seconds = 10;
     bool resizes = false;   // the window changes shape halfway
     bool songMode = false;  // the song game in SONG mode: the tiles are the song's tune
+    // The music's clock is a sound device's, which keeps to the frames only roughly (not the mixer
+    // the frames drive, as headless).
+    bool deviceClock = false;
 };
 
 // As the menus hand a game over.
@@ -117,6 +127,7 @@ Played playAndRecord(const Script& s) {
     HeadlessOptions options;
     options.seed = s.seed;
     options.text = false;
+    options.mixAudio = !s.deviceClock;
     HeadlessRunner runner(options);
     runner.engine().setWatcher(&recorder);
     runner.engine().prefs().setInt(keys::ReadyTutorials, 1);
@@ -126,6 +137,8 @@ Played playAndRecord(const Script& s) {
     app::AutoplayBot bot(s.accuracy, s.seed, s.keys ? app::BotInput::Keys : app::BotInput::Pointer);
     MelodyFinger finger(s.accuracy, s.seed);
     std::mt19937 random(s.seed);
+    constexpr int kDeviceBlock = 512;
+    std::vector<float> deviceBuffer(2 * kDeviceBlock);
     bool resized = false;
     for (double t = 0; t < s.seconds;) {
         if (s.resizes && !resized && t > s.seconds / 2) {
@@ -137,6 +150,14 @@ Played playAndRecord(const Script& s) {
         else
             finger.beforeFrame(runner);
         const double dt = unevenFrame(random);
+        if (s.deviceClock) {
+            // The device's thread takes blocks of its own size as it runs low, over the wait
+            // before the frame: a few blocks ahead of the frames, and now and then behind them.
+            const long long due = std::llround((t + dt) * kAudioRate) +
+                                  std::uniform_int_distribution<int>(-2, 4)(random) * kDeviceBlock;
+            Mixer& mixer = runner.engine().mixer();
+            while (mixer.framesMixed() < due) mixer.mix(deviceBuffer.data(), kDeviceBlock);
+        }
         runner.stepLasting(dt);
         t += dt;
     }
@@ -174,6 +195,7 @@ TEST_P(ScriptedRuns, ReplayToTheResultTheyEndedWith) {
         s.seconds = 6 + n % 7;
         s.resizes = n % 9 == 0;
         s.songMode = n % 5 == 3;
+        s.deviceClock = s.songMode && n % 2 == 1;
         SCOPED_TRACE("run " + std::to_string(n));
         const Played played = playAndRecord(s);
         ASSERT_TRUE(played.replay) << "the run was recorded";
@@ -220,8 +242,42 @@ private:
     std::map<int, Vec2> held_;
 };
 
-TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
+// What a real tilefall-verify says of a claim ("accept" or "refuse REASON"), asked as the service's
+// verifiers ask their children.
+std::string verifierSays(const replay::Replay& r, const std::string& mode) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tilefall-window-run-" + std::to_string(getpid()) + ".claim");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << r.choices.song << " " << mode << " " << r.claim.score << "\n" << replay::encode(r);
+    }
+    std::string cmd = std::string(TILEFALL_VERIFY_BINARY) + " --check";
+    if (const char* cache = std::getenv("TILEFALL_TEST_CACHE")) cmd += std::string(" --cache-dir ") + cache;
+    cmd += " < " + file.string() + " 2>/dev/null";
+    std::string said;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 512> buf;
+        while (fgets(buf.data(), int(buf.size()), p)) said += buf.data();
+        pclose(p);
+    }
+    std::filesystem::remove(file);
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    return said;
+}
+
+struct WindowCase {
+    const char* name;
+    bool songMode;  // the tiles keep to the sound device's clock, which the replay must carry
+    double gameSeconds;
+};
+
+class WindowRun : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const WindowCase& c = GetParam();
+    // A sound device with a clock of its own, which keeps neither to the frames nor to the machine.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     Script s;
     chooseLikeTheMenus(s);
     replay::RunRecorder recorder({});
@@ -244,6 +300,7 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     auto engine = std::make_unique<Engine>(EngineOptions{5, true}, Prefs::inMemory(), nullptr);
     engine->setWatcher(&recorder);
     engine->prefs().setInt(keys::ReadyTutorials, 1);
+    if (c.songMode) songmode::choosePlayMode(engine->prefs(), songmode::PlayMode::Song);
     engine->loader().loadNow(*engine, kSongGameScene);
     Backend& backend = *window;
     app::WindowSession session(std::move(window), std::move(engine));
@@ -268,11 +325,11 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
         ASSERT_TRUE(session.frame());
     }
     // Game time, not the wall clock, says when the run has lasted long enough.
-    while (session.engine().gameTime() < 5 && session.engine().frameCount() < 20000) {
+    while (session.engine().gameTime() < c.gameSeconds && session.engine().frameCount() < 20000) {
         bot.beforeFrame(hands);
         ASSERT_TRUE(session.frame());
     }
-    EXPECT_GE(session.engine().gameTime(), 5) << "the game ran, unpaused";
+    EXPECT_GE(session.engine().gameTime(), c.gameSeconds) << "the game ran, unpaused";
     replay::Result result = replay::currentResult(session.engine());
     recorder.finish(session.engine());
     session.engine().setWatcher(nullptr);
@@ -284,12 +341,42 @@ TEST(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     const bool uneven = std::any_of(r->frameSeconds.begin(), r->frameSeconds.end(),
                                     [&](double f) { return f != r->frameSeconds.front(); });
     EXPECT_TRUE(uneven) << "a window's clock gives frames of many lengths";
+    EXPECT_EQ(r->clock.empty(), !c.songMode) << "the music's clock is what SONG mode's tiles keep to";
     auto kept = throughTheFile(*r);
     ASSERT_TRUE(kept);
     const auto again = app::playReplayHeadless(*kept, why);
     ASSERT_TRUE(again) << why;
     EXPECT_EQ(*again, result);
+    if (!c.songMode) return;
+
+    // The dummy device waits out each buffer with a sleep of whole milliseconds, so its clock runs
+    // a little off the machine's, and further off when the machine is busy: the verifier accepts
+    // the run when the device stayed within the bound a real one keeps, and refuses it otherwise.
+    double strayed = 0, framesSoFar = 0;
+    std::size_t next = 0;
+    for (std::size_t f = 0; f < kept->frameSeconds.size(); ++f) {
+        for (; next < kept->clock.size() && kept->clock[next].frame == f; ++next)
+            strayed =
+                std::max(strayed, std::abs(kept->clock[next].seconds - framesSoFar) - kept->frameSeconds[f]);
+        framesSoFar += kept->frameSeconds[f];
+    }
+    const std::string verdict = verifierSays(*kept, "song");
+    if (strayed < replay::kClockDriftSeconds - 0.05)
+        EXPECT_EQ(verdict, "accept") << "the device strayed " << strayed << " s from the frames";
+    else if (strayed > replay::kClockDriftSeconds + 0.05)
+        EXPECT_NE(verdict.find("music clock is"), std::string::npos) << verdict;
+    // The same run with its song slowed to half its speed from the first beat on.
+    replay::Replay slowed = *kept;
+    for (replay::ClockReading& reading : slowed.clock)
+        if (reading.seconds > 2) reading.seconds = 2 + (reading.seconds - 2) * 0.5;
+    const std::string said = verifierSays(slowed, "song");
+    EXPECT_EQ(said.rfind("refuse ", 0), 0u) << said;
+    EXPECT_NE(said.find("music clock is"), std::string::npos) << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, WindowRun,
+                         ::testing::Values(WindowCase{"Classic", false, 5}, WindowCase{"Song", true, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tf::test

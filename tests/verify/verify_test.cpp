@@ -1,6 +1,7 @@
 // tilefall-verify against the service's store: a genuine score is accepted, and forged ones are
 // refused with the reason (a score one point higher, input edited after the run, a replay of
-// another song, one recorded with another build's content, a truncated file). Two verifiers on a
+// another song, one recorded with another build's content, a truncated file; in SONG mode a song
+// slowed down, a music clock run backwards or taken out). Two verifiers on a
 // real redis-server and on a SQLite file, one killed with SIGKILL in the middle of a score: every
 // score is decided exactly once and none is lost.
 #include <gtest/gtest.h>
@@ -42,12 +43,12 @@ std::string cacheArgs() {
 }
 
 // A run of the song game as a player's game records it: its kept replay file's bytes.
-std::string recordedRun(const TempDir& dir, int seed, double seconds) {
+std::string recordedRun(const TempDir& dir, int seed, double seconds, const std::string& mode = "classic") {
     const fs::path data = dir.file("run-" + std::to_string(seed));
     const std::string cmd = std::string(TILEFALL_BINARY) +
                             " --headless --autoplay --accuracy 0.8 --no-render --seed " +
-                            std::to_string(seed) + " --seconds " + std::to_string(seconds) + " --data-dir " +
-                            data.string() + cacheArgs() + " >/dev/null 2>&1";
+                            std::to_string(seed) + " --seconds " + std::to_string(seconds) + " --mode " +
+                            mode + " --data-dir " + data.string() + cacheArgs() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(data / "replays" / "recent" / "000001.tfr", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -61,8 +62,8 @@ replay::Replay decoded(const std::string& bytes) {
 }
 
 server::ScoreClaim claimOf(const std::string& player, const std::string& bytes, long long score,
-                           const std::string& song = "0") {
-    return {player, song, "classic", score, base64(bytes)};
+                           const std::string& song = "0", const std::string& mode = "classic") {
+    return {player, song, mode, score, base64(bytes)};
 }
 
 std::vector<std::string> verifierArgs(const std::string& store, const std::string& name, int lease) {
@@ -86,6 +87,22 @@ TEST(Verifier, AcceptsTheGenuineScoreAndRefusesEachForgeryWithItsReason) {
     replay::Replay foreign = r;  // recorded by a build with other songs or tables
     foreign.content ^= 1;
 
+    // A run in SONG mode, whose tiles keep to the music's clock as the replay recorded it.
+    const std::string song = recordedRun(dir, 5, 20, "song");
+    const replay::Replay s = decoded(song);
+    ASSERT_GT(s.claim.score, 0);
+    ASSERT_GT(s.clock.size(), 100u);
+    replay::Replay slowed = s;  // the song at four fifths of its speed once it has begun
+    for (replay::ClockReading& c : slowed.clock)
+        if (c.seconds > 2) c.seconds = 2 + (c.seconds - 2) * 0.8;
+    replay::Replay backwards = s;  // a moment of the song played again
+    backwards.clock[backwards.clock.size() / 2].seconds -= 0.2;
+    replay::Replay noClock = s;  // the clock taken out
+    noClock.clock.clear();
+    auto songClaim = [&](const char* player, const replay::Replay& forged) {
+        return claimOf(player, replay::encode(forged), s.claim.score, "0", "song");
+    };
+
     struct Case {
         const char* what;
         server::ScoreClaim claim;
@@ -98,6 +115,10 @@ TEST(Verifier, AcceptsTheGenuineScoreAndRefusesEachForgeryWithItsReason) {
         {"another song", claimOf("p4", genuine, r.claim.score, "3"), "another song"},
         {"another build's content", claimOf("p5", replay::encode(foreign), r.claim.score), "unknown content"},
         {"truncated", claimOf("p6", genuine.substr(0, genuine.size() * 2 / 3), r.claim.score), "truncated"},
+        {"genuine in SONG mode", claimOf("s1", song, s.claim.score, "0", "song"), ""},
+        {"a slowed-down song", songClaim("s2", slowed), "music clock is"},
+        {"a clock that runs backwards", songClaim("s3", backwards), "music clock runs backwards"},
+        {"no clock", songClaim("s4", noClock), "music clock lacks a reading"},
     };
     std::vector<std::string> ids;
     for (const Case& c : cases) ids.push_back(scores->add(c.claim));
@@ -119,6 +140,9 @@ TEST(Verifier, AcceptsTheGenuineScoreAndRefusesEachForgeryWithItsReason) {
     const auto board = scores->top("0", "classic", 10);
     ASSERT_EQ(board.size(), 1u) << "only the genuine score is shown";
     EXPECT_EQ(board[0].playerId, "p1");
+    const auto songBoard = scores->top("0", "song", 10);
+    ASSERT_EQ(songBoard.size(), 1u) << "only the genuine score is shown";
+    EXPECT_EQ(songBoard[0].playerId, "s1");
 }
 
 class TwoVerifiers : public ::testing::TestWithParam<std::string> {};

@@ -47,6 +47,12 @@ double Mixer::position(VoiceId v) const {
     return 0;
 }
 
+void Mixer::seek(VoiceId v, double pos) {
+    std::lock_guard lock(mutex_);
+    for (auto& x : voices_)
+        if (x.id == v.value) x.pos = pos;
+}
+
 int Mixer::voiceCount() const {
     std::lock_guard lock(mutex_);
     return int(voices_.size());
@@ -187,6 +193,7 @@ void AudioSource::play() {
     m.stop(main_);
     params_->paused = false;
     main_ = m.play(clip, params_, loop, 1, false);
+    readInFrame_ = 0;
 }
 
 void AudioSource::playOneShot(ClipPtr c, float volumeScale) {
@@ -199,6 +206,7 @@ void AudioSource::unPause() { params_->paused = false; }
 void AudioSource::stop() {
     Engine::current().mixer().stopAll(params_.get());
     params_->paused = false;
+    readInFrame_ = 0;
 }
 
 bool AudioSource::isPlaying() const { return Engine::current().mixer().anyPlaying(params_.get()); }
@@ -206,6 +214,19 @@ bool AudioSource::isPlaying() const { return Engine::current().mixer().anyPlayin
 float AudioSource::time() const { return float(Engine::current().mixer().position(main_) / kAudioRate); }
 
 double AudioSource::playedSeconds() const {
+    Engine& e = Engine::current();
+    const std::uint64_t frame = e.frameSerial();
+    if (frame == 0) return devicePlayedSeconds();
+    if (readInFrame_ != frame) {
+        const double device = devicePlayedSeconds();
+        PlayedClockKeeper* keeper = e.mixer().clockKeeper();
+        reading_ = keeper ? keeper->reading({this, main_.value, device}) : device;
+        readInFrame_ = frame;
+    }
+    return reading_;
+}
+
+double AudioSource::devicePlayedSeconds() const {
     const Mixer& m = Engine::current().mixer();
     if (main_.value == 0) return 0;
     if (m.playing(main_)) return m.position(main_) / kAudioRate;

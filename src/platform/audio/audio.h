@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/played_clock.h"
 #include "platform/core/backend.h"
 #include "platform/core/object.h"
 
@@ -54,6 +55,13 @@ public:
     bool playing(VoiceId v) const;
     bool anyPlaying(const SourceParams* params) const;
     double position(VoiceId v) const;  // in clip frames
+    // Puts a playing voice at `pos` clip frames (a clock handed back after a replay was watched).
+    void seek(VoiceId v, double pos);
+
+    // Who hears the game's readings of played positions (see played_clock.h); null for none. Set
+    // and read on the game's thread only.
+    void setClockKeeper(PlayedClockKeeper* k) { keeper_ = k; }
+    PlayedClockKeeper* clockKeeper() const { return keeper_; }
 
     // Mixes the next `frames` frames. Called by the audio device, or by the headless runner.
     void mix(float* out, int frames) override;
@@ -107,6 +115,7 @@ private:
     std::atomic<bool> held_{false};
     std::atomic<float> masterGain_{1};
     std::atomic<float> busGain_[2] = {1, 1};
+    PlayedClockKeeper* keeper_ = nullptr;
 };
 
 class AudioSource : public ComponentOf<AudioSource> {
@@ -134,15 +143,20 @@ public:
     float time() const;  // seconds into the clip of the main voice
     // The same to the sample, as a clock: the frames of the main voice the mixer has handed to the
     // device, in seconds; the clip's length once that voice has played to its end; 0 before it
-    // starts. Paused, it stands still.
+    // starts. Paused, it stands still. Within a frame every read agrees (see played_clock.h).
     double playedSeconds() const;
 
     void awake() override;
     void onDisable() override;
 
 private:
+    double devicePlayedSeconds() const;
+
     std::shared_ptr<SourceParams> params_;
     Mixer::VoiceId main_;
+    // This frame's reading of the played clock: the frame it was taken in (0 for none), and what it was.
+    mutable std::uint64_t readInFrame_ = 0;
+    mutable double reading_ = 0;
 };
 
 }  // namespace tf

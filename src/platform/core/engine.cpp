@@ -318,6 +318,13 @@ void Engine::frame(double realDt, const std::vector<PointerInput>& pointers, con
     keyInput_ = keys;
     if (watcher_) watcher_->frameInput(*this, realDt, pointers, keys);
 
+    // Back to 0 when the frame is over, however it ends.
+    struct Serial {
+        std::uint64_t& serial;
+        std::uint64_t outer;
+        ~Serial() { serial = outer; }
+    } serial{frameSerial_, frameSerial_};
+    frameSerial_ = ++framesRun_;
     ++frameCount_;
     unscaledDeltaTime_ = float(realDt);
     deltaTime_ = float(std::min(realDt, 0.1)) * timeScale_;

@@ -2,6 +2,7 @@
 // The engine: one main thread runs the frame loop over the current scene. It owns time,
 // routines and delayed calls, physics, pointer input, audio, the preference store, the scene
 // loader and the draw list. Game code reaches it through the small facades (time.h, ...).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ public:
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     long long frameCount() const { return frameCount_; }
+    // The frame being run, counting every frame this engine has run (a replay watched sets the
+    // frame count back, never this); 0 between frames, and while a scene is built between them.
+    std::uint64_t frameSerial() const { return frameSerial_; }
     // A pointer event handled at once, in the middle of the frame (a finger the game puts down).
     void touchNow(const PointerInput& in);
     // Keyboard and window events of the frame being run.
@@ -163,6 +167,7 @@ private:
     double fixedAccumulator_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     long long frameCount_ = 0;
+    std::uint64_t framesRun_ = 0, frameSerial_ = 0;
     std::vector<std::string> droppedFiles_;
     KeyInput keyInput_;
     bool fullscreenWanted_ = false;
