@@ -1,9 +1,12 @@
 // WATCH on the panels at the end of a run, tapped as a player taps it: the run plays again in the
 // same engine from its start, paced by its own frames and in a store of its own, then the panel is
-// back as the player left it, with the player's store, and the run goes on being recorded.
+// back as the player left it, with the player's store and the song where the run's clock left it,
+// and the run goes on being recorded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "app/replay_run.h"
 #include "backends/headless/headless_runner.h"
 #include "content/tables.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/services.h"
 #include "platform/store/prefs.h"
@@ -34,6 +38,9 @@ struct WatchCase {
     bool songMode;    // SONG mode played to its results panel; else CLASSIC to game over
     int escapeAfter;  // frames into the watch the player presses Escape; 0 never
     bool skips;       // Escape skips to the end (SONG mode's music can't be skipped through)
+    // The music is mixed as a sound device's thread takes it, a few blocks off the frames, and
+    // not in step with them as headless: the watched run's song is where the device left it.
+    bool deviceClock = false;
 };
 
 class Watching : public ::testing::TestWithParam<WatchCase> {};
@@ -56,10 +63,24 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
     replay::RunRecorder recorder(folder.path());
     HeadlessOptions options;
     options.seed = 7;
-    options.mixAudio = c.songMode;  // SONG mode's tiles run on the music's clock
+    options.mixAudio = c.songMode && !c.deviceClock;  // SONG mode's tiles run on the music's clock
     auto playing = std::make_unique<HeadlessRunner>(options);
     HeadlessRunner& runner = *playing;
     Engine& engine = runner.engine();
+    std::mt19937 device(11);
+    std::vector<float> deviceBuffer(2 * 512);
+    double playerSeconds = 0;
+    auto step = [&](int frames = 1) {
+        for (int f = 0; f < frames; ++f) {
+            playerSeconds += HeadlessRunner::kFrameSeconds;
+            if (c.deviceClock) {
+                const long long due = std::llround(playerSeconds * kAudioRate) +
+                                      std::uniform_int_distribution<int>(-2, 4)(device) * 512;
+                while (engine.mixer().framesMixed() < due) engine.mixer().mix(deviceBuffer.data(), 512);
+            }
+            runner.step();
+        }
+    };
     engine.setWatcher(&recorder);
     Prefs& store = engine.prefs();
     store.setInt(keys::ReadyTutorials, 1);
@@ -78,10 +99,10 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
     app::AutoplayBot bot(1, 3);
     for (int f = 0; f < 60 * 240 && !panel().activeInHierarchy(); ++f) {
         if (c.songMode || f < 60 * 4) bot.beforeFrame(runner);
-        runner.step();
+        step();
     }
     ASSERT_TRUE(panel().activeInHierarchy());
-    runner.step(10);
+    step(10);
     const std::vector<std::string> shown = textsUnder(panel());
     const replay::Result before = replay::currentResult(engine);
     ASSERT_GT(before.score, 0);
@@ -90,7 +111,7 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
 
     runner.tap(*findObject(engine.scene(), c.songMode ? "Results Watch" : "Watch"));
     ASSERT_NE(engine.standIn(), nullptr);
-    runner.step();
+    step();
     EXPECT_NE(&engine.prefs(), &store) << "the run plays in a store of its own";
     EXPECT_FALSE(panel().activeInHierarchy()) << "the run starts again";
     EXPECT_LT(engine.gameTime(), 0.1);
@@ -100,7 +121,7 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
         // The player's own touches are not the run's.
         runner.pointerDown({0, -3}, 5);
         runner.pointerUp(5);
-        runner.step();
+        step();
     }
     ASSERT_EQ(engine.standIn(), nullptr) << "the watch ended";
     if (c.skips)
@@ -118,7 +139,7 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
 
     // Play goes on from the panel, and the run, WATCH and all, is kept and replays as it ended.
     runner.tap(*findObject(engine.scene(), c.songMode ? "Results Menu" : "Home"));
-    for (int f = 0; f < 30 && recorder.recording(); ++f) runner.step();
+    for (int f = 0; f < 30 && recorder.recording(); ++f) step();
     ASSERT_FALSE(recorder.recording());
     const auto kept = replay::ReplayLibrary(folder.path()).recent();
     ASSERT_EQ(kept.size(), 1u);
@@ -140,6 +161,7 @@ TEST_P(Watching, TheRunPlaysAgainAndThePanelComesBackAsThePlayerLeftIt) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, Watching,
                          ::testing::Values(WatchCase{"ResultsWatchedToTheEnd", true, 0, false},
+                                           WatchCase{"ResultsWatchedOnADevicesClock", true, 0, false, true},
                                            WatchCase{"ResultsEscapeLetsTheMusicPlayOn", true, 200, false},
                                            WatchCase{"GameOverWatchedToTheEnd", false, 0, false},
                                            WatchCase{"GameOverSkippedWithEscape", false, 30, true}),
