@@ -221,11 +221,14 @@ struct LeaderboardEntry {
     std::string playerId;
     std::int64_t value = 0;
 };
+// Field by field: a braced list builds every pair as an array of two first, and the service
+// writes ten or more of these for every read of the board.
 inline void to_json(json& j, const LeaderboardEntry& e) {
-    j = {{"position", e.position},
-         {"display_name", detail::textOrNull(e.displayName)},
-         {"player_id", e.playerId},
-         {"value", e.value}};
+    j = json::object();
+    j["position"] = e.position;
+    j["display_name"] = detail::textOrNull(e.displayName);
+    j["player_id"] = e.playerId;
+    j["value"] = e.value;
 }
 inline void from_json(const json& j, LeaderboardEntry& e) {
     e.position = detail::wholeNumber(j, "position");
@@ -237,7 +240,10 @@ inline void from_json(const json& j, LeaderboardEntry& e) {
 struct LeaderboardAnswer {
     std::vector<LeaderboardEntry> entries;
 };
-inline void to_json(json& j, const LeaderboardAnswer& a) { j = {{"entries", a.entries}}; }
+inline void to_json(json& j, const LeaderboardAnswer& a) {
+    j = json::object();
+    j["entries"] = a.entries;
+}
 inline void from_json(const json& j, LeaderboardAnswer& a) {
     a.entries = detail::listOf<LeaderboardEntry>(j, "entries");
 }
