@@ -57,6 +57,9 @@ struct Script {
     // The music's clock is a sound device's, which keeps to the frames only roughly (not the mixer
     // the frames drive, as headless).
     bool deviceClock = false;
+    // Frames the engine ran, and mixed, before the game's scene, as it runs the menus' first.
+    int framesBefore = 0;
+    bool evenFrames = false;  // every frame 1/60 s, as headless
 };
 
 // As the menus hand a game over.
@@ -133,6 +136,7 @@ Played playAndRecord(const Script& s) {
     runner.engine().prefs().setInt(keys::ReadyTutorials, 1);
     runner.engine().prefs().setInt(keys::EnYuksekSkor, int(s.seed) * 100);
     if (s.songMode) songmode::choosePlayMode(runner.engine().prefs(), songmode::PlayMode::Song);
+    runner.step(s.framesBefore);
     runner.loadScene(s.scene);
     app::AutoplayBot bot(s.accuracy, s.seed, s.keys ? app::BotInput::Keys : app::BotInput::Pointer);
     MelodyFinger finger(s.accuracy, s.seed);
@@ -149,7 +153,7 @@ Played playAndRecord(const Script& s) {
             bot.beforeFrame(runner);
         else
             finger.beforeFrame(runner);
-        const double dt = unevenFrame(random);
+        const double dt = s.evenFrames ? 1.0 / 60 : unevenFrame(random);
         if (s.deviceClock) {
             // The device's thread takes blocks of its own size as it runs low, over the wait
             // before the frame: a few blocks ahead of the frames, and now and then behind them.
@@ -218,6 +222,37 @@ TEST_P(ScriptedRuns, ReplayToTheResultTheyEndedWith) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HundredRuns, ScriptedRuns, ::testing::Range(0, 10));
+
+// A player's game starts in the menus, so the mixer has run for a while when the song begins and
+// the song's first block falls at some phase of the frames. The replay starts its song afresh, and
+// must still end on the frame the run did: a whole song in SONG mode, the verifier's own case.
+// (Played on the frames' own clock, 1 to 4, 9 to 12 and 17 to 20 frames before ended the replay a
+// frame early.)
+TEST(SongRunsAfterTheMenus, ReplayToTheirClaimWhateverTheMixerDidBefore) {
+    const struct {
+        int song;
+        int framesBefore;
+    } cases[] = {{6, 0}, {6, 1}, {6, 20}, {0, 10}, {9, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("song " + std::to_string(c.song) + ", " + std::to_string(c.framesBefore) +
+                     " frames before");
+        Script s;
+        s.song = c.song;
+        s.seed = 4;
+        s.songMode = true;
+        s.accuracy = 1;
+        s.seconds = 60;
+        s.framesBefore = c.framesBefore;
+        s.evenFrames = true;
+        const Played played = playAndRecord(s);
+        ASSERT_TRUE(played.replay);
+        std::string why;
+        const auto again = app::playReplayHeadless(*throughTheFile(*played.replay), why);
+        ASSERT_TRUE(again) << why;
+        EXPECT_EQ(*again, played.replay->claim)
+            << "game seconds " << again->gameSeconds << " vs " << played.replay->claim.gameSeconds;
+    }
+}
 
 // The bot's fingers in a real window: touches pushed as SDL events, which the session reads as it
 // reads a player's.
