@@ -274,15 +274,18 @@ private:
         // in memory say how many places each side has, so only the rows shown are read.
         const std::int64_t rank = ranks_.ahead(statistic, {value, early}), n = ranks_.size(statistic);
         const std::int64_t start = aroundWindowStart(rank, n, max);
+        // Never below 0: SQLite reads a negative LIMIT as none, the whole board past the player.
+        const std::int64_t shownAbove = std::max<std::int64_t>(0, rank - start),
+                           shownBelow = std::max<std::int64_t>(0, std::min(start + max, n) - rank - 1);
         out.reserve(static_cast<size_t>(max));
         auto& qa = *above_;
-        qa.bind(statistic, value, early, rank - start);
+        qa.bind(statistic, value, early, shownAbove);
         while (qa.step()) out.push_back(entryFrom(qa));
         std::reverse(out.begin(), out.end());  // read nearest first
         const std::int64_t first = rank - static_cast<std::int64_t>(out.size());
         out.push_back(me);
         auto& qb = *below_;
-        qb.bind(statistic, value, early, std::min(start + max, n) - rank - 1);
+        qb.bind(statistic, value, early, shownBelow);
         while (qb.step()) out.push_back(entryFrom(qb));
         for (size_t i = 0; i < out.size(); ++i) out[i].position = first + static_cast<std::int64_t>(i);
         return out;
