@@ -75,11 +75,15 @@ int watchInWindow(std::shared_ptr<const replay::Replay> r, const Options& o) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(std::min(due - now, 0.01)));
                 continue;
             }
-            const replay::PlaybackFrame f = playback.next();
-            if (f.screenWidth > 0) Screen::resize(f.screenWidth, f.screenHeight);
-            engine.frame(f.seconds, *f.pointers, *f.keys);
+            // Every frame due by now runs before the picture is shown: a run played at more frames
+            // a second than this display shows still plays at its own pace.
+            while (!playback.done() && due <= now) {
+                const replay::PlaybackFrame f = playback.next();
+                if (f.screenWidth > 0) Screen::resize(f.screenWidth, f.screenHeight);
+                engine.frame(f.seconds, *f.pointers, *f.keys);
+                due += f.seconds;
+            }
             window->present(engine.drawList());
-            due += f.seconds;
         }
         result = replay::currentResult(engine);
         result.frames = (long long)playback.frame();

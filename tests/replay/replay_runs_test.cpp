@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -383,6 +384,31 @@ TEST_P(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     ASSERT_TRUE(again) << why;
     EXPECT_EQ(*again, result);
     if (!c.songMode) return;
+
+    // Shown again in a window, on a sound device of its own that hands out eight thousand frames at
+    // a time (a clock far coarser than the one it was played on), it ends the same.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tilefall-window-run-" + std::to_string(getpid()) + ".tfr");
+    ASSERT_TRUE(replay::writeFile(file.string(), *kept));
+    std::string shown;
+    {
+        std::string cmd = std::string(TILEFALL_BINARY) + " --audio-buffer 8192 --replay " + file.string();
+        if (const char* cache = std::getenv("TILEFALL_TEST_CACHE"))
+            cmd += std::string(" --cache-dir ") + cache;
+        FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+        ASSERT_TRUE(p);
+        std::array<char, 512> buf;
+        while (fgets(buf.data(), int(buf.size()), p)) shown = buf.data();
+        pclose(p);
+    }
+    std::filesystem::remove(file);
+    auto fields = [](std::string line) {
+        line = line.substr(0, line.find(" wall_seconds=")) + line.substr(line.find(" hits="));
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    };
+    const double runSeconds = std::accumulate(kept->frameSeconds.begin(), kept->frameSeconds.end(), 0.0);
+    EXPECT_EQ(fields(shown), fields(app::summaryLine(*again, runSeconds, 0)));
 
     // The dummy device waits out each buffer with a sleep of whole milliseconds, so its clock runs
     // a little off the machine's, and further off when the machine is busy: the verifier accepts
