@@ -61,11 +61,13 @@ bool WindowSession::frame() {
     }
     last_ = now;
     takeWindowKeys(keys_);
+    engine_->setFrameShownAfter(shownAfter_.seconds());
     engine_->frame(dt, pointers_, keys_);
     pointers_.clear();
     keys_ = {};
     followFullscreenWish();
     window_->present(engine_->drawList());
+    shownAfter_.add(window_->lastShownAt() - now);
     return !engine_->quitRequested();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_shown_delay.h"
 #include "backends/sdl/sdl_backend.h"
 #include "platform/core/engine.h"
 
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<PointerInput> pointers_;
     KeyInput keys_;
+    FrameShownDelay shownAfter_;
     double last_ = 0;
     bool altHeld_ = false;
     bool fullscreen_ = false;  // what the window was last told

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/sprite.h"
@@ -24,6 +25,11 @@ double SongModePlayer::chartSeconds() const {
     return played - leadInSeconds - audioOffsetMs / 1000.0;
 }
 
+double SongModePlayer::chartSecondsShown() const {
+    const double played = song ? song->playedSecondsAfter(Engine::current().frameShownAfter()) : 0;
+    return played - leadInSeconds - audioOffsetMs / 1000.0;
+}
+
 void SongModePlayer::update() {
     if (plays_.size() != chart.tiles.size()) {
         plays_.assign(chart.tiles.size(), Play{});
@@ -31,6 +37,7 @@ void SongModePlayer::update() {
         tally_.chartTiles = int(chart.tiles.size());
     }
     const double now = chartSeconds();
+    const double shown = chartSecondsShown();
     // Tiles come into play above the screen, as early as their fall to the hit line takes.
     const double ahead = (topY - hitLineY) / speed;
     while (nextToShow_ < chart.tiles.size() && chart.tiles[nextToShow_].seconds - now <= ahead) {
@@ -64,7 +71,7 @@ void SongModePlayer::update() {
             if (ScoreManager::Instance) ScoreManager::Instance->Miss();
         }
         if (p.state == State::Held && now >= tile.endSeconds()) finish(int(t), now, false);
-        place(int(t), now);
+        place(int(t), now, shown);
     }
     if (judgmentText && judgmentText->gameObject().activeSelf() && now - judgmentAt_ > kJudgmentShownSeconds)
         judgmentText->gameObject().setActive(false);
@@ -84,20 +91,27 @@ void SongModePlayer::update() {
     }
 }
 
-void SongModePlayer::place(int t, double now) {
+void SongModePlayer::place(int t, double now, double shown) {
     Play& p = plays_[std::size_t(t)];
     TileView& view = views[std::size_t(p.view)];
     const ChartTile& tile = chart.tiles[std::size_t(t)];
-    const float fallen = float(tile.seconds - now) * speed;
-    float bottom = hitLineY + fallen;
-    float top =
-        bottom + (tile.isLong() ? std::max(shortHeight, float(tile.holdSeconds) * speed) : shortHeight);
     const bool pressedLong = tile.isLong() && p.pointer >= 0;
-    if (pressedLong) {
-        // The part that has met the line is played: the tile shortens down into it.
-        bottom = std::max(bottom, hitLineY);
-        top = std::max(hitLineY + float(tile.endSeconds() - now) * speed, bottom + 0.05f);
-    }
+    // The tile's lower and upper edge at a chart time.
+    auto edges = [&](double at) {
+        float bottom = hitLineY + float(tile.seconds - at) * speed;
+        float top =
+            bottom + (tile.isLong() ? std::max(shortHeight, float(tile.holdSeconds) * speed) : shortHeight);
+        if (pressedLong) {
+            // The part that has met the line is played: the tile shortens down into it.
+            bottom = std::max(bottom, hitLineY);
+            top = std::max(hitLineY + float(tile.endSeconds() - at) * speed, bottom + 0.05f);
+        }
+        return std::pair{bottom, top};
+    };
+    // The picture is drawn where the tile will be when the frame is on screen; what a finger
+    // touches stays where the player saw it when the touch was made, as the frame began.
+    const auto [bottom, top] = edges(now);
+    const auto [drawnBottom, drawnTop] = edges(shown);
     if (p.state == State::Held) view.body->color = kHeldTint;
     if (p.state == State::Done) {
         const float a = 1 - float((now - p.doneAt) / kFadeSeconds);
@@ -111,15 +125,16 @@ void SongModePlayer::place(int t, double now) {
         letGo(t);
         return;
     }
-    view.object->transform.localPosition = {columnX[std::size_t(tile.column)], (bottom + top) / 2};
-    view.body->setSize({tile.isLong() ? longWidth : columnWidth, top - bottom});
+    const float drawnMiddle = (drawnBottom + drawnTop) / 2;
+    view.object->transform.localPosition = {columnX[std::size_t(tile.column)], drawnMiddle};
+    view.body->setSize({tile.isLong() ? longWidth : columnWidth, drawnTop - drawnBottom});
     if (p.state == State::Held) {
         const float low = hitLineY - kHeldReach, high = std::max(top, hitLineY + kHeldReach);
         view.box->size = {columnWidth, high - low};
-        view.box->offset = {0, (low + high) / 2 - (bottom + top) / 2};
+        view.box->offset = {0, (low + high) / 2 - drawnMiddle};
     } else {
         view.box->size = {columnWidth, top - bottom};
-        view.box->offset = {};
+        view.box->offset = {0, (bottom + top) / 2 - drawnMiddle};
     }
 }
 

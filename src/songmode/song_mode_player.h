@@ -73,6 +73,8 @@ public:
 
     // The chart's time now: the backing's played samples less its lead-in and the audio offset.
     double chartSeconds() const;
+    // The chart's time when the frame being made will be on screen, where the tiles are drawn.
+    double chartSecondsShown() const;
     const RunTally& tally() const { return tally_; }
     bool ended() const { return ended_; }
 
@@ -106,7 +108,7 @@ private:
         Judgment judgment = Judgment::Miss;
     };
     void showJudgment(Judgment j, double now);
-    void place(int tile, double now);
+    void place(int tile, double now, double shown);
     void finish(int tile, double now, bool stopNote);
     void letGo(int tile);
 

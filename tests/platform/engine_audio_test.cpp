@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -239,6 +240,54 @@ TEST_F(EngineAudioTest, SwitchingTheSourceOffSilencesIt) {
     s.gameObject().setActive(false);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(mix(10)[0], 0.f);
+}
+
+// A device that plays in real time is handed a block ahead of what it plays: the clock a source
+// keeps is what has been heard, the block handed over last counted as it plays out from when the
+// device asked for it, and it runs on past the frames mixed only while the voice itself goes on.
+TEST_F(EngineAudioTest, ThePlayedClockCountsOnlyWhatTheDeviceHasPlayed) {
+    using namespace std::chrono;
+    const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    const double block = double(Mixer::kBlockFrames) / kAudioRate;
+    const double longAgo = now - 3600, farAhead = now + 3600;
+    struct Case {
+        const char* what;
+        int frames;  // of the clip
+        float pitch;
+        bool loop;
+        double askedAt;   // for the second block; NaN: no device (the headless runner)
+        int pausedAfter;  // blocks mixed when the source is paused; 0 for never
+        double later;
+        double heardFrames;  // into the clip
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"no device: all that was mixed", 4000, 1, false, none, 0, 0, 512},
+        {"a block the device took long ago is heard", 4000, 1, false, longAgo, 0, 0, 512},
+        {"a block the device only just took is not heard yet", 4000, 1, false, farAhead, 0, 0, 256},
+        {"at twice the rate, twice as far", 4000, 2, false, farAhead, 0, 0, 512},
+        {"a loop comes round again", 300, 1, true, farAhead, 0, 0, 256},
+        {"later runs on at the voice's rate", 4000, 1, false, longAgo, 0, 0.01, 512 + 0.01 * kAudioRate},
+        {"later on a voice played backwards", 4000, -1, false, longAgo, 0, 0.01,
+         4000 - 1 - 512 - 0.01 * kAudioRate},
+        {"later ends with the clip", 600, 1, false, longAgo, 0, 1.0, 600},
+        {"paused, it stands where it was left", 4000, 1, false, farAhead, 1, 0.5, 256},
+        {"paused after the block: it plays out, then stands", 4000, 1, false, longAgo, 2, 0.5, 512},
+        {"a block later, the same without a device", 4000, 1, false, none, 0, block, 512 + 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioSource& s = source(constant(0.1f, c.frames), 1, c.pitch, c.loop);
+        s.play();
+        mix(Mixer::kBlockFrames);
+        if (c.pausedAfter == 1) s.pause();
+        if (!std::isnan(c.askedAt)) engine().mixer().blockAskedAt(c.askedAt);
+        mix(Mixer::kBlockFrames);
+        if (c.pausedAfter == 2) s.pause();
+        EXPECT_NEAR(s.playedSecondsAfter(c.later) * kAudioRate, c.heardFrames, 1e-6);
+        s.stop();
+        s.gameObject().setActive(false);
+    }
 }
 
 }  // namespace

@@ -208,6 +208,55 @@ TEST(SongModeJudgments, TheAudioOffsetMovesTilesAndJudgmentsTogether) {
     }
 }
 
+// A window shows each frame a while after it begins: the pictures are drawn where the tiles will be
+// by then, while what a finger touches stays where the frame began (where the player saw the tile
+// as they touched it), so the touches are judged as before. With the music paused the pictures
+// stand with the tiles.
+TEST(SongModeTiles, AFrameShownLaterDrawsTheTilesOnButTouchesStayWhereTheFrameBegan) {
+    constexpr double kShownAfter = 0.05;
+    SongModeGame game({3});
+    SongModePlayer& player = game.player();
+    game.runner().engine().setFrameShownAfter(kShownAfter);
+    // How far below its touch area each waiting tile's picture is.
+    auto drawnBelow = [&] {
+        std::vector<float> below;
+        for (const auto& t : player.tilesInPlay()) {
+            if (t.held) continue;
+            for (std::size_t v = 0; v < player.views.size(); ++v) {
+                if (player.tileOfView(int(v)) != t.tile) continue;
+                const songmode::TileView& view = player.views[v];
+                below.push_back(t.rect.y -
+                                (view.object->transform.localPosition.y - view.body->size().y / 2));
+            }
+        }
+        return below;
+    };
+    app::AutoplayBot bot(1, 3);
+    int framesSeen = 0;
+    double before = player.chartSeconds();
+    for (int f = 0; f < 10 * 60; ++f) {
+        // Tiles run on from where the clock stands only while the music goes on.
+        const double atFrame = player.chartSeconds();
+        const bool musicGoesOn = atFrame > before;
+        before = atFrame;
+        game.play(&bot, 1.0 / 60);
+        if (!musicGoesOn) continue;
+        for (float below : drawnBelow())
+            EXPECT_NEAR(below, kShownAfter * player.speed, 1e-3) << "frame " << f;
+        framesSeen += !drawnBelow().empty();
+    }
+    EXPECT_GT(framesSeen, 60);
+    ASSERT_GT(player.touchErrors().size(), 8u);
+    for (std::size_t i = 0; i < player.touchErrors().size(); ++i)
+        EXPECT_LE(std::abs(player.touchErrors()[i]), kBotError) << "touch " << i;
+    EXPECT_EQ(player.tally().count(Judgment::Miss), 0);
+
+    game.tap("Pause Button");
+    game.play(&bot, 0.2);
+    ASSERT_FALSE(drawnBelow().empty());
+    for (float below : drawnBelow()) EXPECT_NEAR(below, 0, 1e-4) << "paused";
+}
+
 // Pause, the window left, the count-in and an advert continue all stop the music, and so the
 // tiles; afterwards the tiles are still where their notes put them and the bot's touches PERFECT.
 TEST(SongModeRuns, PauseFocusLossAndAnAdvertContinueKeepTheTilesOnTheNotes) {

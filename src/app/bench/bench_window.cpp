@@ -22,6 +22,7 @@
 
 #include "app/autoplay.h"
 #include "app/bench/bench_support.h"
+#include "app/bench/window_hands.h"
 #include "app/run.h"
 #include "art/catalog.h"
 #include "backends/sdl/sdl_backend.h"
@@ -33,41 +34,6 @@
 
 namespace tf::app {
 namespace {
-
-// The bot's fingers as a window's input: handed straight to the next frame, or put through the
-// SDL event queue like a touch screen's.
-class WindowHands final : public BotHands {
-public:
-    WindowHands(Engine& e, Backend& b, bool throughEvents)
-        : engine_(e), backend_(b), throughEvents_(throughEvents) {}
-    Engine& engine() override { return engine_; }
-    void pointerDown(Vec2 world, int id) override {
-        const Vec2 at = Camera::worldToCanvas(world);
-        held_[id] = at;
-        send({id, PointerInput::Phase::Down, at});
-        if (onDown) onDown();
-    }
-    void pointerUp(int id) override {
-        auto it = held_.find(id);
-        if (it == held_.end()) return;
-        send({id, PointerInput::Phase::Up, it->second});
-        held_.erase(it);
-    }
-    std::vector<PointerInput> direct;
-    std::function<void()> onDown;
-
-private:
-    void send(const PointerInput& p) {
-        if (throughEvents_)
-            sdl::pushTouch(backend_, p);
-        else
-            direct.push_back(p);
-    }
-    Engine& engine_;
-    Backend& backend_;
-    bool throughEvents_;
-    std::map<int, Vec2> held_;
-};
 
 struct Window {
     std::unique_ptr<Backend> backend;

@@ -77,7 +77,11 @@ bool startAudio(const char* driver) {
 void AudioDevice::fill(void* state, std::uint8_t* stream, int bytes) {
     std::memset(stream, 0, std::size_t(bytes));
     auto* s = static_cast<State*>(state);
-    if (s->sink) s->sink->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+    if (!s->sink) return;
+    // SDL asks for the next block as the device is ready to play it: from now on it is heard.
+    using namespace std::chrono;
+    s->sink->blockAskedAt(duration<double>(steady_clock::now().time_since_epoch()).count());
+    s->sink->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
 }
 
 std::uint32_t AudioDevice::openDevice(State& state, int rate, int bufferFrames) {

@@ -72,6 +72,7 @@ struct SurfacePresenter::State {
     bool warnedNoSurface = false;
     Clock::duration framePeriod{0};
     Clock::time_point frameStarted{};  // long ago: the first frame never waits
+    Clock::time_point shownAt{};
 
     // The painting thread and what it is asked to do: one frame at a time, the caller waiting.
     std::thread thread;
@@ -180,6 +181,7 @@ struct SurfacePresenter::State {
         // Fails only when the window changed size since the surface was taken; the next frame
         // takes the new one.
         SDL_UpdateWindowSurface(window);
+        shownAt = Clock::now();
         // A shared-memory put has no vsync to wait for, and the game's fades count frames, so the
         // display's pace is kept here. The frame is shown at once and the wait comes after it:
         // input is read as soon as it would be with vsync, and no more frames are painted than
@@ -231,6 +233,8 @@ void SurfacePresenter::usePaintedAhead(std::shared_ptr<FrameAhead> frame) {
 }
 
 void SurfacePresenter::windowChanged() { state_->windowChanged = true; }
+
+std::chrono::steady_clock::time_point SurfacePresenter::shownAt() const { return state_->shownAt; }
 
 void SurfacePresenter::present(const DrawList& list) {
     SDL_Surface* surface = nullptr;

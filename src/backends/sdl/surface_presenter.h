@@ -3,6 +3,7 @@
 // surface (shared memory on X11). Where SDL's renderer is itself a software rasterizer (Mesa's
 // llvmpipe on a display with no GPU driver, or SDL's "software" renderer), emulating a GPU costs
 // several times what the software renderer's fast paths do and buys nothing.
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ public:
     // The window changed size, mode or was exposed: its surface may hold nothing of the last frame,
     // so the next frame paints all of it. Call on the window's thread.
     void windowChanged();
+
+    // When the last present's picture went to the window, before its wait for the display's pace.
+    std::chrono::steady_clock::time_point shownAt() const;
 
     // The same, reading the window's pixels back before they are shown. For tests.
     ImagePtr presentAndReadBack(const DrawList& list);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +67,19 @@ public:
     }
 
     void present(const DrawList& list) override {
-        if (surface_) return surface_->present(list);
+        if (surface_) {
+            surface_->present(list);
+            const std::chrono::duration<double> since =
+                std::chrono::steady_clock::now() - surface_->shownAt();
+            shownAt_ = seconds() - since.count();
+            return;
+        }
         paint(list);
         SDL_RenderPresent(renderer_);
+        // With vsync the present returns once its picture is swapped in.
+        shownAt_ = seconds();
     }
+    double lastShownAt() const override { return shownAt_; }
 
     void startAudio(AudioSink& sink) override { audio_->start(sink); }
     void stopAudio() override { audio_->stop(); }
@@ -399,6 +409,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     PointerTracker pointers_;
     Uint64 start_;
+    double shownAt_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     std::vector<std::string> heldKeys_;
     mutable WindowPlace place_;

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +54,43 @@ void Mixer::seek(VoiceId v, double pos) {
         if (x.id == v.value) x.pos = pos;
 }
 
+namespace {
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::optional<double> Mixer::heardPosition(VoiceId v) const {
+    std::lock_guard lock(mutex_);
+    for (auto& x : voices_) {
+        if (x.id != v.value) continue;
+        if (x.lastAdvance == 0 || lastBlock_.frames == 0 || std::isnan(lastBlock_.askedAt)) return x.pos;
+        const double blockSeconds = double(lastBlock_.frames) / kAudioRate;
+        const double heard = std::clamp((steadySeconds() - lastBlock_.askedAt) / blockSeconds, 0.0, 1.0);
+        double pos = x.pos - x.lastAdvance * (1 - heard);
+        if (x.loop && x.clip && x.clip->frames() > 0)
+            pos -= std::floor(pos / x.clip->frames()) * x.clip->frames();
+        return pos;
+    }
+    return std::nullopt;
+}
+
+double Mixer::framesAhead(VoiceId v, double seconds) const {
+    std::lock_guard lock(mutex_);
+    for (auto& x : voices_) {
+        if (x.id != v.value) continue;
+        if (x.params->paused || (held_ && !x.params->ignoresHold) || lastBlock_.frames == 0) return 0;
+        return x.lastAdvance * seconds * kAudioRate / lastBlock_.frames;
+    }
+    return 0;
+}
+
+void Mixer::blockAskedAt(double steadySeconds) {
+    std::lock_guard lock(mutex_);
+    nextAskedAt_ = steadySeconds;
+}
+
 int Mixer::voiceCount() const {
     std::lock_guard lock(mutex_);
     return int(voices_.size());
@@ -84,6 +122,7 @@ void Mixer::mix(float* out, int frames) {
     std::lock_guard lock(mutex_);
     const float master = masterGain_;
     for (Voice& v : voices_) {
+        v.lastAdvance = 0;
         if (v.params->paused || (held_ && !v.params->ignoresHold)) continue;
         const float* s = v.clip->samples.data();
         const int n = v.clip->frames();
@@ -91,7 +130,8 @@ void Mixer::mix(float* out, int frames) {
         const double rate = v.params->pitch;
         double pos = v.pos;
         bool ended = false;
-        for (int i = 0; i < frames;) {
+        int i = 0;
+        while (i < frames) {
             // Away from the ends, the same sums without the checks; at rate 1 on a whole frame the
             // neighbour's weight is 0, so the sum is the frame itself (bit for bit the same).
             if (const int run = framesClearOfTheEnds(pos, rate, n, frames - i); run > 0) {
@@ -129,6 +169,7 @@ void Mixer::mix(float* out, int frames) {
             pos += rate;
             ++i;
         }
+        v.lastAdvance = rate * i;
         v.pos = pos;
         if (!v.started && onVoiceStart_)
             onVoiceStart_({v.params.get(), v.clip.get(), framesMixed_, v.oneShot, v.loop});
@@ -137,6 +178,9 @@ void Mixer::mix(float* out, int frames) {
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
     limit(out, frames);
+    lastBlock_ = {framesMixed_, frames, nextAskedAt_};
+    nextAskedAt_ = std::numeric_limits<double>::quiet_NaN();
+    if (onBlock_) onBlock_(lastBlock_);
     framesMixed_ += frames;
 }
 
@@ -227,10 +271,17 @@ double AudioSource::playedSeconds() const {
 }
 
 double AudioSource::devicePlayedSeconds() const {
-    const Mixer& m = Engine::current().mixer();
     if (main_.value == 0) return 0;
-    if (m.playing(main_)) return m.position(main_) / kAudioRate;
+    // One question to the mixer: the voice may end on the device's thread between two.
+    if (const auto heard = Engine::current().mixer().heardPosition(main_)) return *heard / kAudioRate;
     return clip ? double(clip->frames()) / kAudioRate : 0;
+}
+
+double AudioSource::playedSecondsAfter(double later) const {
+    const double at = playedSeconds() + Engine::current().mixer().framesAhead(main_, later) / kAudioRate;
+    const double length = clip ? double(clip->frames()) / kAudioRate : 0;
+    if (length <= 0) return at;
+    return loop ? at - std::floor(at / length) * length : std::clamp(at, 0.0, length);
 }
 
 void AudioSource::onDisable() { stop(); }

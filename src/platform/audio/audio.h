@@ -3,8 +3,10 @@
 // playback rate; a negative rate plays backwards, from the end of the clip.
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -62,9 +64,18 @@ public:
     // and read on the game's thread only.
     void setClockKeeper(PlayedClockKeeper* k) { keeper_ = k; }
     PlayedClockKeeper* clockKeeper() const { return keeper_; }
+    // Where the listener is in the voice, in clip frames; nothing once it has ended. The mixer runs
+    // a block ahead of a device that plays in real time: the block handed over last is heard over
+    // its own length from when the device asked for it, so the part of it not played yet is taken
+    // off what was handed over. Without such a device (the headless runner) the two are the same.
+    std::optional<double> heardPosition(VoiceId v) const;
+    // The clip frames the voice moves on in `seconds` from now, going on as it went in the last
+    // block: 0 while it stands (paused, held, not mixed yet).
+    double framesAhead(VoiceId v, double seconds) const;
 
     // Mixes the next `frames` frames. Called by the audio device, or by the headless runner.
     void mix(float* out, int frames) override;
+    void blockAskedAt(double steadySeconds) override;
 
     // For measurements: hears each voice as it first sounds, on the thread that mixes, with the
     // mixer locked (so it must not call back into the mixer). `frame` counts from the first
@@ -81,6 +92,18 @@ public:
         onVoiceStart_ = std::move(listener);
     }
     long long framesMixed() const { return framesMixed_; }
+    // For measurements: hears each block as it is mixed, on the thread that mixes, with the mixer
+    // locked. `askedAt` is when a device in real time asked for it (steady clock seconds), NaN when
+    // the headless runner mixed it.
+    struct Block {
+        long long firstFrame;  // counted as VoiceStart::frame is
+        int frames;
+        double askedAt;
+    };
+    void setBlockListener(std::function<void(const Block&)> listener) {
+        std::lock_guard lock(mutex_);
+        onBlock_ = std::move(listener);
+    }
     int voiceCount() const;
     // Holds every voice where it stands (a full-screen advert is up) but those of sources that
     // ignore the hold; releasing lets them all go on.
@@ -103,6 +126,7 @@ private:
         float scale;
         bool oneShot;
         bool started;
+        double lastAdvance = 0;  // clip frames the last block moved it on by
     };
     void limit(float* out, int frames);
 
@@ -112,6 +136,9 @@ private:
     std::uint64_t nextId_ = 1;
     long long framesMixed_ = 0;
     std::function<void(const VoiceStart&)> onVoiceStart_;
+    std::function<void(const Block&)> onBlock_;
+    double nextAskedAt_ = std::numeric_limits<double>::quiet_NaN();  // for the block about to be mixed
+    Block lastBlock_{0, 0, std::numeric_limits<double>::quiet_NaN()};
     std::atomic<bool> held_{false};
     std::atomic<float> masterGain_{1};
     std::atomic<float> busGain_[2] = {1, 1};
@@ -141,10 +168,14 @@ public:
     void stop();
     bool isPlaying() const;
     float time() const;  // seconds into the clip of the main voice
-    // The same to the sample, as a clock: the frames of the main voice the mixer has handed to the
-    // device, in seconds; the clip's length once that voice has played to its end; 0 before it
-    // starts. Paused, it stands still. Within a frame every read agrees (see played_clock.h).
+    // The same to the sample, as a clock: the frames of the main voice the device has played (see
+    // Mixer::heardPosition), in seconds; the clip's length once that voice has played to its end;
+    // 0 before it starts. Paused, it stands still. Within a frame every read agrees (see
+    // played_clock.h).
     double playedSeconds() const;
+    // The same as it will stand `later` seconds from now, going on as it goes (see
+    // Mixer::framesAhead), within the clip.
+    double playedSecondsAfter(double later) const;
 
     void awake() override;
     void onDisable() override;

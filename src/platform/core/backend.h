@@ -65,6 +65,10 @@ class AudioSink {
 public:
     virtual ~AudioSink() = default;
     virtual void mix(float* interleavedStereo, int frames) = 0;
+    // A device that plays in real time says, just before each mix, when it asked for the block:
+    // the block is heard from then on, over its own length (seconds on std::chrono::steady_clock).
+    // The headless runner, whose frames are the clock, never calls it.
+    virtual void blockAskedAt(double steadySeconds) { (void)steadySeconds; }
 };
 
 // A window-backed device: events in, pictures and sound out.
@@ -77,6 +81,10 @@ public:
     virtual void startAudio(AudioSink& sink) = 0;
     virtual void stopAudio() = 0;
     virtual double seconds() const = 0;  // a monotonic clock
+    // When (on seconds()) the last present put its picture on the screen, as near as the backend
+    // can tell: a present that keeps the display's pace by waiting after the picture went up says
+    // when it went up, not when the wait ended.
+    virtual double lastShownAt() const = 0;
     virtual TextRasterizer& text() = 0;
 };
 

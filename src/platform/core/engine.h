@@ -81,6 +81,11 @@ public:
     // Desktop window mode: the game states its wish, the window backend follows it between frames.
     void requestFullscreen(bool on) { fullscreenWanted_ = on; }
     bool fullscreenWanted() const { return fullscreenWanted_; }
+    // How long after a frame begins it is on screen (the window's present waits for the display),
+    // as the frame loop last saw it; 0 where frames are not shown. What moves with the music is
+    // drawn where it will be by then.
+    void setFrameShownAfter(double seconds) { frameShownAfter_ = seconds; }
+    double frameShownAfter() const { return frameShownAfter_; }
     // The player chose to quit; the frame loop ends after this frame.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -172,6 +177,7 @@ private:
     KeyInput keyInput_;
     bool fullscreenWanted_ = false;
     bool quitRequested_ = false;
+    double frameShownAfter_ = 0;
     unsigned screenSeen_ = 0;
     FrameWatcher* watcher_ = nullptr;
     std::unique_ptr<FrameStandIn> standIn_;
