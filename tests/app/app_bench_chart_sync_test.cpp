@@ -25,12 +25,16 @@ TEST(ChartSyncBench, EachPathPlaysTheSongToItsEndAndEndsWithItsLine) {
     const fs::path data = fs::temp_directory_path() / ("tilefall-chart-sync-" + std::to_string(getpid()));
     for (const Case& c : {Case{"headless", "--headless", ""}, Case{"window", "", "SDL_AUDIODRIVER=dummy"}}) {
         SCOPED_TRACE(c.path);
-        if (std::string(c.path) == "window" && !std::getenv("DISPLAY")) {
-            std::printf("no display: the window path is not tried\n");
+        const bool window = std::string(c.path) == "window";
+        // The game pauses when its window loses the focus, as for a player who looks away, and
+        // the suite's other windows on a shared display take it: the song would never end.
+        if (window && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            std::printf("no xvfb-run: the window path is not tried\n");
             continue;
         }
-        std::string cmd = std::string("env ") + c.env + " " + TILEFALL_BINARY +
-                          " --bench chart-sync --song 4 " + c.args + " --data-dir '" + data.string() + "'";
+        std::string cmd = std::string(window ? "xvfb-run -a -s '-screen 0 1080x1920x24' " : "") + "env " +
+                          c.env + " " + TILEFALL_BINARY + " --bench chart-sync --song 4 " + c.args +
+                          " --data-dir '" + data.string() + "'";
         if (const char* cache = std::getenv("TILEFALL_TEST_CACHE"))
             cmd += std::string(" --cache-dir ") + cache;
         cmd += " 2>/dev/null";
