@@ -392,7 +392,10 @@ TEST_P(WindowRun, ARunPlayedInAWindowReplaysHeadlessToTheSameScore) {
     ASSERT_TRUE(replay::writeFile(file.string(), *kept));
     std::string shown;
     {
-        std::string cmd = std::string(TILEFALL_BINARY) + " --audio-buffer 8192 --replay " + file.string();
+        // The window's system libraries keep memory they never free, and a sanitizer build's leak
+        // check would end the game before its summary line reached the pipe.
+        std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TILEFALL_BINARY +
+                          " --audio-buffer 8192 --replay " + file.string();
         if (const char* cache = std::getenv("TILEFALL_TEST_CACHE"))
             cmd += std::string(" --cache-dir ") + cache;
         FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
