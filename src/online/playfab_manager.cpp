@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "online/board_rows.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "progress/balance.h"
@@ -10,18 +11,6 @@
 namespace tf {
 
 namespace {
-void play(AudioSource* source) {
-    if (source) source->play();
-}
-
-void labelsInHierarchyOrder(GameObject& o, std::vector<ui::Text*>& out) {
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<ui::Text*>(c.get())) out.push_back(t);
-    for (int i = 0; i < o.childCount(); ++i) labelsInHierarchyOrder(*o.child(i), out);
-}
-
-const Color kCyan{0, 1, 1, 1};
-
 // The offline notice shows by itself once a launch, not on every visit of the menu.
 bool offlineNoticeShown = false;
 const bool offlineNoticeReset = registerClassWideReset([] { offlineNoticeShown = false; });
@@ -83,7 +72,7 @@ void PlayfabManager::OnError(const BackendError& error) {
     Log::info("Error while logging in/creating account!");
     Log::info(error.report());
     loggingText->setActive(false);
-    play(errorAudioSource);
+    board_rows::play(errorAudioSource);
     popupErrorWindow->setActive(true);
 }
 
@@ -91,7 +80,7 @@ void PlayfabManager::SubmitNameButton() { submitName(nameInputText); }
 void PlayfabManager::SubmitChangeNameButton() { submitName(nameInputText2); }
 
 void PlayfabManager::submitName(const ui::Text* typed) {
-    play(clickAudioSource);
+    board_rows::play(clickAudioSource);
     const std::string name = typed ? typed->text : "";
     if (name.empty()) {
         popupErrorWindow->setActive(true);
@@ -122,7 +111,7 @@ void PlayfabManager::OnDisplayNameUpdate(const std::string&) {
 }
 
 void PlayfabManager::OnClickUpdateLeaderboard() {
-    play(clickAudioSource);
+    board_rows::play(clickAudioSource);
     if (offline) return showOfflineNotice();  // asked for: said again
     SendLeaderboard(prefs().getInt(keys::EnYuksekSkor));
     GetLeaderboardAroundPlayer();
@@ -152,15 +141,14 @@ void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& resul
     for (const LeaderboardEntry& item : result.leaderboard) {
         GameObject& row = scene.instantiate(*rowPrefab, rowsParent);
         row.setActive(true);
-        std::vector<ui::Text*> texts;
-        labelsInHierarchyOrder(row, texts);
+        std::vector<ui::Text*> texts = board_rows::labelsOf(row);
         if (texts.size() < 3) continue;
         texts[0]->text = std::to_string(item.position + 1);
         texts[1]->text = item.displayName.value_or("");
         texts[2]->text = balanceText(item.statValue);
         if (!loggedInPlayfabId.empty() &&
             item.playerId == loggedInPlayfabId)  // no one is highlighted before the log-in answers
-            for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;
+            for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = board_rows::kOwnRow;
     }
     if (!result.leaderboard.empty()) {
         const LeaderboardEntry& top = result.leaderboard.front();
@@ -172,7 +160,7 @@ void PlayfabManager::OnLeaderboardAroundPlayerGet(const LeaderboardResult& resul
 void PlayfabManager::OnLeaderboardUpdate() { Log::info("Successfull leaderboard sent"); }
 
 void PlayfabManager::OnClickLeaderboardExit() {
-    play(clickAudioSource);
+    board_rows::play(clickAudioSource);
     leaderboardPanel->setActive(false);
 }
 

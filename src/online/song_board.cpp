@@ -1,6 +1,7 @@
 #include "online/song_board.h"
 
 #include "content/tables.h"
+#include "online/board_rows.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
@@ -9,18 +10,6 @@
 namespace tf {
 
 namespace {
-const Color kCyan{0, 1, 1, 1};
-
-void play(AudioSource* source) {
-    if (source) source->play();
-}
-
-void labelsInHierarchyOrder(GameObject& o, std::vector<ui::Text*>& out) {
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<ui::Text*>(c.get())) out.push_back(t);
-    for (int i = 0; i < o.childCount(); ++i) labelsInHierarchyOrder(*o.child(i), out);
-}
-
 // Only a run that the engine records is the player's own: a replay, watched in the game or played
 // again by a verifier or from the command line, has no recorder watching it.
 bool playersOwnPlay(Engine& engine) { return engine.watcher() && !engine.standIn(); }
@@ -35,7 +24,7 @@ std::string SongBoard::subtitleFor(int song, const std::string& mode) {
 }
 
 void SongBoard::OnClickOpen() {
-    play(clickAudioSource);
+    board_rows::play(clickAudioSource);
     ++opening_;
     top_.reset();
     around_.reset();
@@ -54,7 +43,7 @@ void SongBoard::OnClickOpen() {
 }
 
 void SongBoard::OnClickClose() {
-    play(clickAudioSource);
+    board_rows::play(clickAudioSource);
     ++opening_;  // what is still on its way is dropped
     boardPanel->setActive(false);
 }
@@ -151,8 +140,7 @@ void SongBoard::showRows() {
 void SongBoard::addRow(const SongBoardEntry& entry) {
     GameObject& row = Engine::current().scene().instantiate(*rowPrefab, rowsParent);
     row.setActive(true);
-    std::vector<ui::Text*> texts;
-    labelsInHierarchyOrder(row, texts);
+    std::vector<ui::Text*> texts = board_rows::labelsOf(row);
     if (texts.size() < 3) return;
     texts[0]->text = std::to_string(entry.position + 1);
     // As the public board page words it: a blank cell would look like a row gone wrong.
@@ -160,7 +148,7 @@ void SongBoard::addRow(const SongBoardEntry& entry) {
     texts[2]->text = balanceText(entry.score);
     // The player is told by the account, never by the name: a namesake is someone else.
     if (!loggedInPlayfabId.empty() && entry.playerId == loggedInPlayfabId)
-        for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = kCyan;
+        for (int i = 0; i < 3; ++i) texts[std::size_t(i)]->color = board_rows::kOwnRow;
 }
 
 }  // namespace tf
